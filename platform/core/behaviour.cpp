@@ -1,0 +1,67 @@
+#include "platform/core/behaviour.h"
+
+#include "platform/core/node.h"
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+
+namespace eng {
+
+Behaviour::~Behaviour() = default;
+
+void Behaviour::OnEnabledChanged() {
+  if (enabled()) node().world().OnBehaviourEnabled(*this);
+}
+
+bool Behaviour::CallMethod(std::string_view method, const Arg& arg) {
+  const ClassInfo::Method* m = classInfo().FindMethod(method);
+  if (!m) {
+    log::Error("Method " + className() + "." + std::string(method) + " on " + node().path() +
+               " is not callable by name");
+    return false;
+  }
+  node().world().Guard(this, method.data(), [&] { (*m)(*this, arg); });
+  return true;
+}
+
+void Behaviour::Invoke(std::string_view method, double delay) {
+  World& w = node().world();
+  w.scheduler().Invoke(*this, method, w.time() + delay);
+}
+
+void Behaviour::InvokeRepeating(std::string_view method, double firstDelay, double period) {
+  World& w = node().world();
+  w.scheduler().Invoke(*this, method, w.time() + firstDelay, period);
+}
+
+void Behaviour::CancelInvoke(std::string_view method) { node().world().scheduler().CancelInvoke(*this, method); }
+void Behaviour::CancelInvoke() { node().world().scheduler().CancelInvokes(*this); }
+bool Behaviour::IsInvoking(std::string_view method) const {
+  return node().world().scheduler().IsInvoking(*this, method);
+}
+
+SequenceId Behaviour::StartCoroutine(Sequence sequence, std::string_view label) {
+  World& w = node().world();
+  if (!node().activeInHierarchy()) {
+    log::Error("Coroutine " + className() + "." + std::string(label) + " couldn't be started because " +
+               node().path() + " is inactive");
+    return {};
+  }
+  return w.scheduler().Start(*this, std::move(sequence), label, w.time());
+}
+
+SequenceId Behaviour::StartCoroutine(std::string_view name) {
+  const ClassInfo::SequenceFactory* f = classInfo().FindSequence(name);
+  if (!f) {
+    log::Error("Coroutine " + className() + "." + std::string(name) + " on " + node().path() +
+               " is not registered by name");
+    return {};
+  }
+  return StartCoroutine((*f)(*this), name);
+}
+
+void Behaviour::StopCoroutine(SequenceId id) { node().world().scheduler().Stop(id); }
+void Behaviour::StopCoroutine(std::string_view label) { node().world().scheduler().Stop(*this, label); }
+void Behaviour::StopAllCoroutines() { node().world().scheduler().StopAll(*this); }
+size_t Behaviour::runningCoroutines() const { return node().world().scheduler().RunningCount(*this); }
+
+}  // namespace eng

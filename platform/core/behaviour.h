@@ -1,0 +1,111 @@
+// Behaviour: a game class attached to a node.
+//
+// The engine calls Start once (the creation step: the first frame in which the
+// behaviour is enabled and its node active), Update each frame and FixedUpdate each
+// fixed step while enabled, pointer callbacks for presses on the node's collider, and
+// physics callbacks. Every call is guarded: a SetupError (or any exception) thrown
+// inside is logged with the class and the node's path, and the frame goes on.
+//
+// Declare a class with ENG_BEHAVIOUR(Name) and, optionally,
+//   static constexpr int kExecutionOrder = -100;          // earlier creation step
+//   static void Bind(eng::ClassBinder<Name>& b) { b.Method("Foo", &Name::Foo); }
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/class_info.h"
+#include "platform/core/component.h"
+#include "platform/time/sequence.h"
+
+namespace eng {
+
+// Identifies one running timed sequence; stale ids are ignored.
+struct SequenceId {
+  uint32_t slot = 0;
+  uint32_t generation = 0;
+  [[nodiscard]] explicit operator bool() const { return slot != 0; }
+};
+
+class Behaviour : public Component {
+ public:
+  static constexpr int kExecutionOrder = 0;
+
+  ~Behaviour() override;
+  [[nodiscard]] virtual const ClassInfo& classInfo() const = 0;
+  [[nodiscard]] const std::string& className() const { return classInfo().name; }
+  [[nodiscard]] bool started() const noexcept { return started_; }
+
+  // Lifecycle, overridden by game classes.
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void OnDestroy() {}
+  // Pointer pressed on this node's collider, held (each frame), and released.
+  virtual void OnPointerDown() {}
+  virtual void OnPointerHeld() {}
+  virtual void OnPointerUp() {}
+  // Physics: another collider entered this node's trigger, or hit its collider.
+  virtual void OnTriggerEnter(Node& other) {}
+  virtual void OnCollisionEnter(Node& other) {}
+
+  // Calls by name on this behaviour. An unknown name logs an error naming the class
+  // and the method, and nothing is scheduled.
+  bool CallMethod(std::string_view method, const Arg& arg = {});
+  void Invoke(std::string_view method, double delaySeconds);
+  void InvokeRepeating(std::string_view method, double firstDelay, double period);
+  void CancelInvoke(std::string_view method);
+  void CancelInvoke();
+  [[nodiscard]] bool IsInvoking(std::string_view method) const;
+
+  // Timed sequences. A label lets StopCoroutine(label) find it later.
+  SequenceId StartCoroutine(Sequence sequence, std::string_view label = {});
+  SequenceId StartCoroutine(std::string_view registeredName);
+  void StopCoroutine(SequenceId id);
+  void StopCoroutine(std::string_view label);
+  void StopAllCoroutines();
+  [[nodiscard]] size_t runningCoroutines() const;
+
+ protected:
+  Behaviour() = default;
+  void OnEnabledChanged() override;
+
+ private:
+  friend class World;
+  friend class Scheduler;
+  std::vector<uint32_t> callSlots_;      // this behaviour's pending delayed calls
+  std::vector<uint32_t> sequenceSlots_;  // and running sequences
+  bool started_ = false;
+  int32_t updateIndex_ = -1;  // slot in the world's update list, -1 when absent
+  int32_t fixedIndex_ = -1;
+};
+
+template <class T>
+const ClassInfo& ClassInfoOf() {
+  static const ClassInfo info = [] {
+    ClassInfo i;
+    i.name = T::kClassName;
+    i.executionOrder = T::kExecutionOrder;
+    i.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+    i.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>;
+    if constexpr (requires(ClassBinder<T>& b) { T::Bind(b); }) {
+      ClassBinder<T> binder(i);
+      T::Bind(binder);
+    }
+    return i;
+  }();
+  return info;
+}
+
+}  // namespace eng
+
+#define ENG_BEHAVIOUR(T)                                                             \
+ public:                                                                              \
+  static constexpr const char* kClassName = #T;                                       \
+  [[nodiscard]] const ::eng::ClassInfo& classInfo() const override {                  \
+    return ::eng::ClassInfoOf<T>();                                                   \
+  }                                                                                   \
+                                                                                      \
+ private:

@@ -1,0 +1,74 @@
+// Per-class tables of what may be called by name: methods (delayed calls, messages,
+// tween completions, animation events, buttons) and timed sequences started by name.
+// Each behaviour class binds its own in a static Bind(ClassBinder<T>&), in one place.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <map>
+#include <variant>
+
+#include "platform/core/object.h"
+#include "platform/time/sequence.h"
+
+namespace eng {
+
+class Behaviour;
+class Node;
+
+// An argument of a call by name.
+using Arg = std::variant<std::monostate, int, float, bool, std::string, Ref<Node>>;
+
+struct ClassInfo {
+  using Method = std::function<void(Behaviour&, const Arg&)>;
+  using SequenceFactory = std::function<Sequence(Behaviour&)>;
+  std::string name;
+  int executionOrder = 0;  // lower runs its creation step first
+  bool hasUpdate = false;
+  bool hasFixedUpdate = false;
+  std::map<std::string, Method, std::less<>> methods;
+  std::map<std::string, SequenceFactory, std::less<>> sequences;
+
+  [[nodiscard]] const Method* FindMethod(std::string_view n) const {
+    auto it = methods.find(n);
+    return it == methods.end() ? nullptr : &it->second;
+  }
+  [[nodiscard]] const SequenceFactory* FindSequence(std::string_view n) const {
+    auto it = sequences.find(n);
+    return it == sequences.end() ? nullptr : &it->second;
+  }
+};
+
+template <class T>
+class ClassBinder {
+ public:
+  explicit ClassBinder(ClassInfo& info) : info_(info) {}
+
+  void Method(std::string name, void (T::*m)()) {
+    info_.methods[std::move(name)] = [m](Behaviour& b, const Arg&) { (static_cast<T&>(b).*m)(); };
+  }
+  template <class A>
+  void Method(std::string name, void (T::*m)(A)) {
+    using V = std::remove_cvref_t<A>;
+    info_.methods[std::move(name)] = [m](Behaviour& b, const Arg& arg) {
+      if (const V* v = std::get_if<V>(&arg)) {
+        (static_cast<T&>(b).*m)(*v);
+      } else {
+        (static_cast<T&>(b).*m)(V{});
+      }
+    };
+  }
+  void Sequence(std::string name, eng::Sequence (T::*m)()) {
+    info_.sequences[std::move(name)] = [m](Behaviour& b) { return (static_cast<T&>(b).*m)(); };
+  }
+
+ private:
+  ClassInfo& info_;
+};
+
+template <class T>
+const ClassInfo& ClassInfoOf();
+
+}  // namespace eng

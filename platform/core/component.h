@@ -1,0 +1,35 @@
+// Component: anything attached to a node (behaviours, colliders, renderers, UI, audio).
+#pragma once
+
+#include "platform/core/object.h"
+
+namespace eng {
+
+class Node;
+
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  [[nodiscard]] Node& node() const noexcept { return *node_; }
+  [[nodiscard]] bool enabled() const noexcept { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and its node active in the hierarchy.
+  [[nodiscard]] bool isActiveAndEnabled() const noexcept;
+
+ protected:
+  Component() = default;
+  // Hooks for engine components that keep outside state (physics bodies, sources).
+  virtual void OnEnabledChanged() {}
+  virtual void OnActiveInHierarchyChanged() {}
+  virtual void OnAttached() {}
+  virtual void OnDetaching() {}
+
+ private:
+  friend class Node;
+  friend class World;
+  Node* node_ = nullptr;  // set by Node::AddComponent; the node owns this component
+  bool enabled_ = true;
+};
+
+}  // namespace eng

@@ -1,0 +1,86 @@
+// Object identity and weak references.
+//
+// Every node and component is an Object with a generational id. A Ref<T> stores only
+// that id: it tests false once its target is destroyed, and a stale Ref never reaches
+// freed memory. Index 0 is null, so a zero-initialised Ref is already empty.
+// Does NOT: own objects, or keep them alive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/setup_error.h"
+
+namespace eng {
+
+struct ObjectId {
+  uint32_t index = 0;  // 0 = null
+  uint32_t generation = 0;
+  friend bool operator==(ObjectId, ObjectId) = default;
+};
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  [[nodiscard]] ObjectId id() const noexcept { return id_; }
+
+ private:
+  ObjectId id_;
+};
+
+namespace internal {
+// The process-wide table of live objects. Single-threaded: main thread only.
+struct ObjectTable {
+  struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+  };
+  static std::vector<Slot>& slots();
+  static std::vector<uint32_t>& freeList();
+  [[nodiscard]] static Object* Resolve(ObjectId id) noexcept {
+    auto& s = slots();
+    if (id.index == 0 || id.index >= s.size()) return nullptr;
+    const Slot& slot = s[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+  }
+};
+}  // namespace internal
+
+// A weak, typed handle. Dereferencing an empty or stale Ref throws SetupError, which
+// the engine catches around every game callback and logs with the node's path.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* target) : id_(target ? static_cast<const Object*>(target)->id() : ObjectId{}) {}
+  template <class U>
+    requires std::is_base_of_v<T, U>
+  Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+  // The target, or nullptr when it is gone.
+  [[nodiscard]] T* get() const noexcept {
+    return static_cast<T*>(internal::ObjectTable::Resolve(id_));
+  }
+  [[nodiscard]] explicit operator bool() const noexcept { return get() != nullptr; }
+  [[nodiscard]] bool alive() const noexcept { return get() != nullptr; }
+  T* operator->() const { return &**this; }
+  T& operator*() const {
+    T* p = get();
+    if (!p) throw SetupError(id_.index == 0 ? "reference is not set" : "referenced object was destroyed");
+    return *p;
+  }
+  void reset() noexcept { id_ = {}; }
+  [[nodiscard]] ObjectId id() const noexcept { return id_; }
+  friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
+
+ private:
+  ObjectId id_;
+};
+
+}  // namespace eng

@@ -1,0 +1,318 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "platform/log/log.h"
+
+namespace eng {
+namespace {
+World* gCurrent = nullptr;
+}
+
+World::World() {
+  gCurrent = this;
+  scheduler_.SetGuard([this](Behaviour* b, const char* phase, const std::function<void()>& f) { Guard(b, phase, f); });
+}
+
+World::~World() {
+  // Destroy the tree while the world (and its scheduler) still exist.
+  while (!roots_.empty()) DestroyImmediate(*roots_.back());
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+World& World::Current() {
+  if (!gCurrent) {
+    std::fputs("eng::World::Current() called with no world\n", stderr);
+    std::abort();
+  }
+  return *gCurrent;
+}
+bool World::HasCurrent() { return gCurrent != nullptr; }
+
+Node& World::CreateNode(std::string name, Node* parent) {
+  auto owned = std::unique_ptr<Node>(new Node(*this, std::move(name)));
+  Node& n = *owned;
+  if (parent) {
+    n.parent_ = parent;
+    parent->children_.push_back(std::move(owned));
+    n.activeInHierarchy_ = parent->activeInHierarchy_;
+    n.worldDirty_ = true;
+  } else {
+    roots_.push_back(std::move(owned));
+  }
+  return n;
+}
+
+void World::Destroy(Node& node, double delay) {
+  if (delay > 0) {
+    Ref<Node> target = &node;
+    scheduler_.After(target, time_ + delay, [this, target] {
+      if (Node* n = target.get()) destroyQueue_.push_back(Ref<Node>(n));
+    });
+    return;
+  }
+  destroyQueue_.push_back(Ref<Node>(&node));
+}
+
+void World::DontDestroyOnLoad(Node& node) {
+  if (node.parent_) {
+    log::Error("DontDestroyOnLoad only works for root nodes: " + node.path());
+    return;
+  }
+  node.survivesLoad_ = true;
+}
+
+void World::AddDestroyListener(std::function<void(Node&)> listener) {
+  destroyListeners_.push_back(std::move(listener));
+}
+
+void World::DestroySubtree(Node& node) {
+  node.destroying_ = true;
+  for (auto& ch : node.children_) DestroySubtree(*ch);
+  for (auto& c : node.components_) {
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+      if (b->started_) Guard(b, "OnDestroy", [b] { b->OnDestroy(); });
+      scheduler_.StopAll(*b);
+      scheduler_.CancelInvokes(*b);
+      if (b->updateIndex_ >= 0) updateList_[b->updateIndex_] = nullptr;
+      if (b->fixedIndex_ >= 0) fixedList_[b->fixedIndex_] = nullptr;
+      b->updateIndex_ = b->fixedIndex_ = -1;
+      listsDirty_ = true;
+    }
+    c->OnDetaching();
+  }
+}
+
+void World::DestroyImmediate(Node& node) {
+  if (node.destroying_) return;
+  for (auto& l : destroyListeners_) l(node);
+  DestroySubtree(node);
+  auto& list = node.parent_ ? node.parent_->children_ : roots_;
+  auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &node; });
+  if (it != list.end()) {
+    std::unique_ptr<Node> doomed = std::move(*it);
+    list.erase(it);
+    doomed.reset();
+  }
+  if (listsDirty_ && !walking_) CompactLists();
+}
+
+void World::CompactLists() {
+  auto compact = [](std::vector<Behaviour*>& list, int32_t Behaviour::*index) {
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+      if (Behaviour* b = list[r]) {
+        b->*index = static_cast<int32_t>(w);
+        list[w++] = b;
+      }
+    }
+    list.resize(w);
+  };
+  compact(updateList_, &Behaviour::updateIndex_);
+  compact(fixedList_, &Behaviour::fixedIndex_);
+  listsDirty_ = false;
+}
+
+Node* World::Find(std::string_view name) const {
+  std::vector<Node*> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (!n->activeInHierarchy_) continue;
+    if (n->name_ == name) return n;
+    for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  return nullptr;
+}
+
+void World::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+bool World::HasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+void World::LoadScene(std::string_view name) {
+  if (!HasScene(name)) {
+    log::Error("Scene '" + std::string(name) +
+               "' couldn't be loaded because it has not been added to the build; staying in '" + activeScene_ + "'");
+    return;
+  }
+  pendingScene_ = std::string(name);
+}
+
+void World::OnSceneLoaded(std::function<void(const std::string&)> listener) {
+  sceneListeners_.push_back(std::move(listener));
+}
+
+void World::RegisterTemplate(std::string path, Template t) { templates_[std::move(path)] = std::move(t); }
+
+Template World::LoadTemplate(std::string_view path) const {
+  auto it = templates_.find(path);
+  return it == templates_.end() ? Template() : it->second;
+}
+
+void World::ApplyPendingLoad() {
+  if (pendingScene_.empty()) return;
+  std::string name = std::move(pendingScene_);
+  pendingScene_.clear();
+  // Unload: every root except the survivors, newest first.
+  for (size_t i = roots_.size(); i-- > 0;) {
+    if (i < roots_.size() && !roots_[i]->survivesLoad_) DestroyImmediate(*roots_[i]);
+  }
+  activeScene_ = name;
+  auto it = scenes_.find(name);
+  try {
+    it->second(*this);
+  } catch (const std::exception& e) {
+    log::Error("Building scene '" + name + "' failed: " + e.what());
+  }
+  for (auto& l : sceneListeners_) l(name);
+}
+
+void World::BeginFrame(float dt) {
+  deltaTime_ = dt;
+  time_ += dt;
+  fixedAccumulator_ += dt;
+  ++frameCount_;
+}
+
+int World::FixedStepsDue() {
+  int n = 0;
+  constexpr double kEps = 1e-9;
+  while (fixedAccumulator_ + kEps >= kFixedStep && n < 8) {  // at most 8: avoid a spiral after a stall
+    fixedAccumulator_ -= kFixedStep;
+    ++n;
+  }
+  if (n == 8 && fixedAccumulator_ > kFixedStep) fixedAccumulator_ = 0;
+  return n;
+}
+
+void World::Guard(Behaviour* b, const char* phase, const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    std::string who = b ? b->className() + " on " + b->node().path() : std::string("engine");
+    log::Error(who + " (" + phase + "): " + e.what());
+  }
+}
+
+void World::ReportSetupError(const Node* node, std::string_view what) {
+  log::Error((node ? node->path() + ": " : std::string()) + std::string(what));
+}
+
+void World::OnBehaviourAttached(Behaviour& b) { pendingStart_.push_back(&b); }
+
+void World::OnBehaviourEnabled(Behaviour& b) {
+  // Pending behaviours stay in pendingStart_ until eligible; nothing to do here.
+  (void)b;
+}
+
+void World::OnActiveInHierarchyLost(Behaviour& b) { scheduler_.StopAll(b); }
+
+void World::AssignSceneOrder() {
+  // Depth-first, in child order: the "scene order" that breaks execution-order ties.
+  uint32_t order = 0;
+  std::vector<Node*> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    n->sceneOrder_ = order++;
+    for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
+  }
+}
+
+void World::RunCreationSteps() {
+  if (pendingStart_.empty()) return;
+  std::vector<Behaviour*> ready;
+  size_t keep = 0;
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Behaviour* b = pendingStart_[i].get();
+    if (!b) continue;  // destroyed before it started
+    if (b->isActiveAndEnabled()) {
+      ready.push_back(b);
+    } else {
+      pendingStart_[keep++] = pendingStart_[i];
+    }
+  }
+  pendingStart_.resize(keep);
+  if (ready.empty()) return;
+  AssignSceneOrder();
+  std::stable_sort(ready.begin(), ready.end(), [](Behaviour* a, Behaviour* b) {
+    int oa = a->classInfo().executionOrder, ob = b->classInfo().executionOrder;
+    if (oa != ob) return oa < ob;
+    return a->node().sceneOrder_ < b->node().sceneOrder_;
+  });
+  std::vector<Ref<Behaviour>> refs(ready.begin(), ready.end());
+  walking_ = true;
+  for (auto& r : refs) {
+    Behaviour* b = r.get();
+    if (!b || b->started_) continue;
+    b->started_ = true;
+    const ClassInfo& info = b->classInfo();
+    if (info.hasUpdate) {
+      b->updateIndex_ = static_cast<int32_t>(updateList_.size());
+      updateList_.push_back(b);
+    }
+    if (info.hasFixedUpdate) {
+      b->fixedIndex_ = static_cast<int32_t>(fixedList_.size());
+      fixedList_.push_back(b);
+    }
+    Guard(b, "Start", [b] { b->Start(); });
+  }
+  walking_ = false;
+}
+
+void World::RunFixedUpdate() {
+  walking_ = true;
+  const size_t n = fixedList_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = fixedList_[i];
+    if (b && b->isActiveAndEnabled()) {
+      try {
+        b->FixedUpdate();
+      } catch (const std::exception& e) {
+        log::Error(b->className() + " on " + b->node().path() + " (FixedUpdate): " + e.what());
+      }
+    }
+  }
+  walking_ = false;
+}
+
+void World::RunUpdate() {
+  walking_ = true;
+  const size_t n = updateList_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = updateList_[i];
+    if (b && b->isActiveAndEnabled()) {
+      try {
+        b->Update();
+      } catch (const std::exception& e) {
+        log::Error(b->className() + " on " + b->node().path() + " (Update): " + e.what());
+      }
+    }
+  }
+  walking_ = false;
+}
+
+void World::RunDueCallsAndSequences() {
+  scheduler_.RunDueCalls(time_);
+  scheduler_.RunSequences(time_);
+}
+
+void World::RunEndOfFrame() { scheduler_.RunEndOfFrame(time_); }
+
+void World::EndFrame() {
+  // Destroys may queue more destroys (OnDestroy); drain until empty.
+  while (!destroyQueue_.empty()) {
+    auto queue = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& r : queue)
+      if (Node* n = r.get()) DestroyImmediate(*n);
+  }
+  if (listsDirty_) CompactLists();
+  ApplyPendingLoad();
+}
+
+}  // namespace eng

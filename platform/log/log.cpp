@@ -1,0 +1,79 @@
+#include "platform/log/log.h"
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <map>
+
+namespace eng::log {
+namespace {
+struct State {
+  std::shared_ptr<spdlog::logger> logger;
+  bool toStderr = true;
+  int nextToken = 1;
+  std::map<int, Listener> listeners;
+  State() {
+    logger = spdlog::stderr_color_st("salon");
+    logger->set_pattern("[%l] %v");
+    logger->set_level(spdlog::level::info);
+  }
+};
+State& state() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+std::string_view LevelName(Level level) { return level == Level::Info ? "info" : "error"; }
+
+void Write(Level level, std::string_view text) {
+  State& s = state();
+  if (s.toStderr) {
+    if (level == Level::Info) {
+      s.logger->info("{}", text);
+    } else {
+      s.logger->error("{}", text);
+    }
+  }
+  // Copy: a listener may remove itself.
+  auto listeners = s.listeners;
+  for (auto& [token, l] : listeners) l(level, text);
+}
+
+void Info(std::string_view text) { Write(Level::Info, text); }
+void Error(std::string_view text) { Write(Level::Error, text); }
+void SetStderr(bool enabled) { state().toStderr = enabled; }
+
+int AddListener(Listener listener) {
+  State& s = state();
+  int token = s.nextToken++;
+  s.listeners.emplace(token, std::move(listener));
+  return token;
+}
+void RemoveListener(int token) { state().listeners.erase(token); }
+
+Capture::Capture(bool silenceStderr) : restoreStderr_(state().toStderr) {
+  if (silenceStderr) SetStderr(false);
+  token_ = AddListener([this](Level l, std::string_view t) { lines_.push_back({l, std::string(t)}); });
+}
+Capture::~Capture() {
+  RemoveListener(token_);
+  SetStderr(restoreStderr_);
+}
+bool Capture::Contains(std::string_view fragment) const {
+  for (auto& l : lines_)
+    if (l.text.find(fragment) != std::string::npos) return true;
+  return false;
+}
+bool Capture::Contains(Level level, std::string_view fragment) const {
+  for (auto& l : lines_)
+    if (l.level == level && l.text.find(fragment) != std::string::npos) return true;
+  return false;
+}
+size_t Capture::Count(Level level) const {
+  size_t n = 0;
+  for (auto& l : lines_) n += l.level == level;
+  return n;
+}
+
+}  // namespace eng::log

@@ -1,0 +1,109 @@
+// The one scheduler: delayed calls (by method name, or a closure owned by a node) and
+// timed sequences. Owned by the World; advanced by the frame loop.
+//
+// Costs: a frame with nothing due is O(1) whatever is pending (min-heaps keyed by due
+// time); a sequence step is one resume plus one push.
+// Entries hold weak references: work whose owner is gone is dropped silently.
+// Work scheduled while a phase runs waits for the next frame, even when already due.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/object.h"
+#include "platform/time/sequence.h"
+
+namespace eng {
+
+class Node;
+
+class Scheduler {
+ public:
+  Scheduler() = default;
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // Delayed calls by name. period < 0: once.
+  void Invoke(Behaviour& owner, std::string_view method, double dueTime, double period = -1);
+  void CancelInvoke(const Behaviour& owner, std::string_view method);
+  void CancelInvokes(const Behaviour& owner);
+  [[nodiscard]] bool IsInvoking(const Behaviour& owner, std::string_view method) const;
+  // A closure that runs at dueTime unless its owner node is gone by then.
+  void After(Ref<Node> owner, double dueTime, std::function<void()> action);
+
+  // Timed sequences. Start runs the sequence at once up to its first wait.
+  SequenceId Start(Behaviour& owner, Sequence sequence, std::string_view label, double now);
+  void Stop(SequenceId id);
+  void Stop(const Behaviour& owner, std::string_view label);
+  void StopAll(const Behaviour& owner);
+  [[nodiscard]] size_t RunningCount(const Behaviour& owner) const;
+  [[nodiscard]] size_t RunningCount() const;
+
+  // Frame phases.
+  void RunDueCalls(double now);
+  void RunSequences(double now);  // due time waits, then next-frame waits
+  void RunEndOfFrame(double now);
+
+  // Guard wrapper for game code: set by the World so errors carry the node's path.
+  using Guard = std::function<void(Behaviour*, const char* phase, const std::function<void()>&)>;
+  void SetGuard(Guard g) { guard_ = std::move(g); }
+
+ private:
+  struct Call {
+    Ref<Behaviour> owner;
+    Ref<Node> nodeOwner;
+    std::string method;
+    std::function<void()> action;
+    double period = -1;
+    uint32_t generation = 1;
+    bool live = false;
+  };
+  struct Seq {
+    Sequence::Handle handle;
+    Ref<Behaviour> owner;
+    std::string label;
+    uint32_t generation = 1;
+    bool live = false;
+    bool resuming = false;  // inside resume(): freeing must wait until it suspends
+    bool stopRequested = false;
+  };
+  struct Due {
+    double time;
+    uint64_t order;  // ties and same-phase barrier
+    uint32_t slot;
+    uint32_t generation;
+    bool operator>(const Due& o) const { return time != o.time ? time > o.time : order > o.order; }
+  };
+  struct Key {
+    uint32_t slot;
+    uint32_t generation;
+  };
+  using Heap = std::priority_queue<Due, std::vector<Due>, std::greater<Due>>;
+
+  uint32_t AllocCall();
+  void FreeCall(uint32_t slot);
+  uint32_t AllocSeq();
+  void FreeSeq(uint32_t slot);
+  void Resume(uint32_t slot, double now);
+  void Park(uint32_t slot, double now);
+  void RunGuarded(Behaviour* b, const char* phase, const std::function<void()>& f);
+
+  std::vector<Call> calls_{1};
+  std::vector<uint32_t> freeCalls_;
+  Heap callHeap_;
+  std::vector<Seq> seqs_{1};
+  std::vector<uint32_t> freeSeqs_;
+  Heap seqHeap_;
+  std::vector<Key> nextFrame_, endOfFrame_, scratch_;
+  uint64_t order_ = 0;
+  size_t running_ = 0;
+  Guard guard_;
+};
+
+}  // namespace eng
