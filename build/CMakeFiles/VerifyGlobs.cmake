@@ -43,6 +43,7 @@ endif()
 # PLATFORM_SOURCES at CMakeLists.txt:39 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/main/platform/*.cpp")
 set(OLD_GLOB
+  "/work/main/platform/audio/audio.cpp"
   "/work/main/platform/core/behaviour.cpp"
   "/work/main/platform/core/component.cpp"
   "/work/main/platform/core/math.cpp"
@@ -51,8 +52,17 @@ set(OLD_GLOB
   "/work/main/platform/core/random.cpp"
   "/work/main/platform/core/template.cpp"
   "/work/main/platform/core/world.cpp"
+  "/work/main/platform/input/input.cpp"
   "/work/main/platform/log/log.cpp"
+  "/work/main/platform/physics/physics.cpp"
+  "/work/main/platform/render/camera.cpp"
+  "/work/main/platform/render/mesh.cpp"
+  "/work/main/platform/render/renderer.cpp"
+  "/work/main/platform/render/renderers.cpp"
+  "/work/main/platform/runtime/engine.cpp"
   "/work/main/platform/time/scheduler.cpp"
+  "/work/main/platform/tween/tween.cpp"
+  "/work/main/platform/ui/ui.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")

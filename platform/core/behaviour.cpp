@@ -8,6 +8,19 @@ namespace eng {
 
 Behaviour::~Behaviour() = default;
 
+bool SendMessage(Node& node, std::string_view method, const Arg& arg) {
+  std::vector<Ref<Behaviour>> receivers;
+  for (auto& c : node.components())
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->classInfo().FindMethod(method)) receivers.emplace_back(b);
+  if (receivers.empty()) {
+    log::Error("SendMessage " + std::string(method) + " has no receiver on " + node.path());
+    return false;
+  }
+  for (auto& r : receivers)
+    if (Behaviour* b = r.get()) b->CallMethod(method, arg);
+  return true;
+}
+
 void Behaviour::OnEnabledChanged() {
   if (enabled()) node().world().OnBehaviourEnabled(*this);
 }

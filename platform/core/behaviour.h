@@ -82,6 +82,10 @@ class Behaviour : public Component {
   int32_t fixedIndex_ = -1;
 };
 
+// Calls a method by name on every enabled behaviour of the node that binds it (a
+// message). With no receiver it logs an error naming the node and the method.
+bool SendMessage(Node& node, std::string_view method, const Arg& arg = {});
+
 template <class T>
 const ClassInfo& ClassInfoOf() {
   static const ClassInfo info = [] {

@@ -1,0 +1,70 @@
+// Audio sources: play, stop, mute (silences without stopping), loop, volume.
+// The backend mixes them: NullAudio (headless; keeps time, records plays) or the
+// SDL2_mixer backend. Clips are PCM samples made by content code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+
+namespace eng {
+
+struct AudioClip {
+  std::string name;
+  int sampleRate = 22050;
+  std::vector<int16_t> samples;  // mono
+  [[nodiscard]] double seconds() const { return sampleRate > 0 ? double(samples.size()) / sampleRate : 0; }
+};
+using AudioClipPtr = std::shared_ptr<AudioClip>;
+
+class AudioSource final : public Component {
+ public:
+  AudioClipPtr clip;
+  bool mute = false;
+  bool loop = false;
+  float volume = 1;
+
+  void Play();
+  void Stop();
+  [[nodiscard]] bool isPlaying() const { return playing_; }
+  [[nodiscard]] int playCount() const { return playCount_; }
+  // Seconds since the last Play; advanced by the backend.
+  [[nodiscard]] double playTime() const { return playTime_; }
+  void Advance(double dt);
+  int channel = -1;  // the backend's channel while playing
+
+ protected:
+  void OnActiveInHierarchyChanged() override;
+  void OnDetaching() override;
+
+ private:
+  bool playing_ = false;
+  int playCount_ = 0;
+  double playTime_ = 0;
+};
+
+class AudioBackend {
+ public:
+  AudioBackend();
+  virtual ~AudioBackend();
+  [[nodiscard]] static AudioBackend* Current();
+  virtual void OnPlay(AudioSource& source) = 0;
+  virtual void OnStop(AudioSource& source) = 0;
+  // Called once a frame: applies mute and volume, advances time, ends finished sounds.
+  virtual void Update(double dt) = 0;
+};
+
+class NullAudio final : public AudioBackend {
+ public:
+  void OnPlay(AudioSource& source) override;
+  void OnStop(AudioSource& source) override;
+  void Update(double dt) override;
+
+ private:
+  std::vector<ObjectId> playing_;
+};
+
+}  // namespace eng

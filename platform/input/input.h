@@ -1,0 +1,82 @@
+// Pointer input: the primary button's held / pressed-this-frame / released-this-frame
+// state, the pointer position in pixels (origin bottom left, y up) and the touch count.
+//
+// A source (SDL events, or a ScriptedInput that tests and the autoplay drive frame by
+// frame) produces a raw state; Input::BeginFrame snapshots it once per frame and
+// derives the edges, so every reader in a frame sees the same values.
+// Does NOT: hit-test colliders or UI (see pointer_events.h and platform/ui).
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "platform/core/math.h"
+
+namespace eng {
+
+struct PointerState {
+  Vec2 position{0};  // pixels, origin bottom left
+  bool down = false;
+  int touches = 0;  // fingers on the screen; 1 while a mouse button is down
+};
+
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // The raw state for the frame about to run.
+  virtual PointerState Poll() = 0;
+};
+
+// Frames of input queued by tests and the autoplay; holds the last state when empty.
+class ScriptedInput final : public InputSource {
+ public:
+  PointerState Poll() override;
+  void Push(PointerState s) { queue_.push_back(s); }
+  // Sets the state for the next frame (replacing anything queued).
+  void Set(PointerState s) {
+    queue_.clear();
+    queue_.push_back(s);
+  }
+  void Press(Vec2 at) { Push({at, true, 1}); }
+  void Hold(Vec2 at) { Push({at, true, 1}); }
+  void Release(Vec2 at) { Push({at, false, 0}); }
+  void Move(Vec2 at) { Push({at, false, 0}); }
+  [[nodiscard]] size_t queued() const { return queue_.size(); }
+  [[nodiscard]] const PointerState& last() const { return last_; }
+
+ private:
+  std::deque<PointerState> queue_;
+  PointerState last_;
+};
+
+class Input {
+ public:
+  Input();
+  ~Input();
+  [[nodiscard]] static Input& Current();
+
+  void SetSource(InputSource* source) { source_ = source; }
+  [[nodiscard]] InputSource* source() const { return source_; }
+  void BeginFrame();
+
+  [[nodiscard]] bool held() const { return now_.down; }
+  [[nodiscard]] bool pressed() const { return now_.down && !before_.down; }
+  [[nodiscard]] bool released() const { return !now_.down && before_.down; }
+  [[nodiscard]] Vec2 position() const { return now_.position; }
+  [[nodiscard]] Vec2 previousPosition() const { return before_.position; }
+  [[nodiscard]] int touchCount() const { return now_.touches; }
+
+  // Unity-style short forms, for button 0 only (the primary button or first touch).
+  [[nodiscard]] static bool GetMouseButton(int button) { return button == 0 && Current().held(); }
+  [[nodiscard]] static bool GetMouseButtonDown(int button) { return button == 0 && Current().pressed(); }
+  [[nodiscard]] static bool GetMouseButtonUp(int button) { return button == 0 && Current().released(); }
+  // Pointer position in pixels with z = 0.
+  [[nodiscard]] static Vec3 mousePosition() { return Vec3(Current().position(), 0); }
+  [[nodiscard]] static int touchCountNow() { return Current().touchCount(); }
+
+ private:
+  InputSource* source_ = nullptr;
+  PointerState now_, before_;
+};
+
+}  // namespace eng

@@ -1,0 +1,2 @@
+// Placeholder until the Bullet backend lands.
+#include "platform/physics/physics.h"

@@ -1,0 +1,134 @@
+#include "platform/runtime/engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/registry.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderers.h"
+
+namespace eng {
+namespace {
+Engine* gEngine = nullptr;
+
+template <class F>
+void ForEachBehaviour(Node& node, F&& f) {
+  for (auto& c : node.components())
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isActiveAndEnabled()) f(*b);
+}
+}  // namespace
+
+Engine::Engine() : Engine(Options{}) {}
+
+Engine::Engine(Options options) : physics_(world_) {
+  gEngine = this;
+  renderer_ = options.renderer ? std::move(options.renderer) : std::make_unique<NullRenderer>();
+  audio_ = options.audio ? std::move(options.audio) : std::make_unique<NullAudio>();
+  world_.random().Seed(options.seed);
+  world_.AddDestroyListener([this](Node& n) {
+    if (Node* p = pressedNode_.get(); p && p->IsDescendantOf(n)) pressedNode_.reset();
+  });
+}
+
+Engine::~Engine() {
+  // Scene nodes go first, while every module they talk to still exists.
+  while (!world_.roots().empty()) world_.DestroyImmediate(*world_.roots().back());
+  if (gEngine == this) gEngine = nullptr;
+}
+
+Engine& Engine::Current() {
+  if (!gEngine) {
+    std::fputs("eng::Engine::Current() called with no engine\n", stderr);
+    std::abort();
+  }
+  return *gEngine;
+}
+bool Engine::HasCurrent() { return gEngine != nullptr; }
+
+void Engine::AddBetweenFramesHook(std::function<void(double)> hook) { betweenFrames_.push_back(std::move(hook)); }
+void Engine::AddPointerInterceptor(std::function<bool(const Input&)> f) { interceptors_.push_back(std::move(f)); }
+void Engine::AddRenderHook(std::function<void()> hook) { renderHooks_.push_back(std::move(hook)); }
+
+void Engine::Frame(float dt) {
+  world_.BeginFrame(dt);
+  for (auto& h : betweenFrames_) world_.Guard(nullptr, "between frames", [&] { h(world_.time()); });
+  input_.BeginFrame();
+
+  world_.RunCreationSteps();
+
+  for (int i = world_.FixedStepsDue(); i > 0; --i) {
+    world_.RunFixedUpdate();
+    physics_.Step(World::kFixedStep);
+  }
+
+  DispatchPointer();
+  world_.RunUpdate();
+
+  world_.RunDueCallsAndSequences();
+  tweens_.Update(dt);
+  Registry<Animator>::ForEach([dt](Animator& a) {
+    if (a.isActiveAndEnabled()) a.Advance(dt);
+  });
+
+  RenderPhase(dt);
+  world_.RunEndOfFrame();
+  world_.EndFrame();
+}
+
+void Engine::DispatchPointer() {
+  for (auto& f : interceptors_) {
+    if (f(input_)) {
+      // The game does not see this pointer; a press it held ends here.
+      if (Node* n = pressedNode_.get()) ForEachBehaviour(*n, [](Behaviour& b) { b.OnPointerUp(); });
+      pressedNode_.reset();
+      return;
+    }
+  }
+  bool onUi = ui_.Dispatch(world_, input_);
+  if (input_.pressed() && !onUi) {
+    if (Camera* cam = Camera::Main()) {
+      Ray ray = cam->ScreenPointToRay(input_.position());
+      RaycastHit hit;
+      if (physics_.Raycast(ray.origin, ray.direction, hit) && hit.node) {
+        pressedNode_ = hit.node;
+        Node* n = hit.node.get();
+        ForEachBehaviour(*n, [&](Behaviour& b) { world_.Guard(&b, "OnPointerDown", [&] { b.OnPointerDown(); }); });
+      }
+    }
+  }
+  if (Node* n = pressedNode_.get()) {
+    if (input_.held()) {
+      ForEachBehaviour(*n, [&](Behaviour& b) { world_.Guard(&b, "OnPointerHeld", [&] { b.OnPointerHeld(); }); });
+    }
+    if (input_.released()) {
+      pressedNode_.reset();
+      ForEachBehaviour(*n, [&](Behaviour& b) { world_.Guard(&b, "OnPointerUp", [&] { b.OnPointerUp(); }); });
+    }
+  }
+}
+
+void Engine::RenderPhase(float dt) {
+  if (Camera* cam = Camera::Main()) {
+    if (auto* brain = cam->node().GetComponent<CameraBrain>(); brain && brain->isActiveAndEnabled()) brain->Apply(dt);
+  }
+  Registry<ParticleSystem>::ForEach([dt](ParticleSystem& p) {
+    if (p.isActiveAndEnabled()) p.Simulate(dt);
+  });
+  renderer_->RenderFrame(world_);
+  for (auto& h : renderHooks_) world_.Guard(nullptr, "render hook", h);
+  audio_->Update(dt);
+}
+
+bool Engine::RunUntil(const std::function<bool()>& pred, int maxFrames, float dt) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (pred()) return true;
+    Frame(dt);
+  }
+  return pred();
+}
+
+void Engine::RunFrames(int frames, float dt) {
+  for (int i = 0; i < frames; ++i) Frame(dt);
+}
+
+}  // namespace eng

@@ -1,0 +1,2 @@
+// Placeholder until the tween engine lands.
+#include "platform/tween/tween.h"
