@@ -1,0 +1,81 @@
+// The grooming tasks: blackhead remover, blackhead strip, spray bottle, beard clipper.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/node.h"
+#include "platform/render/renderers.h"
+
+class BlackHeads : public eng::Behaviour {
+  ENG_BEHAVIOUR(BlackHeads)
+ public:
+  eng::Ref<eng::Node> blackHeads;
+  eng::Ref<eng::Node> winnerPanel;
+  eng::Ref<eng::Node> selectedPoint;
+  float counter = 0;
+
+  void Start() override;
+  void Update() override;
+};
+
+class BlackHeadsStrip : public eng::Behaviour {
+  ENG_BEHAVIOUR(BlackHeadsStrip)
+ public:
+  float _value = 100;
+  bool isStripping = false;
+  eng::Ref<eng::Node> BlackHeads;
+  eng::Ref<eng::Node> selectedPoint;
+  std::vector<eng::Ref<eng::SkinnedMesh>> Strip;
+
+  void Start() override;
+  void Update() override;
+
+  static void Bind(eng::ClassBinder<BlackHeadsStrip>& b) {
+    b.Method("Delay", &BlackHeadsStrip::Delay);
+    b.Sequence("StripPlacingAnimation", &BlackHeadsStrip::StripPlacingAnimation);
+  }
+
+ private:
+  eng::Sequence StripPlacingAnimation();
+  void Delay();
+  [[nodiscard]] int PlaceIndex() const;
+};
+
+// On strip place 1: the local scale the strip piece takes there.
+class Scaler : public eng::Behaviour {
+  ENG_BEHAVIOUR(Scaler)
+ public:
+  eng::Vec3 Scale{1};
+};
+
+class Bottle : public eng::Behaviour {
+  ENG_BEHAVIOUR(Bottle)
+ public:
+  eng::Ref<eng::ParticleSystem> water;
+  eng::Ref<eng::Node> dust;
+  eng::Ref<eng::Node> selectedPoint;
+
+  void Update() override { Functionality(); }
+  void RandomSelection();
+  void Functionality();
+  void ScaleDown(eng::Node& _dust);
+};
+
+class Clippers : public eng::Behaviour {
+  ENG_BEHAVIOUR(Clippers)
+ public:
+  eng::Ref<eng::Node> Beard;
+  eng::Ref<eng::Node> selectedPoint;
+  int TotalPatches = 0;
+
+  void Start() override;
+  void Update() override { Functionality(); }
+  void Functionality();
+  void OnTriggerEnter(eng::Node& other) override;
+
+  static void Bind(eng::ClassBinder<Clippers>& b) { b.Sequence("GameCompleted", &Clippers::GameCompleted); }
+
+ private:
+  eng::Sequence GameCompleted();
+};

@@ -1,0 +1,42 @@
+// Swipe-to-pierce on the needle and loop, the movement clamp of the tools, and the
+// data behaviours on point groups.
+#pragma once
+
+#include "platform/core/behaviour.h"
+#include "platform/core/node.h"
+
+class ToolsController;
+
+class NiddleControls : public eng::Behaviour {
+  ENG_BEHAVIOUR(NiddleControls)
+ public:
+  eng::Ref<ToolsController> toolsController;
+  eng::Vec3 inititialPosition{0};
+  eng::Vec3 difference{0};
+  eng::Vec3 nextPosition{0};
+  float counter = 0;
+  bool isMouseDown = false;
+
+  void Update() override;
+};
+
+// Keeps a tool inside a fixed box of the world.
+class MovementClamper : public eng::Behaviour {
+  ENG_BEHAVIOUR(MovementClamper)
+ public:
+  static constexpr float kMinX = -2.5f, kMaxX = -1.5f, kMinY = 2.5f, kMaxY = 3.5f;
+  void Update() override;
+};
+
+// On each point group: the needle's or loop's Euler angles at that place.
+class ToolRotaionValue : public eng::Behaviour {
+  ENG_BEHAVIOUR(ToolRotaionValue)
+ public:
+  eng::Vec3 rotationValue{0};
+};
+
+class PinPoints : public eng::Behaviour {
+  ENG_BEHAVIOUR(PinPoints)
+ public:
+  eng::Vec3 placedRotation{0};
+};
