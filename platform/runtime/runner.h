@@ -1,0 +1,65 @@
+// Runner: drives an Engine frame after frame.
+//
+// Headless (video None): fixed dt (1/fps), never sleeps, runs as fast as the machine
+// allows. With a window or offscreen context (SDL, GL ES 3), frames use the same fixed
+// dt so every run replays exactly; a window also paces itself to the display.
+// The caller decides when to stop (a frame budget, or its own predicate).
+// Does NOT: parse the command line, or know any game.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/runtime/engine.h"
+
+namespace eng {
+
+enum class VideoMode { Auto, Window, Offscreen, None };
+
+struct RunnerOptions {
+  VideoMode video = VideoMode::None;
+  int fps = 60;
+  uint64_t seed = 1;
+  std::optional<int64_t> frames;  // stop after this many frames
+  int width = 720;
+  int height = 1280;
+};
+
+class Runner {
+ public:
+  explicit Runner(RunnerOptions options);
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  // Creates the video context (falling back to None with an error line if it can't)
+  // and the engine. Returns the mode actually used.
+  VideoMode Open();
+  [[nodiscard]] Engine& engine() { return *engine_; }
+  [[nodiscard]] VideoMode mode() const { return mode_; }
+  [[nodiscard]] float dt() const { return 1.0f / static_cast<float>(options_.fps); }
+  [[nodiscard]] int64_t framesRun() const { return frames_; }
+
+  // Uses this input source instead of the window's (the autoplay, scripted tests).
+  void SetInputOverride(InputSource* source);
+  // Runs frames until the frame budget is spent, the window is closed, or
+  // afterFrame returns false. Returns the number of frames run.
+  int64_t Run(const std::function<bool()>& afterFrame);
+  // The last frame on screen (blank pixels of screen size without video).
+  [[nodiscard]] Image Screenshot();
+
+ private:
+  struct Video;
+  RunnerOptions options_;
+  VideoMode mode_ = VideoMode::None;
+  std::unique_ptr<Video> video_;
+  std::unique_ptr<Engine> engine_;
+  InputSource* override_ = nullptr;
+  int64_t frames_ = 0;
+};
+
+}  // namespace eng
