@@ -9,6 +9,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/node.h"
+#include "platform/core/random.h"
 #include "platform/render/camera.h"
 #include "platform/render/image.h"
 #include "platform/render/renderers.h"
@@ -44,7 +45,7 @@ class Manager : public eng::Behaviour {
   std::vector<std::string> Captions;
   eng::Ref<eng::Text> numberOfLikes;
   eng::Ref<BlackHeads> blackHeads;
-  eng::Ref<BlackHeadsStrip> BlackHeadsStrip;
+  eng::Ref<::BlackHeadsStrip> BlackHeadsStrip;  // the field shares its class's name
   eng::Ref<Clippers> ClippersScript;
   eng::Ref<Bottle> bottleScript;
   eng::Ref<eng::SkinnedMesh> eyeBlendshape;  // code: the current customer's eye mesh
@@ -124,5 +125,10 @@ class Manager : public eng::Behaviour {
 
  private:
   void ShowHintAt(int mainPoint, int point, eng::Vec3 screen);
+  // The main camera's screen point (pixels, z = depth) of point group `group`.
+  [[nodiscard]] eng::Vec3 GroupScreenPoint(int group) const;
+  [[nodiscard]] eng::Node& TextHintPanel() const;
+  [[nodiscard]] eng::Node& HintContainer() const;
+  [[nodiscard]] eng::Random& random() const;
   std::shared_ptr<eng::Image> photo_;
 };

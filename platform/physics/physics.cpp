@@ -1,2 +1,582 @@
-// Placeholder until the Bullet backend lands.
 #include "platform/physics/physics.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/node.h"
+#include "platform/core/world.h"
+
+namespace eng {
+namespace {
+
+Physics* gPhysics = nullptr;
+
+// Contact points closer than this (metres, negative = overlap) count as touching. A body
+// resting on the floor jitters around zero; a little slack keeps it from re-entering.
+constexpr float kTouchDistance = 0.005f;
+// Bullet's default collision margin; shrunk for small shapes, whose corners it would round.
+constexpr float kMaxMargin = 0.04f;
+constexpr float kMinExtent = 1e-4f;
+
+btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+float MarginFor(float smallestHalfExtent) {
+  return std::clamp(0.2f * smallestHalfExtent, kMinExtent, kMaxMargin);
+}
+
+enum class Motion { Static, Kinematic, Dynamic };
+
+// Everything a collider's Bullet object is built from; any change rebuilds it.
+struct BuildKey {
+  Vec3 size{0};     // box: full size, already scaled
+  float radius = 0; // sphere: already scaled
+  const Mesh* mesh = nullptr;
+  size_t meshVertices = 0, meshIndices = 0;
+  Vec3 scale{1};    // mesh vertices are baked with it
+  bool trigger = false;
+  Motion motion = Motion::Static;
+  float mass = 0;    // dynamic only
+  ObjectId owner;    // the RigidBody this collider moves with; null when static
+  friend bool operator==(const BuildKey&, const BuildKey&) = default;
+};
+
+// The RigidBody a node's colliders move with: its own, else the nearest ancestor's.
+RigidBody* OwnerOf(const Node& node) {
+  for (const Node* n = &node; n; n = n->parent()) {
+    if (auto* rb = n->GetComponent<RigidBody>(); rb && rb->enabled()) return rb;
+  }
+  return nullptr;
+}
+
+// The collider that a dynamic body on this node simulates: the first enabled one.
+const Collider* PrimaryCollider(const Node& node) {
+  for (auto& c : node.components()) {
+    if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->enabled()) return col;
+  }
+  return nullptr;
+}
+
+Vec3 AbsScale(const Node& node) { return glm::abs(node.lossyScale()); }
+
+}  // namespace
+
+struct Physics::Impl {
+  struct Entry {
+    Ref<Collider> collider;
+    uint64_t order = 0;  // attach order: the events' deterministic order
+    BuildKey key;
+    bool built = false;
+    Ref<RigidBody> owner;
+    // Declared so that the object goes first, then the shape, then the triangles it uses.
+    std::unique_ptr<btTriangleMesh> triangles;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody when dynamic
+    bool inWorld = false;
+
+    [[nodiscard]] btRigidBody* dynamicBody() const {
+      return key.motion == Motion::Dynamic ? static_cast<btRigidBody*>(object.get()) : nullptr;
+    }
+  };
+
+  // Pairs pass the broad phase only if they could raise an event: at least one side
+  // moves with a RigidBody, and the two do not move with the same one.
+  struct PairFilter final : btOverlapFilterCallback {
+    explicit PairFilter(const Impl& impl) : impl(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      const BuildKey& a = impl.EntryOf(*static_cast<const btCollisionObject*>(p0->m_clientObject)).key;
+      const BuildKey& b = impl.EntryOf(*static_cast<const btCollisionObject*>(p1->m_clientObject)).key;
+      bool anyBody = a.owner.index != 0 || b.owner.index != 0;
+      return anyBody && !(a.owner == b.owner);
+    }
+    const Impl& impl;
+  };
+
+  // The nearest solid collider on a layer in the mask.
+  struct RayFilter final : btCollisionWorld::ClosestRayResultCallback {
+    RayFilter(const Impl& impl, const btVector3& from, const btVector3& to, uint32_t mask)
+        : ClosestRayResultCallback(from, to), impl(impl), mask(mask) {
+      m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact for boxes and spheres
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const Entry& e = impl.EntryOf(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      if (e.key.trigger) return false;
+      const Collider* c = e.collider.get();
+      if (!c) return false;
+      int layer = c->node().layer();
+      return layer >= 0 && layer < 32 && (mask >> layer & 1u) != 0;
+    }
+    const Impl& impl;
+    uint32_t mask;
+  };
+
+  struct Touch {
+    std::pair<uint64_t, uint64_t> orders;  // lower first
+    Ref<Collider> first, second;           // in that order
+    bool trigger = false;
+  };
+
+  Impl(Physics& self, World& world) : self(self), world(world) {
+    dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+  }
+
+  ~Impl() {
+    for (auto& e : slots) {
+      if (!e) continue;
+      RemoveFromWorld(*e);
+      if (Collider* c = e->collider.get()) {
+        c->physics_ = nullptr;
+        c->body_ = 0;
+      }
+    }
+    slots.clear();
+  }
+
+  [[nodiscard]] const Entry& EntryOf(const btCollisionObject& o) const {
+    return *slots[static_cast<size_t>(o.getUserIndex())];
+  }
+  [[nodiscard]] Entry* EntryOf(const Collider& c) {
+    if (c.physics_ != &self || c.body_ == 0 || c.body_ > slots.size()) return nullptr;
+    return slots[c.body_ - 1].get();
+  }
+
+  // --- registration -------------------------------------------------------------------
+
+  void Register(Collider& c) {
+    uint32_t slot;
+    if (!freeSlots.empty()) {
+      slot = freeSlots.back();
+      freeSlots.pop_back();
+    } else {
+      slot = static_cast<uint32_t>(slots.size());
+      slots.emplace_back();
+    }
+    slots[slot] = std::make_unique<Entry>();
+    slots[slot]->collider = &c;
+    slots[slot]->order = nextOrder++;
+    c.physics_ = &self;
+    c.body_ = slot + 1;
+    // No Bullet object yet: the caller sets size, radius or isTrigger after attaching.
+  }
+
+  void Unregister(Collider& c) {
+    if (Entry* e = EntryOf(c)) Release(c.body_ - 1, *e);
+    c.physics_ = nullptr;
+    c.body_ = 0;
+  }
+
+  void Release(uint32_t slot, Entry& e) {
+    LeaveWorld(e);
+    slots[slot].reset();
+    freeSlots.push_back(slot);
+  }
+
+  // --- keeping Bullet in step with the components -------------------------------------
+
+  void SyncAll() {
+    for (uint32_t i = 0; i < slots.size(); ++i) {
+      Entry* e = slots[i].get();
+      if (!e) continue;
+      if (Collider* c = e->collider.get()) {
+        Sync(*e, *c);
+      } else {
+        Release(i, *e);  // destroyed without detaching; only its Bullet object is left
+      }
+    }
+  }
+
+  // Rebuilds the object if its fields changed, takes the node's pose, and puts it in or
+  // out of the world by the collider's enabled and active state.
+  void Sync(Entry& e, Collider& c) {
+    BuildKey key = KeyOf(c);
+    if (!e.built || !(key == e.key)) Rebuild(e, c, key);
+    bool wanted = e.object && c.isActiveAndEnabled();
+    if (wanted) {
+      TakePose(e, c);
+      if (!e.inWorld) AddToWorld(e);
+      if (btRigidBody* body = e.dynamicBody()) TakeMotion(*body, *e.owner);
+    } else {
+      LeaveWorld(e);
+    }
+  }
+
+  BuildKey KeyOf(const Collider& c) const {
+    BuildKey k;
+    const Node& node = c.node();
+    Vec3 scale = AbsScale(node);
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+      k.size = glm::abs(box->size) * scale;
+    } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+      k.radius = std::abs(sphere->radius) * std::max({scale.x, scale.y, scale.z});
+    } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
+      k.mesh = mesh->mesh.get();
+      k.meshVertices = k.mesh ? k.mesh->positions.size() : 0;
+      k.meshIndices = k.mesh ? k.mesh->indices.size() : 0;
+      k.scale = scale;
+    }
+    k.trigger = c.isTrigger;
+    if (RigidBody* rb = OwnerOf(node)) {
+      k.owner = rb->id();
+      bool simulated = !rb->isKinematic && &rb->node() == &node && PrimaryCollider(node) == &c;
+      k.motion = simulated ? Motion::Dynamic : Motion::Kinematic;
+      if (simulated) k.mass = rb->mass;
+    }
+    return k;
+  }
+
+  void Rebuild(Entry& e, Collider& c, const BuildKey& key) {
+    LeaveWorldKeepingPairs(e);
+    e.object.reset();
+    e.shape.reset();
+    e.triangles.reset();
+    e.key = key;
+    e.built = true;
+    e.owner = nullptr;
+    if (key.owner.index != 0) e.owner = OwnerOf(c.node());
+    BuildShape(e, c);
+    if (!e.shape) return;
+
+    if (key.motion == Motion::Dynamic) {
+      float mass = key.mass;
+      if (!(mass > 0)) {
+        World::ReportSetupError(&c.node(), "RigidBody mass must be positive; using 1");
+        mass = 1;
+      }
+      btVector3 inertia(0, 0, 0);
+      e.shape->calculateLocalInertia(mass, inertia);
+      btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, e.shape.get(), inertia);
+      e.object = std::make_unique<btRigidBody>(info);
+    } else {
+      e.object = std::make_unique<btCollisionObject>();
+      e.object->setCollisionShape(e.shape.get());
+      e.object->setCollisionFlags(key.motion == Motion::Kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                                  : btCollisionObject::CF_STATIC_OBJECT);
+    }
+    if (key.trigger) {
+      e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+    e.object->setUserIndex(static_cast<int>(c.body_ - 1));
+    e.object->forceActivationState(DISABLE_DEACTIVATION);
+  }
+
+  void BuildShape(Entry& e, const Collider& c) {
+    const BuildKey& k = e.key;
+    if (dynamic_cast<const BoxCollider*>(&c)) {
+      Vec3 half = glm::max(k.size * 0.5f, Vec3(kMinExtent));
+      auto box = std::make_unique<btBoxShape>(ToBt(half));
+      box->setMargin(MarginFor(std::min({half.x, half.y, half.z})));  // keeps the extents
+      e.shape = std::move(box);
+    } else if (dynamic_cast<const SphereCollider*>(&c)) {
+      e.shape = std::make_unique<btSphereShape>(std::max(k.radius, kMinExtent));
+    } else if (auto* mc = dynamic_cast<const MeshCollider*>(&c)) {
+      BuildMeshShape(e, *mc);
+    }
+  }
+
+  void BuildMeshShape(Entry& e, const MeshCollider& c) {
+    const Mesh* mesh = c.mesh.get();
+    const Node& node = c.node();
+    if (!mesh) {
+      World::ReportSetupError(&node, "MeshCollider has no mesh");
+      return;
+    }
+    const auto& pos = mesh->positions;
+    const auto& idx = mesh->indices;
+    if (idx.size() < 3 || pos.empty()) {
+      World::ReportSetupError(&node, "MeshCollider's mesh '" + mesh->name + "' has no triangles");
+      return;
+    }
+    if (*std::max_element(idx.begin(), idx.end()) >= pos.size()) {
+      World::ReportSetupError(&node, "MeshCollider's mesh '" + mesh->name + "' has an index past its vertices");
+      return;
+    }
+    Vec3 s = e.key.scale;
+    if (e.key.motion == Motion::Dynamic) {
+      auto hull = std::make_unique<btConvexHullShape>();
+      for (Vec3 p : pos) hull->addPoint(ToBt(p * s), false);
+      hull->recalcLocalAabb();
+      btVector3 lo, hi;
+      hull->getAabb(btTransform::getIdentity(), lo, hi);
+      btVector3 extent = (hi - lo) * 0.5f;
+      hull->setMargin(MarginFor(std::min({extent.x(), extent.y(), extent.z()})));
+      e.shape = std::move(hull);
+      return;
+    }
+    e.triangles = std::make_unique<btTriangleMesh>();
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+      e.triangles->addTriangle(ToBt(pos[idx[i]] * s), ToBt(pos[idx[i + 1]] * s), ToBt(pos[idx[i + 2]] * s));
+    }
+    e.shape = std::make_unique<btBvhTriangleMeshShape>(e.triangles.get(), true);
+  }
+
+  // The node's pose, moved by the collider's scaled centre.
+  static btTransform PoseOf(const Collider& c) {
+    const Node& n = c.node();
+    Quat r = n.rotation();
+    Vec3 p = n.position() + r * (c.center * n.lossyScale());
+    return btTransform(ToBt(r), ToBt(p));
+  }
+
+  void TakePose(Entry& e, const Collider& c) {
+    btTransform t = PoseOf(c);
+    if (btRigidBody* body = e.dynamicBody()) {
+      body->setCenterOfMassTransform(t);
+    } else {
+      e.object->setWorldTransform(t);
+    }
+  }
+
+  void TakeMotion(btRigidBody& body, const RigidBody& rb) {
+    body.setLinearVelocity(ToBt(rb.velocity));
+    body.setAngularVelocity(ToBt(rb.angularVelocity));
+    body.setGravity(rb.useGravity ? ToBt(self.gravity) : btVector3(0, 0, 0));
+  }
+
+  void AddToWorld(Entry& e) {
+    // Everyone in one group: the pair filter decides which pairs are checked.
+    constexpr int kGroup = btBroadphaseProxy::DefaultFilter;
+    constexpr int kMask = btBroadphaseProxy::AllFilter;
+    if (btRigidBody* body = e.dynamicBody()) {
+      dynamics.addRigidBody(body, kGroup, kMask);
+    } else {
+      dynamics.addCollisionObject(e.object.get(), kGroup, kMask);
+    }
+    e.inWorld = true;
+  }
+
+  // Out of the world for a rebuild: still touching what it touched.
+  void LeaveWorldKeepingPairs(Entry& e) { RemoveFromWorld(e); }
+
+  // Out of the world for good (disabled, inactive, gone): its pairs end, so touching
+  // again later is a new entry.
+  void LeaveWorld(Entry& e) {
+    RemoveFromWorld(e);
+    std::erase_if(touching, [&](const auto& p) { return p.first == e.order || p.second == e.order; });
+  }
+
+  void RemoveFromWorld(Entry& e) {
+    if (!e.inWorld) return;
+    if (btRigidBody* body = e.dynamicBody()) {
+      dynamics.removeRigidBody(body);
+    } else {
+      dynamics.removeCollisionObject(e.object.get());
+    }
+    e.inWorld = false;
+  }
+
+  // --- stepping -----------------------------------------------------------------------
+
+  void WriteBack() {
+    for (auto& slot : slots) {
+      if (!slot || !slot->inWorld) continue;
+      btRigidBody* body = slot->dynamicBody();
+      Collider* c = slot->collider.get();
+      RigidBody* rb = slot->owner.get();
+      if (!body || !c || !rb) continue;
+      Node& n = c->node();
+      const btTransform& t = body->getWorldTransform();
+      Quat r = glm::normalize(FromBt(t.getRotation()));
+      n.SetRotation(r);
+      n.SetPosition(FromBt(t.getOrigin()) - r * (c->center * n.lossyScale()));
+      rb->velocity = FromBt(body->getLinearVelocity());
+      rb->angularVelocity = FromBt(body->getAngularVelocity());
+    }
+  }
+
+  // The pairs touching now that were not touching after the last step, in attach order.
+  std::vector<Touch> NewTouches() {
+    std::vector<Touch> now;
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      if (!IsTouching(*m)) continue;
+      const Entry* a = &EntryOf(*m->getBody0());
+      const Entry* b = &EntryOf(*m->getBody1());
+      if (b->order < a->order) std::swap(a, b);
+      now.push_back({{a->order, b->order}, a->collider, b->collider, a->key.trigger || b->key.trigger});
+    }
+    std::sort(now.begin(), now.end(), [](const Touch& x, const Touch& y) { return x.orders < y.orders; });
+    now.erase(std::unique(now.begin(), now.end(), [](const Touch& x, const Touch& y) { return x.orders == y.orders; }),
+              now.end());
+
+    std::vector<Touch> fresh;
+    std::set<std::pair<uint64_t, uint64_t>> next;
+    for (auto& t : now) {
+      next.insert(t.orders);
+      if (!touching.contains(t.orders)) fresh.push_back(t);
+    }
+    touching = std::move(next);
+    return fresh;
+  }
+
+  static bool IsTouching(const btPersistentManifold& m) {
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+      if (m.getContactPoint(j).getDistance() <= kTouchDistance) return true;
+    }
+    return false;
+  }
+
+  // Callbacks may destroy nodes, disable colliders or re-parent: everything is resolved
+  // again from its Ref right before each call.
+  void Deliver(const std::vector<Touch>& touches) {
+    for (const Touch& t : touches) {
+      Collider* a = t.first.get();
+      Collider* b = t.second.get();
+      if (!a || !b || !a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
+      Ref<Node> na = &a->node();
+      Ref<Node> nb = &b->node();
+      Notify(na, nb, t.trigger);
+      Notify(nb, na, t.trigger);
+    }
+  }
+
+  void Notify(const Ref<Node>& to, const Ref<Node>& other, bool trigger) {
+    Node* n = to.get();
+    if (!n) return;
+    std::vector<Ref<Behaviour>> receivers;
+    for (auto& c : n->components()) {
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers.emplace_back(b);
+    }
+    const char* phase = trigger ? "OnTriggerEnter" : "OnCollisionEnter";
+    for (auto& r : receivers) {
+      Behaviour* b = r.get();
+      if (!b || !b->isActiveAndEnabled()) continue;
+      Node* o = other.get();
+      if (!o) return;
+      world.Guard(b, phase, [&] {
+        if (trigger) {
+          b->OnTriggerEnter(*o);
+        } else {
+          b->OnCollisionEnter(*o);
+        }
+      });
+    }
+  }
+
+  // --- ray casts ----------------------------------------------------------------------
+
+  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask) {
+    float len = glm::length(direction);
+    if (!(len > 0) || !std::isfinite(len) || !(maxDistance > 0)) return false;
+    Vec3 dir = direction / len;
+    SyncAll();
+    if (dynamics.getNumCollisionObjects() == 0) return false;
+    dynamics.updateAabbs();
+
+    // Bullet measures hits as a fraction of the ray, in floats: an "unlimited" ray is cut
+    // where it leaves the bounds of everything, so the fraction keeps its precision.
+    float length = std::min(maxDistance, ReachFrom(origin) + 1.0f);
+    btVector3 from = ToBt(origin);
+    btVector3 to = ToBt(origin + dir * length);
+    RayFilter result(*this, from, to, mask);
+    dynamics.rayTest(from, to, result);
+    if (!result.hasHit()) return false;
+
+    const Entry& e = EntryOf(*result.m_collisionObject);
+    hit.collider = e.collider;
+    hit.node = e.collider ? Ref<Node>(&e.collider->node()) : Ref<Node>();
+    hit.distance = result.m_closestHitFraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = glm::normalize(FromBt(result.m_hitNormalWorld));
+    return true;
+  }
+
+  // The farthest any collider's bounds reach from p.
+  float ReachFrom(Vec3 p) const {
+    btVector3 lo, hi;
+    broadphase.getBroadphaseAabb(lo, hi);
+    Vec3 a = FromBt(lo), b = FromBt(hi);
+    Vec3 far = glm::max(glm::abs(p - a), glm::abs(p - b));
+    return glm::length(far);
+  }
+
+  Physics& self;
+  World& world;
+  PairFilter filter{*this};
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  std::vector<std::unique_ptr<Entry>> slots;  // a collider's body_ is its slot + 1
+  std::vector<uint32_t> freeSlots;
+  uint64_t nextOrder = 1;
+  std::set<std::pair<uint64_t, uint64_t>> touching;  // attach orders, after the last step
+};
+
+// --- Physics ----------------------------------------------------------------------------
+
+Physics::Physics(World& world) : world_(world), impl_(std::make_unique<Impl>(*this, world)) { gPhysics = this; }
+
+Physics::~Physics() {
+  impl_.reset();
+  if (gPhysics == this) gPhysics = nullptr;
+}
+
+Physics& Physics::Current() {
+  if (!gPhysics) {
+    std::fputs("eng::Physics::Current() called with no physics\n", stderr);
+    std::abort();
+  }
+  return *gPhysics;
+}
+
+bool Physics::HasCurrent() { return gPhysics != nullptr; }
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask) {
+  return impl_->Raycast(origin, direction, hit, maxDistance, layerMask);
+}
+
+void Physics::Step(float dt) {
+  if (!(dt > 0)) return;
+  impl_->SyncAll();
+  impl_->dynamics.setGravity(ToBt(gravity));
+  impl_->dynamics.stepSimulation(dt, 0);  // exactly one step of dt
+  impl_->WriteBack();
+  impl_->Deliver(impl_->NewTouches());
+}
+
+// --- components -------------------------------------------------------------------------
+
+Collider::~Collider() {
+  if (physics_) physics_->impl_->Unregister(*this);
+}
+
+void Collider::OnAttached() {
+  // Only the physics of this node's world simulates it.
+  if (Physics::HasCurrent() && &Physics::Current().world() == &node().world()) {
+    Physics::Current().impl_->Register(*this);
+  }
+}
+
+void Collider::OnDetaching() {
+  if (physics_) physics_->impl_->Unregister(*this);
+}
+
+// Leaving takes effect at once, so its pairs end and touching again is a new entry.
+// Coming back waits for the next sync, when the caller has set every field.
+void Collider::OnEnabledChanged() {
+  if (!physics_ || isActiveAndEnabled()) return;
+  if (auto* e = physics_->impl_->EntryOf(*this)) physics_->impl_->LeaveWorld(*e);
+}
+
+void Collider::OnActiveInHierarchyChanged() { OnEnabledChanged(); }
+
+// A RigidBody is read at every sync (motion, mass, velocity), so attaching one needs no
+// work here; and components only leave with their node, whose colliders unregister.
+void RigidBody::OnAttached() {}
+void RigidBody::OnDetaching() {}
+
+}  // namespace eng

@@ -5,6 +5,20 @@
 // Colliders follow their node: their pose is taken from the node before each step and
 // each ray cast. Dynamic bodies write their pose back to their node after a step.
 // Events need at least one of the two nodes to carry a RigidBody, as in common engines.
+//
+// Which Bullet object a collider becomes:
+//   - no RigidBody on its node or an ancestor: a static object that still follows its
+//     node (moving it is allowed, it just never pushes anything);
+//   - a kinematic RigidBody, or a RigidBody on an ancestor: a kinematic object;
+//   - a dynamic RigidBody on its own node: the first enabled collider of that node is the
+//     simulated body; further colliders of the node follow it as kinematic ones.
+// Colliders under one RigidBody never collide with each other.
+// A MeshCollider is a BVH triangle mesh while it is static or kinematic, and the convex
+// hull of its vertices while it is simulated (Bullet cannot simulate a concave mesh
+// cheaply); two triangle meshes never touch each other. A collider's Bullet shape is
+// rebuilt at the next sync whenever its fields, its node's scale or its mesh (pointer or
+// vertex and index counts) change; editing a mesh's vertices in place is not seen.
+// Bodies never sleep: the scenes are small and every pair is checked each step.
 // Does NOT: joints, continuous collision, or physics materials.
 #pragma once
 
@@ -21,6 +35,7 @@ namespace eng {
 
 class Node;
 class World;
+class Physics;
 
 class Collider : public Component {
  public:
@@ -37,6 +52,9 @@ class Collider : public Component {
  private:
   friend class Physics;
   uint32_t body_ = 0;  // the physics world's handle
+  // The physics that holds body_; it clears this before it goes away, so it never dangles.
+  // Null when no physics existed for this node's world at attach time: not simulated.
+  Physics* physics_ = nullptr;
 };
 
 class BoxCollider final : public Collider {
@@ -54,12 +72,14 @@ class MeshCollider final : public Collider {
   MeshPtr mesh;
 };
 
+// Read by the physics at every sync; a disabled RigidBody counts as absent.
 class RigidBody final : public Component {
  public:
-  bool isKinematic = false;
+  bool isKinematic = false;  // follows its node instead of being simulated
   bool useGravity = true;
-  float mass = 1;
-  Vec3 velocity{0};
+  float mass = 1;                  // kg; must be positive for a dynamic body
+  Vec3 velocity{0};                // world units per second; written back after each step
+  Vec3 angularVelocity{0};         // radians per second, world axes; written back too
 
  protected:
   void OnAttached() override;
@@ -82,14 +102,23 @@ class Physics {
 
   explicit Physics(World& world);
   ~Physics();
+  // The physics built last; aborts when there is none (see HasCurrent).
   [[nodiscard]] static Physics& Current();
+  [[nodiscard]] static bool HasCurrent();
+  [[nodiscard]] World& world() const noexcept { return world_; }
 
   Vec3 gravity{0, -9.81f, 0};
 
   // The nearest enabled, non-trigger collider on an active node of a layer in mask.
+  // direction need not be unit length (a zero one hits nothing); a ray starting inside
+  // a convex collider does not hit that collider.
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                uint32_t layerMask = kDefaultRaycastLayers);
   // One fixed step: sync colliders, simulate, write back, deliver enter events.
+  // A pair fires once when it starts touching (again after it separates): trigger-enter
+  // when either collider is a trigger, collision-enter otherwise, to the enabled
+  // behaviours of both nodes, in the order the colliders were attached. A pair whose
+  // collider was destroyed or disabled by an earlier callback of the same step is skipped.
   void Step(float dt);
 
   struct Impl;
@@ -97,6 +126,7 @@ class Physics {
  private:
   friend class Collider;
   friend class RigidBody;
+  World& world_;
   std::unique_ptr<Impl> impl_;
 };
 

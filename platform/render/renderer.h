@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
+#include "platform/core/math.h"
 #include "platform/render/image.h"
 
 namespace eng {
@@ -27,6 +29,21 @@ class Renderer {
   virtual Image ReadPixels(int x, int y, int width, int height) = 0;
   // Reads the last presented screen frame.
   virtual Image ReadScreen() = 0;
+  // Shows the frame drawn since RenderFrame (scene, UI, overlays) in a window of this
+  // size in pixels, scaled to fit; the platform calls it just before swapping.
+  virtual void FinishFrame(int windowWidth, int windowHeight) {}
+
+  // 2D overlay drawing for render hooks, in screen pixels (origin bottom left), on top
+  // of everything drawn so far this frame. The null backend draws nothing.
+  virtual void DrawRect(Vec2 min, Vec2 max, Color color) {}
+  // Text on one line per '\n', its box's bottom-left corner at pos; size in pixels.
+  virtual void DrawText(Vec2 pos, std::string_view text, int size, Color color) {}
+  // The image stretched over the rectangle (its row 0 at the bottom).
+  virtual void DrawImage(Vec2 min, Vec2 max, const Image& image) {}
+  // Width and height in pixels of DrawText's box; the null backend estimates it.
+  [[nodiscard]] virtual Vec2 MeasureText(std::string_view text, int size) {
+    return Vec2(0.6f * static_cast<float>(size) * static_cast<float>(text.size()), static_cast<float>(size));
+  }
 
   // The target that ReadPixels reads; null means the screen.
   static std::shared_ptr<RenderTexture> active;

@@ -1,2 +1,440 @@
-// Placeholder until the tween engine lands.
 #include "platform/tween/tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <unordered_map>
+#include <variant>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/node.h"
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+
+namespace eng {
+namespace {
+
+// Frame times are sums of dt: a tween whose time is up within this much is done.
+constexpr double kTimeTolerance = 1e-6;
+constexpr uint32_t kNone = UINT32_MAX;
+
+// What a tween writes, as bits: tweens of one node that share a bit compete for it.
+enum Channel : uint8_t {
+  kPosX = 1,
+  kPosY = 2,
+  kPosZ = 4,
+  kPosition = kPosX | kPosY | kPosZ,
+  kScale = 8,
+  kRotation = 16,
+};
+
+enum class Property : uint8_t { Position, Scale, Rotation, Punch };
+
+Tweens* gCurrent = nullptr;
+std::vector<Tweens*>& LiveInstances() {
+  static std::vector<Tweens*> live;
+  return live;
+}
+uint32_t gLastGeneration = 0;  // process-wide, so a handle never matches a later tween
+
+uint32_t NextGeneration() {
+  if (++gLastGeneration == 0) ++gLastGeneration;
+  return gLastGeneration;
+}
+
+uint64_t NodeKey(ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; }
+
+// Signed difference of two angles in degrees, in [-180, 180).
+float ShortestTurn(float from, float to) {
+  float d = std::fmod(to - from, 360.0f);
+  if (d >= 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+
+// A decaying oscillation: 0 at both ends, about 3 swings.
+float PunchCurve(float t) {
+  constexpr float kSwings = 3;
+  return (1 - t) * std::exp2(-6 * t) * std::sin(2 * std::numbers::pi_v<float> * kSwings * t);
+}
+
+Vec3 Mix(Vec3 from, Vec3 to, float e) { return from + (to - from) * e; }
+
+struct NamedCall {
+  Ref<Node> target;
+  std::string method;
+  Arg arg;
+};
+using Completion = std::variant<std::monostate, NamedCall, std::function<void()>>;
+
+void RunCompletion(Completion& c) {
+  if (auto* call = std::get_if<NamedCall>(&c)) {
+    if (Node* target = call->target.get()) SendMessage(*target, call->method, call->arg);
+  } else if (auto* action = std::get_if<std::function<void()>>(&c)) {
+    if (World::HasCurrent()) {
+      World::Current().Guard(nullptr, "tween completion", *action);
+    } else {
+      try {
+        (*action)();
+      } catch (const std::exception& e) {
+        log::Error(std::string("tween completion: ") + e.what());
+      }
+    }
+  }
+}
+
+}  // namespace
+
+struct Tweens::Impl {
+  // Hot: read and written every frame. Rotation tweens keep their start quaternion so
+  // that a return leg ends on it exactly.
+  struct Entry {
+    Ref<Node> node;
+    Vec3 from{0};  // rotation: start angles shifted so that from -> to is the short way
+    Vec3 to{0};    // punch: the amount
+    Quat startRotation{1, 0, 0, 0};
+    double elapsed = 0;  // since creation, delay included
+    float delay = 0;
+    float time = 1;
+    int32_t cycles = 1;       // < 0 forever
+    uint32_t generation = 0;  // 0: free slot
+    uint32_t nextOnNode = kNone;
+    Property property = Property::Position;
+    Ease ease = Ease::OutExpo;
+    LoopType loop = LoopType::None;
+    uint8_t channels = 0;  // what it still writes
+    bool local = false;
+    bool started = false;
+  };
+
+  std::vector<Entry> entries;
+  std::vector<Completion> completions;  // by slot; cold
+  std::vector<uint32_t> freeSlots;
+  // Started tweens by node, chained through Entry::nextOnNode.
+  std::unordered_map<uint64_t, uint32_t> startedOnNode;
+  std::vector<Completion> due;  // completions of the running update
+  size_t live = 0;
+  bool updating = false;
+
+  Entry* Find(uint32_t slot, uint32_t generation) {
+    if (slot >= entries.size() || entries[slot].generation != generation) return nullptr;
+    return &entries[slot];
+  }
+
+  uint32_t Add(Node& node, Property property, uint8_t channels, Vec3 to, float time) {
+    uint32_t slot;
+    if (!freeSlots.empty()) {
+      slot = freeSlots.back();
+      freeSlots.pop_back();
+    } else {
+      slot = static_cast<uint32_t>(entries.size());
+      entries.emplace_back();
+      completions.emplace_back();
+    }
+    Entry& e = entries[slot];
+    e = Entry{};
+    e.node = &node;
+    e.to = to;
+    e.time = std::max(time, 0.0f);
+    e.generation = NextGeneration();
+    e.property = property;
+    e.channels = channels;
+    ++live;
+    return slot;
+  }
+
+  void Free(uint32_t slot) {
+    Entry& e = entries[slot];
+    if (e.started) Unlink(slot);
+    e.generation = 0;
+    e.node.reset();
+    completions[slot] = std::monostate{};
+    freeSlots.push_back(slot);
+    --live;
+  }
+
+  void Unlink(uint32_t slot) {
+    auto it = startedOnNode.find(NodeKey(entries[slot].node.id()));
+    if (it == startedOnNode.end()) return;
+    uint32_t* link = &it->second;
+    while (*link != kNone && *link != slot) link = &entries[*link].nextOnNode;
+    if (*link == slot) *link = entries[slot].nextOnNode;
+    if (it->second == kNone) startedOnNode.erase(it);
+  }
+
+  void CaptureStart(Entry& e, const Node& n) {
+    switch (e.property) {
+      case Property::Position: {
+        e.from = e.local ? n.localPosition() : n.position();
+        for (int axis = 0; axis < 3; ++axis)
+          if (!(e.channels & (1 << axis))) e.to[axis] = e.from[axis];
+        break;
+      }
+      case Property::Scale: e.from = n.localScale(); break;
+      case Property::Rotation: {
+        e.startRotation = e.local ? n.localRotation() : n.rotation();
+        Vec3 now = EulerFromQuat(e.startRotation);
+        for (int axis = 0; axis < 3; ++axis) e.from[axis] = e.to[axis] - ShortestTurn(now[axis], e.to[axis]);
+        break;
+      }
+      case Property::Punch: e.startRotation = e.local ? n.localRotation() : n.rotation(); break;
+    }
+  }
+
+  // The newest tween to start owns what it writes; earlier ones keep the rest.
+  void TakeOver(uint32_t slot) {
+    Entry& e = entries[slot];
+    auto it = startedOnNode.try_emplace(NodeKey(e.node.id()), kNone).first;
+    uint32_t* link = &it->second;
+    while (*link != kNone) {
+      Entry& other = entries[*link];
+      other.channels &= static_cast<uint8_t>(~e.channels);
+      if (other.channels != 0) {
+        link = &other.nextOnNode;
+        continue;
+      }
+      uint32_t dropped = *link;
+      *link = other.nextOnNode;
+      other.started = false;  // unlinked already
+      Free(dropped);
+    }
+    e.nextOnNode = it->second;
+    it->second = slot;
+    e.started = true;
+  }
+
+  struct Phase {
+    float t;  // 0 start value, 1 target
+    bool done;
+  };
+  static Phase PhaseAt(const Entry& e, double run) {
+    double legsPerCycle = e.loop == LoopType::PingPong ? 2 : 1;
+    bool endless = e.loop != LoopType::None && e.cycles < 0;
+    double legs = e.loop == LoopType::None ? 1 : legsPerCycle * e.cycles;
+    double finalT = e.loop == LoopType::PingPong ? 0 : 1;
+    if (e.time <= 0) return {static_cast<float>(finalT), true};
+    if (!endless && run >= legs * e.time - kTimeTolerance) return {static_cast<float>(finalT), true};
+    double leg = run / e.time;
+    double whole = std::floor(leg);
+    double t = leg - whole;
+    if (e.loop == LoopType::PingPong && std::fmod(whole, 2.0) == 1.0) t = 1 - t;
+    return {static_cast<float>(t), false};
+  }
+
+  static void WritePosition(const Entry& e, Node& n, Vec3 v) {
+    if (e.channels != kPosition) {
+      Vec3 now = e.local ? n.localPosition() : n.position();
+      for (int axis = 0; axis < 3; ++axis)
+        if (!(e.channels & (1 << axis))) v[axis] = now[axis];
+    }
+    if (e.local) {
+      n.SetLocalPosition(v);
+    } else {
+      n.SetPosition(v);
+    }
+  }
+
+  static void WriteRotation(const Entry& e, Node& n, Quat q) {
+    if (e.local) {
+      n.SetLocalRotation(q);
+    } else {
+      n.SetRotation(q);
+    }
+  }
+
+  // Writes the value at phase t; t = 0 and t = 1 write the start and the target exactly.
+  static void Apply(const Entry& e, Node& n, float t) {
+    switch (e.property) {
+      case Property::Position:
+        WritePosition(e, n, t >= 1 ? e.to : Mix(e.from, e.to, Evaluate(e.ease, t)));
+        break;
+      case Property::Scale: n.SetLocalScale(t >= 1 ? e.to : Mix(e.from, e.to, Evaluate(e.ease, t))); break;
+      case Property::Rotation:
+        if (t <= 0) {
+          WriteRotation(e, n, e.startRotation);
+        } else {
+          WriteRotation(e, n, QuatFromEuler(t >= 1 ? e.to : Mix(e.from, e.to, Evaluate(e.ease, t))));
+        }
+        break;
+      case Property::Punch:
+        if (t <= 0 || t >= 1) {
+          WriteRotation(e, n, e.startRotation);
+        } else {
+          WriteRotation(e, n, QuatFromEuler(e.to * PunchCurve(t)) * e.startRotation);
+        }
+        break;
+    }
+  }
+
+  void Advance(float dt) {
+    const auto count = static_cast<uint32_t>(entries.size());
+    for (uint32_t slot = 0; slot < count; ++slot) {
+      Entry& e = entries[slot];
+      if (e.generation == 0) continue;
+      Node* n = e.node.get();
+      if (!n) {
+        Free(slot);
+        continue;
+      }
+      e.elapsed += dt;
+      double run = e.elapsed - e.delay;
+      if (run < -kTimeTolerance) continue;
+      run = std::max(run, 0.0);
+      if (!e.started) {
+        CaptureStart(e, *n);
+        TakeOver(slot);
+      }
+      Phase phase = PhaseAt(e, run);
+      Apply(e, *n, phase.t);
+      if (phase.done) {
+        if (!std::holds_alternative<std::monostate>(completions[slot])) due.push_back(std::move(completions[slot]));
+        Free(slot);
+      }
+    }
+  }
+};
+
+// ---- Tweens -----------------------------------------------------------------------
+
+Tweens::Tweens() : impl_(new Impl) {
+  gCurrent = this;
+  LiveInstances().push_back(this);
+}
+
+Tweens::~Tweens() {
+  auto& live = LiveInstances();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  if (gCurrent == this) gCurrent = live.empty() ? nullptr : live.back();
+  delete impl_;
+}
+
+Tweens& Tweens::Current() {
+  if (!gCurrent) {
+    std::fputs("eng::Tweens::Current() called with no tween system\n", stderr);
+    std::abort();
+  }
+  return *gCurrent;
+}
+bool Tweens::HasCurrent() { return gCurrent != nullptr; }
+
+Tween Tweens::Handle(uint32_t slot) { return {this, slot, impl_->entries[slot].generation}; }
+
+Tween Tweens::Move(Node& node, Vec3 to, float time) {
+  return Handle(impl_->Add(node, Property::Position, kPosition, to, time));
+}
+Tween Tweens::MoveX(Node& node, float to, float time) {
+  return Handle(impl_->Add(node, Property::Position, kPosX, {to, 0, 0}, time));
+}
+Tween Tweens::MoveY(Node& node, float to, float time) {
+  return Handle(impl_->Add(node, Property::Position, kPosY, {0, to, 0}, time));
+}
+Tween Tweens::MoveZ(Node& node, float to, float time) {
+  return Handle(impl_->Add(node, Property::Position, kPosZ, {0, 0, to}, time));
+}
+Tween Tweens::Scale(Node& node, Vec3 to, float time) {
+  return Handle(impl_->Add(node, Property::Scale, kScale, to, time));
+}
+Tween Tweens::Rotate(Node& node, Vec3 eulerTo, float time) {
+  return Handle(impl_->Add(node, Property::Rotation, kRotation, eulerTo, time));
+}
+Tween Tweens::PunchRotation(Node& node, Vec3 amount, float time) {
+  return Handle(impl_->Add(node, Property::Punch, kRotation, amount, time));
+}
+
+void Tweens::CancelAll(const Node& node) {
+  auto& entries = impl_->entries;
+  for (uint32_t slot = 0; slot < entries.size(); ++slot)
+    if (entries[slot].generation != 0 && entries[slot].node.id() == node.id()) impl_->Free(slot);
+}
+
+size_t Tweens::count() const {
+  size_t n = 0;
+  for (const auto& e : impl_->entries)
+    if (e.generation != 0 && e.node) ++n;
+  return n;
+}
+
+void Tweens::Update(float dt) {
+  if (impl_->updating) {
+    log::Error("Tweens::Update called from a tween completion; ignored");
+    return;
+  }
+  impl_->updating = true;
+  impl_->Advance(dt);
+  // Completions may create or cancel tweens; those changes wait for the next update.
+  for (size_t i = 0; i < impl_->due.size(); ++i) {
+    Completion c = std::move(impl_->due[i]);
+    RunCompletion(c);
+  }
+  impl_->due.clear();
+  impl_->updating = false;
+}
+
+// ---- Tween handle -----------------------------------------------------------------
+
+Tweens::Impl* Tweens::ImplOf(const Tween& handle) {
+  const auto& live = LiveInstances();
+  if (std::find(live.begin(), live.end(), handle.owner_) == live.end()) return nullptr;
+  Impl* impl = handle.owner_->impl_;
+  return impl->Find(handle.slot_, handle.generation_) ? impl : nullptr;
+}
+
+Tween& Tween::SetEase(Ease ease) {
+  if (auto* impl = Tweens::ImplOf(*this)) impl->entries[slot_].ease = ease;
+  return *this;
+}
+
+Tween& Tween::SetEase(std::string_view name) {
+  auto* impl = Tweens::ImplOf(*this);
+  if (!impl) return *this;
+  auto& e = impl->entries[slot_];
+  if (auto ease = EaseFromName(name)) {
+    e.ease = *ease;
+    return *this;
+  }
+  Node* n = e.node.get();
+  log::Error("Unknown easing \"" + std::string(name) + "\" for a tween on " + (n ? n->path() : "a destroyed node") +
+             "; keeping " + std::string(EaseName(e.ease)));
+  return *this;
+}
+
+Tween& Tween::SetDelay(float seconds) {
+  if (auto* impl = Tweens::ImplOf(*this)) impl->entries[slot_].delay = std::max(seconds, 0.0f);
+  return *this;
+}
+
+Tween& Tween::SetLoop(LoopType type, int count) {
+  if (auto* impl = Tweens::ImplOf(*this)) {
+    impl->entries[slot_].loop = type;
+    impl->entries[slot_].cycles = type == LoopType::None || count == 0 ? 1 : count;
+  }
+  return *this;
+}
+
+Tween& Tween::SetLocal() {
+  if (auto* impl = Tweens::ImplOf(*this)) impl->entries[slot_].local = true;
+  return *this;
+}
+
+Tween& Tween::OnComplete(Ref<Node> target, std::string method, Arg arg) {
+  if (auto* impl = Tweens::ImplOf(*this)) impl->completions[slot_] = NamedCall{target, std::move(method), std::move(arg)};
+  return *this;
+}
+
+Tween& Tween::OnComplete(std::function<void()> action) {
+  if (auto* impl = Tweens::ImplOf(*this)) impl->completions[slot_] = std::move(action);
+  return *this;
+}
+
+void Tween::Cancel() {
+  if (auto* impl = Tweens::ImplOf(*this)) impl->Free(slot_);
+}
+
+bool Tween::alive() const {
+  auto* impl = Tweens::ImplOf(*this);
+  return impl && impl->entries[slot_].node;
+}
+
+}  // namespace eng

@@ -8,7 +8,23 @@
 // amount and settles back exactly. A tween ends with its node (dropped silently).
 // Completion calls a method by name on the behaviours of a target node, with an
 // optional argument; an unknown name logs an error.
-// Does NOT: animate colours or UI, or blend two tweens of the same property.
+//
+// Timing: a tween advances by dt in every Tweens::Update that begins after it was
+// created (one made by a completion waits for the next update), and writes its exact
+// target in the update where its time is up (1e-6 s tolerance, like every due time). Completions run after all tweens of the
+// update have written their values; a completion whose target node is gone is dropped.
+//
+// One property, one owner: when a tween starts (its delay has passed) it takes over the
+// property from tweens of the same node already running on it. A move takes the axes
+// it writes (a MoveY leaves x and z to an earlier Move); a rotation or punch takes the
+// rotation; a scale takes the scale. A tween left with nothing to write is dropped
+// without its completion.
+//
+// Costs: one frame is one pass over a dense slot array, one Ref lookup and one node
+// write per tween; nothing is allocated per frame. Starting a tween is one hash-map
+// insert.
+// Does NOT: animate colours or UI, blend two tweens of the same property, or pause
+// tweens of inactive nodes.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +42,7 @@ namespace eng {
 
 class Node;
 
-enum class Ease {
+enum class Ease : uint8_t {
   Linear,
   InQuad, OutQuad, InOutQuad,
   InCubic, OutCubic, InOutCubic,
@@ -35,12 +51,18 @@ enum class Ease {
   InBounce, OutBounce, InOutBounce,
   InElastic, OutElastic, InOutElastic,
 };
-// Curve value at t in [0, 1]; 0 at 0 and 1 at 1 for every curve.
+inline constexpr int kEaseCount = 19;
+// Curve value at t in [0, 1] (t is clamped); exactly 0 at 0 and 1 at 1 for every curve.
+// Back and elastic curves overshoot in between.
 [[nodiscard]] float Evaluate(Ease ease, float t);
-// "linear", "easeOutExpo", "ease-out-expo", "EaseInOutBack"...; nullopt if unknown.
+// "linear", "easeOutExpo", "ease-out-expo", "EaseInOutBack", "easeoutexpo"...: case,
+// '-', '_' and spaces are ignored, the "ease" prefix is optional and "exponential"
+// reads as "expo". nullopt if unknown.
 [[nodiscard]] std::optional<Ease> EaseFromName(std::string_view name);
+// The curve's name as "linear", "easeInQuad", "easeOutExpo"...
+[[nodiscard]] std::string_view EaseName(Ease ease);
 
-enum class LoopType { None, Loop, PingPong };
+enum class LoopType : uint8_t { None, Loop, PingPong };
 
 class Tweens;
 
@@ -48,37 +70,50 @@ class Tweens;
 class Tween {
  public:
   Tween& SetEase(Ease ease);
-  Tween& SetEase(std::string_view name);  // unknown names log an error and keep the default
+  Tween& SetEase(std::string_view name);  // unknown names log an error and keep the curve
   Tween& SetDelay(float seconds);
-  Tween& SetLoop(LoopType type, int count = -1);  // count < 0: forever
-  Tween& SetLocal();
+  // count cycles, < 0 forever. A Loop cycle runs start to target; a PingPong cycle runs
+  // there and back, ending exactly at the start. None ignores count (one run).
+  Tween& SetLoop(LoopType type, int count = -1);
+  Tween& SetLocal();  // position and rotation in the parent's space
+  // On completion, SendMessage(target, method, arg). Replaces an earlier completion.
   Tween& OnComplete(Ref<Node> target, std::string method, Arg arg = {});
   Tween& OnComplete(std::function<void()> action);
-  void Cancel();
+  void Cancel();  // drops the tween where it stands, without its completion
   [[nodiscard]] bool alive() const;
 
  private:
   friend class Tweens;
   Tween(Tweens* owner, uint32_t slot, uint32_t generation) : owner_(owner), slot_(slot), generation_(generation) {}
-  Tweens* owner_ = nullptr;
+  Tweens* owner_ = nullptr;  // checked against the live Tweens before use
   uint32_t slot_ = 0;
-  uint32_t generation_ = 0;
+  uint32_t generation_ = 0;  // unique per tween in the process; 0 is never issued
 };
 
 class Tweens {
  public:
   Tweens();
   ~Tweens();
+  Tweens(const Tweens&) = delete;
+  Tweens& operator=(const Tweens&) = delete;
+  // The engine's instance (the latest one constructed that still lives).
   [[nodiscard]] static Tweens& Current();
+  [[nodiscard]] static bool HasCurrent();
 
   Tween Move(Node& node, Vec3 to, float time = 1);
+  // One axis; the other two are left as they are each frame.
   Tween MoveX(Node& node, float to, float time = 1);
   Tween MoveY(Node& node, float to, float time = 1);
   Tween MoveZ(Node& node, float to, float time = 1);
   Tween Scale(Node& node, Vec3 to, float time = 1);
+  // Euler angles in degrees; each axis turns the shorter way round.
   Tween Rotate(Node& node, Vec3 eulerTo, float time = 1);
+  // Shakes by amount (Euler degrees about the world axes, or the parent's with
+  // SetLocal) in a decaying oscillation, ending exactly at the start rotation. The
+  // oscillation is its own curve: SetEase does not change it.
   Tween PunchRotation(Node& node, Vec3 amount, float time = 1);
   void CancelAll(const Node& node);
+  // Tweens still running (delayed ones included) whose node lives.
   [[nodiscard]] size_t count() const;
 
   // Advances every tween by dt; the engine calls it once a frame.
@@ -87,6 +122,9 @@ class Tweens {
  private:
   friend class Tween;
   struct Impl;
+  Tween Handle(uint32_t slot);
+  // The tween's owner when it lives and the handle is current, else nullptr.
+  static Impl* ImplOf(const Tween& handle);
   Impl* impl_;
 };
 

@@ -1,0 +1,332 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/salon/manager.h"
+#include "game/salon/player_controller.h"
+#include "game/tools/grooming.h"
+#include "game/tools/jewellery.h"
+#include "game/tools/tools_controller.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
+
+namespace app {
+namespace {
+constexpr float kPixelsPerUnit = 3000;  // the game's drag scale
+constexpr float kFingerStep = 24;       // pixels a finger moves per frame
+constexpr float kMargin = 24;
+
+Manager* Director() {
+  eng::Camera* cam = eng::Camera::Main();
+  if (!cam) return nullptr;
+  return cam->node().GetComponent<Manager>();
+}
+
+eng::Vec2 XY(eng::Vec3 v) { return {v.x, v.y}; }
+
+eng::Vec2 ScreenCentre() { return {eng::Screen::width * 0.5f, eng::Screen::height * 0.5f}; }
+
+eng::Vec2 ScreenOf(const eng::Node& node) {
+  eng::Camera* cam = eng::Camera::Main();
+  eng::Vec3 s = cam ? cam->WorldToScreenPoint(node.position()) : eng::Vec3(ScreenCentre(), 0);
+  return {s.x, s.y};
+}
+
+eng::Node* ActiveButtonUnder(eng::Node& root) {
+  std::vector<eng::Button*> buttons;
+  root.GetComponentsInChildren<eng::Button>(buttons, false);
+  for (eng::Button* b : buttons)
+    if (b->isActiveAndEnabled() && b->interactable) return &b->node();
+  return nullptr;
+}
+}  // namespace
+
+Autoplay::Autoplay(eng::Engine& engine, int visits, int frameBudgetPerVisit)
+    : engine_(engine), visits_(visits), frameBudget_(frameBudgetPerVisit) {}
+
+void Autoplay::OnSceneLoaded() {
+  phase_ = Phase::WaitVisit;
+  postShown_ = false;
+  restartPressed_ = false;
+  restartRetry_ = 0;
+  framesThisVisit_ = 0;
+  watched_.reset();
+}
+
+void Autoplay::OnVisit(const std::string& job) {
+  static const std::pair<const char*, Phase> kJobs[] = {
+      {"piercing", Phase::Highlight}, {"remover", Phase::Remover}, {"strip", Phase::Strip},
+      {"bottle", Phase::Bottle},      {"clipper", Phase::Clipper},
+  };
+  for (auto& [name, phase] : kJobs)
+    if (job == name) phase_ = phase;
+}
+
+bool Autoplay::Settled(const eng::Node& node) {
+  if (watched_.get() != &node) {
+    watched_ = const_cast<eng::Node*>(&node);
+    watchedPos_ = node.position();
+    stableFrames_ = 0;
+    return false;
+  }
+  eng::Vec3 p = node.position();
+  stableFrames_ = eng::ApproxEqual(p, watchedPos_) ? stableFrames_ + 1 : 0;
+  watchedPos_ = p;
+  return stableFrames_ >= 3;
+}
+
+void Autoplay::Tap(eng::Vec2 at) {
+  at = glm::round(at);
+  input_.Press(at);
+  input_.Release(at);
+  Idle(2);
+}
+
+void Autoplay::Idle(int frames) {
+  eng::Vec2 at = input_.last().position;
+  for (int i = 0; i < frames; ++i) input_.Move(at);
+}
+
+void Autoplay::HoldFor(int frames, eng::Vec2 at) {
+  at = glm::round(at);
+  input_.Press(at);
+  for (int i = 0; i < frames; ++i) input_.Hold(at);
+  input_.Release(at);
+}
+
+void Autoplay::DragBy(eng::Vec2 worldDelta, int holdFrames) {
+  eng::Vec2 px = glm::round(worldDelta * kPixelsPerUnit);
+  const eng::Vec2 room(eng::Screen::width - 2 * kMargin, eng::Screen::height - 2 * kMargin);
+  while (px != eng::Vec2(0)) {
+    eng::Vec2 part = glm::clamp(px, -room, room);
+    px -= part;
+    // Start where the whole stroke stays on screen.
+    eng::Vec2 start = glm::round(ScreenCentre() - part * 0.5f);
+    start = glm::clamp(start, eng::Vec2(kMargin), eng::Vec2(eng::Screen::width, eng::Screen::height) - kMargin);
+    input_.Press(start);
+    int steps = std::max(1, static_cast<int>(std::ceil(glm::length(part) / kFingerStep)));
+    for (int i = 1; i <= steps; ++i) input_.Hold(glm::round(start + part * (float(i) / steps)));
+    eng::Vec2 end = glm::round(start + part);
+    for (int i = 0; i < holdFrames; ++i) input_.Hold(end);  // let fixed steps see the pose
+    input_.Release(end);
+  }
+  Idle(2);
+}
+
+void Autoplay::Swipe(int frames) {
+  eng::Vec2 a(ScreenCentre().x - 200, ScreenCentre().y);
+  input_.Press(a);
+  for (int i = 1; i <= frames; ++i) {
+    float t = (i % 8) / 8.0f;
+    float x = (i / 8) % 2 == 0 ? -200 + 400 * t : 200 - 400 * t;
+    input_.Hold(glm::round(eng::Vec2(ScreenCentre().x + x, ScreenCentre().y)));
+  }
+  input_.Release(input_.last().position);
+  Idle(2);
+}
+
+void Autoplay::Step() {
+  if (done() || failed()) return;
+  if (++framesThisVisit_ > frameBudget_) {
+    failure_ = "visit " + std::to_string(visitsDone_ + 1) + " did not complete within " + std::to_string(frameBudget_) +
+               " frames (stuck in phase " + std::to_string(static_cast<int>(phase_)) + ")";
+    return;
+  }
+  if (Busy()) return;
+  if (closeButton) {
+    if (auto at = closeButton()) {
+      Tap(*at);
+      return;
+    }
+  }
+  switch (phase_) {
+    case Phase::WaitVisit: PlanStart(); break;
+    case Phase::Highlight: PlanHighlight(); break;
+    case Phase::Pierce: PlanPierce(); break;
+    case Phase::Swipe: PlanSwipe(); break;
+    case Phase::Jewellery: PlanJewellery(); break;
+    case Phase::Remover: PlanRemover(); break;
+    case Phase::Strip: PlanStrip(); break;
+    case Phase::Bottle: PlanBottle(); break;
+    case Phase::Clipper: PlanClipper(); break;
+    case Phase::Post: PlanPost(); break;
+  }
+  if (phase_ != Phase::WaitVisit && phase_ != Phase::Post && postShown_) phase_ = Phase::Post;
+}
+
+bool Autoplay::PlanStart() {
+  auto* staging = engine_.world().FindObjectOfType<PlayerController>();
+  if (!staging) return false;
+  eng::Node* button = staging->startButton.get();
+  if (!button || !button->activeInHierarchy()) return false;
+  Tap(XY(button->position()));
+  return true;
+}
+
+void Autoplay::PlanHighlight() {
+  Manager* m = Director();
+  if (!m || !m->tools) return;
+  ToolsController& tools = *m->tools;
+  eng::Node* tool = tools.selectedToolTransform.get();
+  eng::Node* attach = m->selectedPointTransform.get();
+  if (tools.selectedTool == ToolsController::Tools::Niddle || tools.selectedTool == ToolsController::Tools::Loop) {
+    phase_ = Phase::Pierce;
+    return;
+  }
+  if (!tool || !attach || tools.selectedTool != ToolsController::Tools::Highlighter || Manager::isPointPlaced) return;
+  if (!Settled(*tool) || tool->childCount() == 0) return;
+  eng::Node& point = *attach->parent();
+  eng::Vec2 d = XY(point.position()) - XY(tool->child(0).position());
+  DragBy(d, 6);
+}
+
+void Autoplay::PlanPierce() {
+  Manager* m = Director();
+  if (!m || !m->tools) return;
+  ToolsController& tools = *m->tools;
+  eng::Node* tool = tools.selectedToolTransform.get();
+  eng::Node* point = tools.lastDetectedPoint.get();
+  if (!tool || !point) return;
+  if (Manager::isPointPlaced) {
+    if (tools.readyToStart) phase_ = Phase::Swipe;  // locked on the point
+    return;
+  }
+  if (!Settled(*tool)) return;
+  eng::Vec2 d = XY(point->position()) - XY(tool->position());
+  if (glm::length(d) < 0.004f) {
+    Idle(10);  // on the point: the lock comes once the tool is ready
+    return;
+  }
+  DragBy(d, 4);
+}
+
+void Autoplay::PlanSwipe() {
+  Manager* m = Director();
+  if (!m) return;
+  if (m->Rack && m->Rack->activeInHierarchy()) {
+    phase_ = Phase::Jewellery;
+    return;
+  }
+  Swipe(40);
+}
+
+void Autoplay::PlanJewellery() {
+  Manager* m = Director();
+  if (!m || !m->Rack || !m->selectedPointTransform) return;
+  if (Manager::isPointPlaced) return;  // placed: the visit ends by itself
+  eng::Node& rack = *m->Rack;
+  if (!Settled(rack)) return;
+  eng::Node& target = *m->selectedPointTransform;
+  eng::Camera* cam = eng::Camera::Main();
+  if (!cam) return;
+  std::vector<MouseListener*> pieces;
+  rack.GetComponentsInChildren<MouseListener>(pieces, false);
+  MouseListener* best = nullptr;
+  float bestDist = 1e9f;
+  for (MouseListener* p : pieces) {
+    auto* box = p->node().GetComponent<eng::BoxCollider>();
+    if (!box || !box->enabled()) continue;
+    // Only a piece the finger can really press: the camera's ray must reach it.
+    eng::Ray ray = cam->ScreenPointToRay(ScreenOf(p->node()));
+    eng::RaycastHit hit;
+    if (!engine_.physics().Raycast(ray.origin, ray.direction, hit) || hit.node.get() != &p->node()) continue;
+    float d = eng::XYDistance(p->node().position(), target.position());
+    if (d < bestDist) {
+      bestDist = d;
+      best = p;
+    }
+  }
+  if (!best) return;
+  eng::Vec2 start = glm::round(ScreenOf(best->node()));
+  eng::Vec2 px = glm::round((XY(target.position()) - XY(best->node().position())) * kPixelsPerUnit);
+  input_.Press(start);
+  int steps = std::max(1, static_cast<int>(std::ceil(glm::length(px) / kFingerStep)));
+  for (int i = 1; i <= steps; ++i) input_.Hold(glm::round(start + px * (float(i) / steps)));
+  input_.Hold(start + px);
+  input_.Release(start + px);
+  Idle(150);  // a miss sends the piece back to the rack in about 2 s
+}
+
+void Autoplay::PlanRemover() {
+  Manager* m = Director();
+  if (!m || !m->blackHeads || !m->tools) return;
+  BlackHeads& task = *m->blackHeads;
+  eng::Node* tool = m->tools->selectedToolTransform.get();
+  if (!tool) return;
+  if (Manager::isPointPlaced) {
+    if (task.enabled()) HoldFor(30, ScreenCentre());
+    return;
+  }
+  eng::Node* spot = task.selectedPoint.get();
+  if (!spot || !Settled(*tool)) return;
+  DragBy(XY(spot->position()) - XY(tool->position()), 2);
+}
+
+void Autoplay::PlanStrip() {
+  Manager* m = Director();
+  if (!m || !m->BlackHeadsStrip || !m->tools) return;
+  BlackHeadsStrip& task = *m->BlackHeadsStrip;
+  eng::Node* tool = m->tools->selectedToolTransform.get();
+  if (!tool) return;
+  if (Manager::isPointPlaced) {
+    if (task.enabled()) HoldFor(30, ScreenCentre());
+    return;
+  }
+  eng::Node* place = task.selectedPoint.get();
+  if (!place || place->childCount() == 0 || !Settled(*tool)) return;
+  int i = place->siblingIndex();
+  if (i < 0 || static_cast<size_t>(i) >= tool->childCount()) return;
+  DragBy(XY(place->child(0).position()) - XY(tool->child(i).position()), 2);
+}
+
+void Autoplay::PlanBottle() {
+  Manager* m = Director();
+  if (!m || !m->bottleScript) return;
+  Bottle& task = *m->bottleScript;
+  eng::Node* patch = task.selectedPoint.get();
+  eng::Node& bottle = task.node();
+  if (!patch || !bottle.activeInHierarchy() || !Settled(bottle)) return;
+  eng::Vec2 d = XY(patch->position()) - XY(bottle.position());
+  if (glm::length(d) < 0.01f) {
+    Idle(30);  // washing: stay on the patch
+    return;
+  }
+  DragBy(d, 2);
+}
+
+void Autoplay::PlanClipper() {
+  Manager* m = Director();
+  if (!m || !m->ClippersScript) return;
+  Clippers& task = *m->ClippersScript;
+  eng::Node& clipper = task.node();
+  if (!task.Beard || task.Beard->childCount() < 2 || !clipper.activeInHierarchy() || !Settled(clipper)) return;
+  eng::Node& patches = task.Beard->child(1);
+  for (size_t i = 0; i < patches.childCount(); ++i) {
+    eng::Node& patch = patches.child(static_cast<long long>(i));
+    auto* box = patch.GetComponent<eng::BoxCollider>();
+    if (box && box->enabled() && patch.activeInHierarchy()) {
+      DragBy(XY(patch.position()) - XY(clipper.position()), 4);
+      return;
+    }
+  }
+  Idle(10);  // every patch cut: the visit ends a second later
+}
+
+void Autoplay::PlanPost() {
+  Manager* m = Director();
+  if (!m || !m->winnerPanel || !m->winnerPanel->activeInHierarchy()) return;
+  if (restartPressed_) {
+    // The next scene did not come (no such scene yet): press again.
+    if (++restartRetry_ < 30) return;
+    restartRetry_ = 0;
+  }
+  if (eng::Node* button = ActiveButtonUnder(*m->winnerPanel)) {
+    Tap(XY(button->position()));
+    if (!restartPressed_) ++visitsDone_;
+    restartPressed_ = true;
+  }
+}
+
+}  // namespace app

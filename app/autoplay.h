@@ -1,0 +1,81 @@
+// Autoplay: plays salon visits as a player would, through pointer input only.
+//
+// Each frame it looks at what is on screen (which tool is selected, where the target
+// is, which button is shown) and queues the next gesture: a tap, a drag stroke of the
+// selected tool towards its target at the target's screen position, a swipe, a hold.
+// It reads the game's state to choose, but acts only by pressing, moving and releasing.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/core/node.h"
+#include "platform/input/input.h"
+#include "platform/runtime/engine.h"
+
+namespace app {
+
+class Autoplay {
+ public:
+  Autoplay(eng::Engine& engine, int visits, int frameBudgetPerVisit);
+
+  [[nodiscard]] eng::ScriptedInput& input() { return input_; }
+  // A full-screen overlay's close button, when one is in front of the game.
+  std::function<std::optional<eng::Vec2>()> closeButton;
+
+  // Tell the autoplay what the director decided this visit ("piercing", "remover"...).
+  void OnVisit(const std::string& job);
+  void OnPost() { postShown_ = true; }
+  // A new scene: the next visit begins.
+  void OnSceneLoaded();
+
+  // Called after every frame: plans the next frames' pointer.
+  void Step();
+  [[nodiscard]] bool done() const { return visitsDone_ >= visits_; }
+  [[nodiscard]] bool failed() const { return !failure_.empty(); }
+  [[nodiscard]] const std::string& failure() const { return failure_; }
+  [[nodiscard]] int visitsDone() const { return visitsDone_; }
+
+ private:
+  enum class Phase { WaitVisit, Highlight, Pierce, Swipe, Jewellery, Remover, Strip, Bottle, Clipper, Post };
+
+  bool Busy() const { return input_.queued() > 0; }
+  bool Settled(const eng::Node& node);
+  void Tap(eng::Vec2 at);
+  // Drags by world delta d (x, y) in strokes that stay on screen.
+  void DragBy(eng::Vec2 worldDelta, int holdFrames = 4);
+  void HoldFor(int frames, eng::Vec2 at);
+  void Swipe(int frames);
+  void Idle(int frames);
+
+  bool PlanStart();
+  void PlanHighlight();
+  void PlanPierce();
+  void PlanSwipe();
+  void PlanJewellery();
+  void PlanRemover();
+  void PlanStrip();
+  void PlanBottle();
+  void PlanClipper();
+  void PlanPost();
+
+  eng::Engine& engine_;
+  eng::ScriptedInput input_;
+  int visits_;
+  int frameBudget_;
+  int visitsDone_ = 0;
+  int framesThisVisit_ = 0;
+  Phase phase_ = Phase::WaitVisit;
+  bool postShown_ = false;
+  bool restartPressed_ = false;
+  int restartRetry_ = 0;
+  eng::Ref<eng::Node> watched_;
+  eng::Vec3 watchedPos_{0};
+  int stableFrames_ = 0;
+  bool swipeLeft_ = false;
+  std::string failure_;
+};
+
+}  // namespace app

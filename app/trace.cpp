@@ -1,0 +1,56 @@
+#include "app/trace.h"
+
+#include "app/autoplay.h"
+#include "game/salon/visit_events.h"
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+
+namespace app {
+namespace {
+Trace* gTrace = nullptr;
+
+std::string OneLine(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c == '\n' || c == '\r') c = ' ';
+  return s;
+}
+}  // namespace
+
+Trace::Trace(std::ostream& out) : out_(out) {
+  gTrace = this;
+  logToken_ = eng::log::AddListener([this](eng::log::Level level, std::string_view text) {
+    Line("log " + std::string(eng::log::LevelName(level)) + " " + OneLine(text));
+  });
+}
+
+Trace::~Trace() {
+  eng::log::RemoveListener(logToken_);
+  if (gTrace == this) gTrace = nullptr;
+}
+
+void Trace::Line(const std::string& text) { out_ << text << '\n' << std::flush; }
+
+void Trace::Attach(eng::World& world) {
+  world.OnSceneLoaded([this](const std::string& name) { Line("scene " + name); });
+}
+
+void Trace::Chain(Autoplay* autoplay) {
+  if (!gTrace && !autoplay) {
+    VisitEvents::Reset();
+    return;
+  }
+  VisitEvents::onVisit = [autoplay](int customer, std::string_view job) {
+    if (gTrace) gTrace->Line("visit customer=" + std::to_string(customer) + " job=" + std::string(job));
+    if (autoplay) autoplay->OnVisit(std::string(job));
+  };
+  VisitEvents::onComplete = [] {
+    if (gTrace) gTrace->Line("complete");
+  };
+  VisitEvents::onPost = [autoplay](const std::string& name, int likes) {
+    if (gTrace) gTrace->Line("post name=" + name + " likes=" + std::to_string(likes));
+    if (autoplay) autoplay->OnPost();
+  };
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+// The runner's trace: one line per observable event on stdout.
+//   scene NAME | visit customer=I job=J | complete | post name=NAME likes=L | log LEVEL TEXT
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace eng {
+class World;
+}
+
+namespace app {
+
+class Autoplay;
+
+class Trace {
+ public:
+  explicit Trace(std::ostream& out);
+  ~Trace();
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+  void Attach(eng::World& world);
+  // Routes the visit events to the trace (if any) and to the autoplay (if any).
+  static void Chain(Autoplay* autoplay);
+
+ private:
+  void Line(const std::string& text);
+  std::ostream& out_;
+  int logToken_ = 0;
+};
+
+}  // namespace app

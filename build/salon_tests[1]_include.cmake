@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/salon_tests[1]_tests.cmake")
-  include("/work/main/build/salon_tests[1]_tests.cmake")
-else()
-  add_test(salon_tests_NOT_BUILT salon_tests_NOT_BUILT)
-endif()

@@ -1,0 +1,115 @@
+// The end of a visit: the customer leaves, the photo post, and the choice of the next scene.
+#include <string>
+
+#include "game/salon/cam_controller.h"
+#include "game/salon/character_selection.h"
+#include "game/salon/manager.h"
+#include "game/salon/player_controller.h"
+#include "game/salon/visit_events.h"
+#include "game/shell/ads_script.h"
+#include "game/shell/audio_manager.h"
+#include "game/state/global_values.h"
+#include "platform/core/world.h"
+#include "platform/render/renderer.h"
+
+namespace {
+constexpr int kEndOfVisitCamera = 4;
+constexpr double kManPhotoDelay = 4;    // seconds: the men's walk-out is shorter
+constexpr double kWomanPhotoDelay = 5;
+constexpr double kHideAfterPhotoDelay = 1;
+constexpr int kWomanPicture = 0;
+constexpr int kManPicture = 1;
+constexpr int kMinLikes = 100000;
+constexpr int kMaxLikes = 200000;  // excluded
+constexpr int kLikeFrames = 300;   // the counter shows one value a frame for this many frames
+constexpr int kBonusEvery = 3;     // every third restart loads a bonus level
+constexpr int kBonusLevels = 5;    // "Level_1" to "Level_5", in turn
+
+// Makes a texture the active render target for its lifetime, and puts the previous one
+// back whatever happens in between.
+class ActiveTargetScope {
+ public:
+  explicit ActiveTargetScope(std::shared_ptr<eng::RenderTexture> target)
+      : previous_(std::exchange(eng::Renderer::active, std::move(target))) {}
+  ~ActiveTargetScope() { eng::Renderer::active = std::move(previous_); }
+  ActiveTargetScope(const ActiveTargetScope&) = delete;
+  ActiveTargetScope& operator=(const ActiveTargetScope&) = delete;
+
+ private:
+  std::shared_ptr<eng::RenderTexture> previous_;
+};
+}  // namespace
+
+void Manager::GameCompletion() {
+  if (VisitEvents::onComplete) VisitEvents::onComplete();
+  HideTextHint();
+  CamController::instance->AssignCameraPriority(kEndOfVisitCamera);
+  PlayerController* staging = node().world().FindObjectOfType<PlayerController>();
+  if (!staging) throw eng::SetupError("no active PlayerController in the scene to walk the customer out");
+  staging->CharacterOutOfScene();
+  canvas->RequireComponent<eng::Canvas>().renderMode = eng::Canvas::RenderMode::ScreenSpaceOverlay;
+  Invoke("TakeScreenShot", CharacterSelection::instance->isMale() ? kManPhotoDelay : kWomanPhotoDelay);
+}
+
+void Manager::TakeScreenShot() {
+  // The photo shows open eyes, whatever blink is under way.
+  CancelInvoke("EyeBlinkAnimation");
+  StopCoroutine("EyeBlink");
+  eyeBlendshape->SetBlendShapeWeight(0, 0);
+
+  eng::Camera& photoCamera = *camera;
+  photoCamera.node().SetActive(true);
+  if (!photoCamera.targetTexture) throw eng::SetupError("the photo camera " + photoCamera.node().path() + " has no target texture");
+  const eng::RenderTexture& target = *photoCamera.targetTexture;
+  auto image = std::make_shared<eng::Image>(target.width, target.height);
+  {
+    ActiveTargetScope scope(photoCamera.targetTexture);
+    photoCamera.Render();
+    if (eng::Renderer* renderer = eng::Renderer::Current()) *image = renderer->ReadPixels(0, 0, target.width, target.height);
+    UI_Setting();
+  }
+  rawImage->texture = image;
+  photo_ = image;
+  Invoke("DeactiveObjects", kHideAfterPhotoDelay);
+}
+
+void Manager::UI_Setting() {
+  winnerPanel->SetActive(true);
+  const bool male = CharacterSelection::instance->isMale();
+  profilePic->sprite = eng::At(dpSprites, male ? kManPicture : kWomanPicture, "dpSprites");
+  characterName->text = eng::At(CharacterNames, CharacterSelection::_selectedCharacter, "CharacterNames");
+  const int caption = random().Range(0, static_cast<int>(Captions.size()));
+  PostCaption->text = eng::At(Captions, caption, "Captions");
+  RandomNumberOfLikes();
+}
+
+void Manager::RandomNumberOfLikes() { StartCoroutine(likesAnimations(random().Range(kMinLikes, kMaxLikes)), "likesAnimations"); }
+
+// Counts up to just below `number`, one value a frame.
+eng::Sequence Manager::likesAnimations(int number) {
+  for (int t = number - kLikeFrames; t < number; ++t) {
+    co_await eng::EndOfFrame{};
+    numberOfLikes->text = std::to_string(t);
+  }
+  if (VisitEvents::onPost) VisitEvents::onPost(characterName->text, number - 1);
+}
+
+void Manager::DeactiveObjects() {
+  for (auto& object : objectsToOff) object->SetActive(false);
+}
+
+void Manager::RestartGame() {
+  GlobalValues::GameLevel(GlobalValues::GameLevel() + 1);
+  eng::World& world = node().world();
+  if (GlobalValues::GameLevel() % kBonusEvery != 0) {
+    // The load first: a missing ads node must not keep the player in this scene.
+    world.LoadScene("Piercing");
+    Ads_Script::current->ShowFullScreenAd();
+  } else {
+    if (GlobalValues::LevelNum() > kBonusLevels) GlobalValues::LevelNum(1);
+    world.LoadScene("Level_" + std::to_string(GlobalValues::LevelNum()));
+    GlobalValues::LevelNum(GlobalValues::LevelNum() + 1);
+  }
+  isPointPlaced = false;
+  AudioManager::instance->ClickSound();
+}

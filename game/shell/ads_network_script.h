@@ -1,0 +1,116 @@
+// The only class that talks to the ad-network SDK: two banner views (top, bottom),
+// one interstitial, the choice between test and production units, and the static
+// events through which finished shows reach the game.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/behaviour.h"
+#include "platform/services/ads.h"
+
+// A static event with subscribe and unsubscribe; raising one with no subscribers does nothing.
+template <class... A>
+class StaticEvent {
+ public:
+  using Handler = std::function<void(A...)>;
+  int Subscribe(Handler h) {
+    handlers_.emplace(next_, std::move(h));
+    return next_++;
+  }
+  void Unsubscribe(int token) { handlers_.erase(token); }
+  void Raise(A... args) {
+    auto copy = handlers_;  // a handler may unsubscribe itself
+    for (auto& [token, h] : copy) h(args...);
+  }
+  [[nodiscard]] size_t subscribers() const { return handlers_.size(); }
+  void Clear() { handlers_.clear(); }
+
+ private:
+  std::map<int, Handler> handlers_;
+  int next_ = 1;
+};
+
+class AdsNetworkScript : public eng::Behaviour {
+  ENG_BEHAVIOUR(AdsNetworkScript)
+ public:
+  // true: watched to the end, the reward is due; false: closed without a reward.
+  using VideoWatched = StaticEvent<bool>;
+  // true: a banner became visible; false: it went away.
+  using BannerDelegate = StaticEvent<bool>;
+
+  std::unique_ptr<eng::BannerView> bannerView1;
+  std::unique_ptr<eng::BannerView> bannerView2;
+  std::unique_ptr<eng::InterstitialAd> interstitial;
+  float deltaTime = 0;
+  static inline std::string outputMessage;
+  static inline VideoWatched VideoDone;
+  static inline BannerDelegate BannerChangedEvent;
+  bool EnableTestAds = true;
+  std::string BannerId;
+  std::string InterstitialId;
+  std::string VideoId;
+  std::string BannerIdTest = "ca-app-pub-3940256099942544/6300978111";
+  std::string InterstitialIdTest = "ca-app-pub-3940256099942544/1033173712";
+  std::string VideoIdTest = "ca-app-pub-3940256099942544/5224354917";
+
+  AdsNetworkScript();
+  static void ResetStaticState() {
+    outputMessage.clear();
+    VideoDone.Clear();
+    BannerChangedEvent.Clear();
+  }
+
+  void RequestBanner1();
+  void RequestBanner2();
+  void ShowBanner1();
+  void ShowBanner2();
+  void HideBanner1();
+  void HideBanner2();
+  void RequestInterstitial();
+  [[nodiscard]] bool isInterReady() const;
+  void ShowInterstitial();
+  void RequestRewardBasedVideo() {}
+  [[nodiscard]] bool checkInter() const;
+  void ShowRewardBasedVideo();
+  static void OutputMessage(const std::string& message) { outputMessage = message; }
+
+  // SDK event handlers.
+  using Args = eng::AdEventArgs;
+  void HandleAdLoaded1(const Args&);
+  void HandleAdOpened1(const Args&);
+  void HandleAdClosed1(const Args&);
+  void HandleAdLoaded2(const Args&);
+  void HandleAdOpened2(const Args&);
+  void HandleAdClosed2(const Args&);
+  void HandleAdFailedToLoad(const Args&) {}
+  void HandleAdLeftApplication(const Args&);
+  void HandleInterstitialLoaded(const Args&);
+  void HandleInterstitialFailedToLoad(const Args&) {}
+  void HandleInterstitialOpened(const Args&);
+  void HandleInterstitialClosed(const Args&);
+  void HandleInterstitialLeftApplication(const Args&);
+  void HandleRewardBasedVideoLoaded(const Args&);
+  void HandleRewardBasedVideoFailedToLoad(const Args&) {}
+  void HandleRewardBasedVideoOpened(const Args&);
+  void HandleRewardBasedVideoStarted(const Args&);
+  void HandleRewardBasedVideoClosed(const Args&);
+  // The reward's amount and type come with the SDK's reward event.
+  void HandleRewardBasedVideoRewarded(const Args&, double amount, const std::string& type);
+  void HandleRewardBasedVideoLeftApplication(const Args&);
+
+ private:
+  void HandleAdClosing(const Args&);
+  void HandleInterstitialClosing(const Args&);
+  [[nodiscard]] eng::AdRequest createAdRequest() const { return eng::AdRequest::Builder().Build(); }
+  [[nodiscard]] const std::string& BannerUnit() const { return EnableTestAds ? BannerIdTest : BannerId; }
+  [[nodiscard]] const std::string& InterstitialUnit() const {
+    return EnableTestAds ? InterstitialIdTest : InterstitialId;
+  }
+  std::unique_ptr<eng::BannerView> RequestBanner(eng::AdPosition position, bool first);
+  // Binds a handler of this behaviour to an SDK event; a handler that runs after the
+  // behaviour is gone does nothing.
+  eng::AdEvent::Handler Bound(void (AdsNetworkScript::*handler)(const Args&));
+};

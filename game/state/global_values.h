@@ -1,0 +1,41 @@
+// The game's state that outlives a scene: four settings in the preferences store,
+// three run-time flags and the ad-unit identifiers.
+// The settings read the store on every access (no copy is kept, so another writer is
+// seen at once) and each write is flushed before it returns. Keys are spelled like the
+// properties.
+// Does NOT: own a store (it uses eng::Preferences::Current()), or validate values.
+#pragma once
+
+#include <string>
+
+class GlobalValues {
+ public:
+  GlobalValues() = delete;
+
+  // 1 once the player has removed ads; 0 until then.
+  static int removeAds();
+  static void removeAds(int value);
+  // 1 = sound on (the default), 0 = off.
+  static int IsMusicOn();
+  static void IsMusicOn(int value);
+  // Salon visits ended with the restart button since installation; starts at 0.
+  static int GameLevel();
+  static void GameLevel(int value);
+  // The bonus level loaded next, 1 to 6 (6 is turned into 1 by its user); starts at 1.
+  static int LevelNum();
+  static void LevelNum(int value);
+
+  // Run-time flags: false when the process starts; the game only ever sets them.
+  static inline bool startGame = false;
+  static inline bool isMusicTemplateInitialized = false;
+  static inline bool adsActive = false;
+
+  // Ad units, from the build configuration; set before main and left as they are.
+  static std::string bannerID1;
+  static std::string bannerID2;
+  static std::string interstitialID;
+  static std::string videoID;
+
+  // Tests: back to the state of a fresh process (the settings live in the store).
+  static void ResetStaticState() { startGame = isMusicTemplateInitialized = adsActive = false; }
+};

@@ -1,0 +1,166 @@
+#include "game/tools/grooming.h"
+
+#include "game/salon/character_selection.h"
+#include "game/salon/manager.h"
+#include "game/shell/audio_manager.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/tween/tween.h"
+
+namespace {
+constexpr float kRemoverLockDistance = 0.012f;
+constexpr float kExtractionDone = 0.005f;
+constexpr float kExtractionStep = 0.00005f;
+constexpr float kStripLockDistance = 0.05f;
+constexpr float kPeelStep = 5;
+constexpr float kWashDistance = 0.02f;
+constexpr float kWashStep = 0.0025f;
+
+eng::Node& RandomChild(eng::Node& parent, int below) {
+  return parent.child(parent.world().random().Range(0, below));
+}
+}  // namespace
+
+// Blackhead remover.
+
+void BlackHeads::Start() {
+  blackHeads = &CharacterSelection::instance->Blackhead();
+  eng::Node& group = *blackHeads;
+  eng::Node& spot = RandomChild(group, static_cast<int>(group.childCount()));
+  selectedPoint = &spot;
+  spot.SetActive(true);
+}
+
+void BlackHeads::Update() {
+  eng::Node& tool = node();
+  if (selectedPoint && !Manager::isPointPlaced) {
+    eng::Node& spot = *selectedPoint;
+    if (eng::XYDistance(spot.position(), tool.position()) < kRemoverLockDistance) {
+      Manager::isPointPlaced = true;
+      tool.SetPosition(spot.position());
+      tool.child(0).SetActive(false);
+    }
+  }
+  if (!Manager::isPointPlaced || !eng::Input::GetMouseButton(0)) return;
+  if (counter < kExtractionDone) {
+    counter += kExtractionStep;
+    tool.Translate(eng::Vec3(0, -kExtractionStep, 0), eng::Space::World);
+    tool.Translate(eng::Vec3(0, 0, -kExtractionStep), eng::Space::World);
+    selectedPoint->Translate(eng::Vec3(0, 0, -kExtractionStep), eng::Space::World);
+    return;
+  }
+  tool.SetLocalScale(eng::Vec3(0));
+  selectedPoint->SetLocalScale(eng::Vec3(0));
+  SetEnabled(false);
+  AudioManager::instance->NiddleSound();
+  Manager::OnMainCamera().GameCompletion();
+}
+
+// Blackhead strip.
+
+int BlackHeadsStrip::PlaceIndex() const { return selectedPoint ? selectedPoint->siblingIndex() : -1; }
+
+void BlackHeadsStrip::Start() {
+  isStripping = false;
+  BlackHeads = &CharacterSelection::instance->BlackHeads_strip();
+  eng::Node& group = *BlackHeads;
+  eng::Node& place = RandomChild(group, static_cast<int>(group.childCount()));
+  selectedPoint = &place;
+  const int i = PlaceIndex();
+  eng::At(Strip, i, "Strip")->SetBlendShapeWeight(0, _value);
+  place.SetActive(true);
+  node().child(i).SetActive(true);
+  if (i == 1) node().child(1).SetLocalScale(place.RequireComponent<Scaler>().Scale);
+}
+
+void BlackHeadsStrip::Update() {
+  const int i = PlaceIndex();
+  if (selectedPoint && !Manager::isPointPlaced) {
+    eng::Node& anchor = selectedPoint->child(0);
+    if (eng::XYDistance(anchor.position(), node().child(i).position()) < kStripLockDistance) {
+      Manager::isPointPlaced = true;
+      node().SetPosition(anchor.position());
+      StartCoroutine(StripPlacingAnimation(), "StripPlacingAnimation");
+    }
+  }
+  if (!Manager::isPointPlaced || !eng::Input::GetMouseButton(0) || !isStripping) return;
+  if (_value < 100) {
+    _value += kPeelStep;
+    eng::At(Strip, i, "Strip")->SetBlendShapeWeight(i == 0 ? 0 : 1, _value);
+    return;
+  }
+  node().SetLocalScale(eng::Vec3(0));
+  SetEnabled(false);
+  AudioManager::instance->NiddleSound();
+  Manager::OnMainCamera().GameCompletion();
+}
+
+eng::Sequence BlackHeadsStrip::StripPlacingAnimation() {
+  _value -= 1;
+  eng::At(Strip, PlaceIndex(), "Strip")->SetBlendShapeWeight(0, _value);
+  co_await eng::WaitSeconds{0.005};
+  if (_value > 0) {
+    StartCoroutine(StripPlacingAnimation(), "StripPlacingAnimation");
+  } else {
+    selectedPoint->SetLocalScale(eng::Vec3(0));
+    Invoke("Delay", 2);
+  }
+}
+
+void BlackHeadsStrip::Delay() { isStripping = true; }
+
+// Spray bottle.
+
+void Bottle::RandomSelection() {
+  dust = &CharacterSelection::instance->Dust();
+  eng::Node& patch = RandomChild(*dust, 4);  // always one of the first four patches
+  selectedPoint = &patch;
+  patch.SetActive(true);
+}
+
+void Bottle::Functionality() {
+  eng::Node* patch = selectedPoint.get();
+  if (!patch || Manager::isPointPlaced) return;
+  if (eng::XYDistance(patch->position(), node().position()) < kWashDistance) {
+    ScaleDown(*patch);
+  } else {
+    water->Stop();
+  }
+}
+
+void Bottle::ScaleDown(eng::Node& _dust) {
+  water->Play();
+  if (_dust.localScale().x > 0) {
+    _dust.SetLocalScale(_dust.localScale() - eng::Vec3(kWashStep));
+    AudioManager::instance->SpraySound();
+    return;
+  }
+  Manager::isPointPlaced = true;
+  if (eng::Node* parent = node().parent()) parent->SetActive(false);
+  Manager::OnMainCamera().GameCompletion();
+}
+
+// Beard clipper.
+
+void Clippers::Start() { TotalPatches = static_cast<int>(Beard->child(1).childCount()); }
+
+void Clippers::Functionality() {
+  if (TotalPatches <= 0) StartCoroutine("GameCompleted");
+}
+
+eng::Sequence Clippers::GameCompleted() {
+  co_await eng::WaitSeconds{1};
+  Manager::OnMainCamera().GameCompletion();
+  if (eng::Node* parent = node().parent()) parent->SetActive(false);
+}
+
+void Clippers::OnTriggerEnter(eng::Node& other) {
+  auto* box = other.GetComponent<eng::BoxCollider>();
+  if (!box) return;
+  box->SetEnabled(false);
+  eng::Vec3 down = other.position() - eng::Vec3(0, 3, 0);
+  eng::Tweens::Current().Move(other, down, 30).SetEase(eng::Ease::OutExpo);
+  other.SetRotation(other.world().random().RotationUniform());
+  --TotalPatches;
+}

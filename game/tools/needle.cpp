@@ -1,0 +1,51 @@
+#include "game/tools/needle.h"
+
+#include <algorithm>
+
+#include "game/salon/manager.h"
+#include "game/tools/tools_controller.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+
+namespace {
+constexpr float kLoopDegreesToPierce = 165;
+constexpr float kNeedleTravelToPierce = 0.165f;  // world units
+constexpr float kNeedlePixelsPerUnit = 400;
+}  // namespace
+
+void NiddleControls::Update() {
+  if (!Manager::isPointPlaced) return;
+  if (eng::Input::GetMouseButtonDown(0)) {
+    inititialPosition = eng::Input::mousePosition();
+    isMouseDown = true;
+  }
+  if (eng::Input::GetMouseButton(0) && isMouseDown) {
+    eng::Vec3 pointer = eng::Input::mousePosition();
+    difference = pointer - inititialPosition;
+    nextPosition = pointer;
+    inititialPosition = pointer;
+    const float m = glm::length(difference);
+    const float dt = eng::Time::deltaTime();
+    switch (toolsController->selectedTool) {
+      case ToolsController::Tools::Loop:
+        counter += m * dt;
+        if (counter > kLoopDegreesToPierce) Manager::OnMainCamera().NiddleFunction();
+        node().child(0).Rotate(eng::Vec3(-m * dt, 0, 0), eng::Space::Self);
+        break;
+      case ToolsController::Tools::Niddle: {
+        const float travel = m / kNeedlePixelsPerUnit * dt;
+        counter += travel;
+        if (counter > kNeedleTravelToPierce) Manager::OnMainCamera().NiddleFunction();
+        node().Translate(eng::Vec3(0, -travel, 0), eng::Space::Self);
+        break;
+      }
+      default: break;
+    }
+  }
+  if (eng::Input::GetMouseButtonUp(0)) isMouseDown = false;
+}
+
+void MovementClamper::Update() {
+  eng::Vec3 p = node().position();
+  node().SetPosition({std::clamp(p.x, kMinX, kMaxX), std::clamp(p.y, kMinY, kMaxY), p.z});
+}

@@ -1,0 +1,198 @@
+#include "game/tools/tools_controller.h"
+
+#include "game/salon/cam_controller.h"
+#include "game/salon/manager.h"
+#include "game/tools/needle.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/tween/tween.h"
+
+namespace {
+using Tools = ToolsController::Tools;
+
+// Rest place (entry of ToolsPositions) and whether the movement clamper is enabled.
+struct ToolRule {
+  int restEntry;
+  bool clamped;
+};
+ToolRule RuleFor(Tools t) {
+  switch (t) {
+    case Tools::Niddle: return {4, true};
+    case Tools::Loop: return {3, true};
+    case Tools::Clipper: return {8, true};
+    case Tools::Bottle: return {5, true};
+    case Tools::BlackHeadRemover: return {7, true};
+    case Tools::BlackHeadsStrip: return {6, true};
+    case Tools::Highlighter: return {0, true};
+    case Tools::PinchMachine:
+    case Tools::Tweezer:
+    case Tools::NoseHairTrimmer: return {0, false};
+  }
+  return {0, false};
+}
+
+constexpr float kLockDistance = 0.01f;
+constexpr float kDetectDistance = 0.03f;
+const eng::Vec3 kHoverScale{0.7f};
+const eng::Vec3 kRestScale{0.5f};
+}  // namespace
+
+eng::Ref<eng::Node> ToolsController::ToolNode(Tools tool) const {
+  switch (tool) {
+    case Tools::Niddle: return niddle;
+    case Tools::Loop: return loop;
+    case Tools::PinchMachine: return pinchMachine;
+    case Tools::Tweezer: return tweezer;
+    case Tools::Clipper: return clippers;
+    case Tools::Bottle: return bottle;
+    case Tools::BlackHeadRemover: return blackHeadRemover;
+    case Tools::BlackHeadsStrip: return BlackHeadsRemoverStrip;
+    case Tools::NoseHairTrimmer: return noseHairTrimmer;
+    case Tools::Highlighter: return highlighter;
+  }
+  return {};
+}
+
+void ToolsController::Start() {
+  // The tool places of the reference set the camera rig created for this customer.
+  eng::Node& places = CamController::instance->ReferenceTransforms->child(0).child(1);
+  for (size_t i = 0; i < places.childCount(); ++i) ToolsPositions.emplace_back(&places.child(static_cast<long long>(i)));
+}
+
+void ToolsController::Update() {
+  if (selectedToolTransform && !Manager::isPointPlaced) InputManagement();
+}
+
+void ToolsController::FixedUpdate() {
+  if (!selectedToolTransform || Manager::isPointPlaced) return;
+  if (selectedTool == Tools::Niddle || selectedTool == Tools::Loop) LockNeedleOrLoop();
+  if (selectedTool == Tools::Highlighter) DetectPoint();
+}
+
+void ToolsController::InputManagement() {
+  eng::Input& input = eng::Input::Current();
+  if (input.touchCount() >= 2) {
+    inititialPosition = eng::Vec3(0);
+    nextPosition = eng::Vec3(0);
+    isMouseDown = false;
+    return;
+  }
+  if (eng::Input::GetMouseButtonDown(0)) {
+    nextPosition = eng::Vec3(0);
+    inititialPosition = eng::Input::mousePosition();
+    isMouseDown = true;
+  }
+  if (eng::Input::GetMouseButton(0) && isMouseDown) {
+    eng::Vec3 pointer = eng::Input::mousePosition();
+    difference = pointer - inititialPosition;
+    nextPosition = pointer;
+    inititialPosition = pointer;
+    additionVector = eng::Vec3(difference.x, difference.y, 0);
+    eng::Node& tool = *selectedToolTransform;
+    tool.SetPosition(tool.position() + additionVector / 3000.0f);
+  }
+  if (eng::Input::GetMouseButtonUp(0)) {
+    isMouseDown = false;
+    if (eng::Node* point = lastDetectedPoint.get()) Manager::OnMainCamera().ClickOnPoint(*point);
+  }
+}
+
+void ToolsController::LockNeedleOrLoop() {
+  eng::Node* point = lastDetectedPoint.get();
+  if (!point || !readyToStart) return;
+  eng::Node& tool = *selectedToolTransform;
+  if (eng::XYDistance(tool.position(), point->position()) < kLockDistance) {
+    Manager::isPointPlaced = true;
+    tool.SetPosition(point->position());
+  }
+}
+
+void ToolsController::DetectPoint() {
+  eng::Node& tip = selectedToolTransform->child(0);
+  eng::Physics& physics = eng::Physics::Current();
+  if (!physics.Raycast(tip.position(), tip.forward(), hit)) {
+    scaleDown();
+    return;
+  }
+  eng::Node* node = hit.node.get();
+  if (!node) return;
+  Manager& director = Manager::OnMainCamera();
+  eng::Node* selected = director.selectedPointTransform.get();
+  bool nearSelected = selected && eng::XYDistance(node->position(), selected->position()) < kDetectDistance;
+  if (nearSelected || node->CompareTag("PinPoint")) {
+    lastDetectedPoint = node;
+    scaleUp();
+  }
+}
+
+void ToolsController::scaleUp() {
+  eng::Node* detected = lastDetectedPoint.get();
+  if (!detected) return;
+  if (eng::Node* previous = previousPoint.get(); previous && previous != detected) {
+    previous->SetLocalScale(kRestScale);
+    previous->child(0).SetActive(false);
+    previousPoint.reset();
+  }
+  if (!eng::ApproxEqual(detected->localScale(), kHoverScale)) {
+    detected->SetLocalScale(kHoverScale);
+    if (detected->siblingIndex() == Manager::selectedPoint) detected->child(0).SetActive(true);
+    previousPoint = detected;
+  }
+}
+
+void ToolsController::scaleDown() {
+  if (eng::Node* detected = lastDetectedPoint.get()) {
+    if (!eng::ApproxEqual(detected->localScale(), kRestScale)) {
+      detected->SetLocalScale(kRestScale);
+      detected->child(0).SetActive(false);
+    }
+  }
+  lastDetectedPoint.reset();
+  previousPoint.reset();
+}
+
+void ToolsController::toolsSelection(Tools _tool, bool isFront) {
+  (void)isFront;  // callers pass it; no step of the selection depends on it
+  selectedTool = _tool;
+  positionToMove = eng::At(ToolsPositions, 0, "ToolsPositions")->position();
+  selectedToolTransform = ToolNode(_tool);
+  eng::Node& tool = *selectedToolTransform;
+  const ToolRule rule = RuleFor(_tool);
+  if (rule.restEntry != 0) positionToMove = eng::At(ToolsPositions, rule.restEntry, "ToolsPositions")->position();
+  if (_tool == Tools::Niddle || _tool == Tools::Loop) Invoke("niddleFunctionalityOn", 2);
+  if (rule.clamped) {
+    if (auto* clamp = tool.GetComponent<MovementClamper>()) clamp->SetEnabled(true);
+  }
+  Manager& director = Manager::OnMainCamera();
+  if (_tool == Tools::Highlighter && director.selectedPinPoint != _selectedPinPoints::NotSelected) {
+    CameraOnEyebrows();
+    return;
+  }
+  eng::Tweens::Current().Move(tool, positionToMove, 1).SetEase(eng::Ease::OutExpo);
+}
+
+void ToolsController::CameraOnEyebrows() {
+  Manager& director = Manager::OnMainCamera();
+  int entry, cam;
+  switch (director.selectedPinPoint) {
+    case _selectedPinPoints::LeftEye: entry = 1, cam = 3; break;
+    case _selectedPinPoints::RightEye: entry = 2, cam = 2; break;
+    default: return;
+  }
+  positionToMove = eng::At(ToolsPositions, entry, "ToolsPositions")->position();
+  eng::Tweens::Current().Move(*selectedToolTransform, positionToMove, 1).SetEase(eng::Ease::OutExpo);
+  CamController::instance->AssignCameraPriority(cam);
+}
+
+void ToolsController::niddleFunctionalityOn() {
+  if (eng::Node* tool = selectedToolTransform.get()) {
+    if (auto* controls = tool->GetComponent<NiddleControls>()) controls->SetEnabled(true);
+  }
+  readyToStart = true;
+}
+
+eng::Sequence ToolsController::Delayed() {
+  co_await eng::WaitSeconds{2};
+  eng::Node& tool = *selectedToolTransform;
+  tool.SetLocalScale(tool.localScale() - ScaleChange);
+}

@@ -1,0 +1,346 @@
+#include "platform/services/ads.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/runtime/engine.h"
+
+namespace eng {
+
+namespace internal {
+
+// A view's state. The view owns it; the network holds it weakly, and Pump holds it for
+// the length of one delivery so a handler may destroy the view under it.
+struct AdSlot {
+  AdId id;
+  AdFormat format = AdFormat::Banner;
+  std::string unitId;
+  AdSize size;
+  AdPosition position = AdPosition::Top;
+  std::weak_ptr<AdNetworkState> network;
+  bool destroyed = false;
+  bool shown = false;   // banners: Show was called more recently than Hide
+  bool hasAd = false;   // banners: some load has succeeded
+  bool loaded = false;  // interstitials: loaded and not yet shown
+  AdEvent onLoaded, onFailedToLoad, onOpening, onClosed, onLeftApplication;
+
+  AdEvent& EventFor(AdEventKind kind) {
+    switch (kind) {
+      case AdEventKind::Loaded: return onLoaded;
+      case AdEventKind::FailedToLoad: return onFailedToLoad;
+      case AdEventKind::Opening: return onOpening;
+      case AdEventKind::Closed: return onClosed;
+      case AdEventKind::LeftApplication: return onLeftApplication;
+    }
+    return onLoaded;
+  }
+
+  // Runs the event's handlers on a copy of the binding list, so handlers may bind,
+  // remove, or destroy this view while it runs.
+  void Raise(const AdEventArgs& args) {
+    AdEvent& event = EventFor(args.kind);
+    const std::vector<AdEvent::Binding> bindings = event.handlers_;
+    for (const auto& b : bindings) {
+      if (destroyed) return;
+      if (!event.Has(b.token)) continue;
+      try {
+        b.handler(args);
+      } catch (const std::exception& e) {
+        log::Error("ad event handler (" + std::string(AdFormatName(format)) + " " +
+                   std::string(AdEventName(args.kind)) + ", unit " + unitId + "): " + e.what());
+      }
+    }
+  }
+
+  void ClearHandlers() {
+    for (AdEvent* e : {&onLoaded, &onFailedToLoad, &onOpening, &onClosed, &onLeftApplication}) e->handlers_.clear();
+  }
+};
+
+struct PendingAdEvent {
+  double due = 0;
+  uint64_t order = 0;  // ties on due go in queueing order
+  std::weak_ptr<AdSlot> slot;
+  AdEventKind kind = AdEventKind::Loaded;
+  std::string message;
+};
+
+struct AdNetworkState {
+  double now = 0;  // engine time of the last Pump
+  double loadLatency = AdNetwork::kDefaultLoadLatency;
+  bool failLoads = false;
+  uint64_t nextOrder = 1;
+  std::vector<PendingAdEvent> queue;
+  std::vector<std::weak_ptr<AdSlot>> slots;  // creation order
+  std::weak_ptr<AdSlot> showing;             // the interstitial on the screen
+  bool closePressed = false;                 // the current press began on the close button
+  std::map<std::string, int, std::less<>> requests;
+  std::vector<AdEventRecord> delivered;
+
+  void Queue(const std::shared_ptr<AdSlot>& slot, AdEventKind kind, double delay, std::string message = {}) {
+    queue.push_back({now + delay, nextOrder++, slot, kind, std::move(message)});
+  }
+
+  void Drop(const AdSlot& slot) {
+    std::erase_if(queue, [&](const PendingAdEvent& e) {
+      auto s = e.slot.lock();
+      return !s || s.get() == &slot;
+    });
+    if (showing.lock().get() == &slot) showing.reset();
+  }
+
+  void Pump(double time) {
+    now = time;
+    // Frame times are sums of dt; a due time this close counts as reached.
+    constexpr double kTolerance = 1e-6;
+    std::vector<PendingAdEvent> due, later;
+    for (auto& e : queue) (e.due <= now + kTolerance ? due : later).push_back(std::move(e));
+    queue = std::move(later);
+    std::sort(due.begin(), due.end(), [](const PendingAdEvent& a, const PendingAdEvent& b) {
+      return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (auto& e : due) Deliver(e);
+  }
+
+  void Deliver(const PendingAdEvent& e) {
+    std::shared_ptr<AdSlot> slot = e.slot.lock();
+    if (!slot || slot->destroyed) return;
+    if (e.kind == AdEventKind::Loaded) {
+      if (slot->format == AdFormat::Banner) slot->hasAd = true;
+      else slot->loaded = true;
+    }
+    delivered.push_back({now, slot->id, slot->format, e.kind, slot->unitId, e.message});
+    slot->Raise({slot->id, e.kind, slot->unitId, e.message});
+  }
+
+  bool HandlePointer(const Input& input) {
+    std::shared_ptr<AdSlot> shown = showing.lock();
+    if (!shown) {
+      closePressed = false;
+      return false;
+    }
+    AdRect close = CloseButtonRect();
+    if (input.pressed()) closePressed = close.Contains(input.position());
+    if (input.released()) {
+      if (closePressed && close.Contains(input.position())) {
+        showing.reset();
+        Queue(shown, AdEventKind::Closed, 0);
+      }
+      closePressed = false;
+    }
+    return true;
+  }
+
+  static AdRect CloseButtonRect() {
+    const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+    const float side = std::max(48.0f, 0.1f * std::min(w, h));
+    const float margin = side * 0.25f;
+    return {w - margin - side, h - margin - side, side, side};
+  }
+};
+
+}  // namespace internal
+
+namespace {
+AdNetwork* gNetwork = nullptr;
+uint64_t gNextAdId = 1;
+}  // namespace
+
+std::string_view AdFormatName(AdFormat format) {
+  switch (format) {
+    case AdFormat::Banner: return "banner";
+    case AdFormat::Interstitial: return "interstitial";
+  }
+  return "?";
+}
+
+std::string_view AdEventName(AdEventKind kind) {
+  switch (kind) {
+    case AdEventKind::Loaded: return "loaded";
+    case AdEventKind::FailedToLoad: return "failed to load";
+    case AdEventKind::Opening: return "opening";
+    case AdEventKind::Closed: return "closed";
+    case AdEventKind::LeftApplication: return "left application";
+  }
+  return "?";
+}
+
+AdRequest AdRequest::Builder::Build() const { return AdRequest(); }
+
+// ---- AdEvent
+
+int AdEvent::Add(Handler handler) {
+  const int token = nextToken_++;
+  handlers_.push_back({token, std::move(handler)});
+  return token;
+}
+
+void AdEvent::Remove(int token) {
+  std::erase_if(handlers_, [&](const Binding& b) { return b.token == token; });
+}
+
+bool AdEvent::Has(int token) const {
+  return std::any_of(handlers_.begin(), handlers_.end(), [&](const Binding& b) { return b.token == token; });
+}
+
+// ---- AdView
+
+AdView::AdView(AdFormat format, std::string unitId)
+    : slot_(std::make_shared<internal::AdSlot>()),
+      OnAdLoaded(slot_->onLoaded),
+      OnAdFailedToLoad(slot_->onFailedToLoad),
+      OnAdOpening(slot_->onOpening),
+      OnAdClosed(slot_->onClosed),
+      OnAdLeftApplication(slot_->onLeftApplication) {
+  slot_->id = AdId{gNextAdId++};
+  slot_->format = format;
+  slot_->unitId = std::move(unitId);
+  if (gNetwork) {
+    auto& state = gNetwork->state_;
+    slot_->network = state;
+    std::erase_if(state->slots, [](const std::weak_ptr<internal::AdSlot>& s) { return s.expired(); });
+    state->slots.push_back(slot_);
+  }
+}
+
+AdView::~AdView() { Destroy(); }
+
+AdId AdView::id() const { return slot_->id; }
+const std::string& AdView::unitId() const { return slot_->unitId; }
+AdFormat AdView::format() const { return slot_->format; }
+bool AdView::IsDestroyed() const { return slot_->destroyed; }
+
+void AdView::LoadAd(const AdRequest& request) {
+  auto net = slot_->network.lock();
+  if (!net || slot_->destroyed) return;
+  ++net->requests[slot_->unitId];
+  if (net->failLoads) {
+    net->Queue(slot_, AdEventKind::FailedToLoad, net->loadLatency, std::string(AdNetwork::kFailLoadsMessage));
+  } else {
+    net->Queue(slot_, AdEventKind::Loaded, net->loadLatency);
+  }
+}
+
+void AdView::Destroy() {
+  if (slot_->destroyed) return;
+  slot_->destroyed = true;
+  slot_->shown = slot_->hasAd = slot_->loaded = false;
+  if (auto net = slot_->network.lock()) net->Drop(*slot_);
+  // Handlers may hold on to game objects; a destroyed view needs none of them.
+  slot_->ClearHandlers();
+}
+
+// ---- BannerView
+
+BannerView::BannerView(std::string unitId, AdSize size, AdPosition position)
+    : AdView(AdFormat::Banner, std::move(unitId)) {
+  slot_->size = size;
+  slot_->position = position;
+}
+
+void BannerView::Show() {
+  if (!slot_->destroyed) slot_->shown = true;
+}
+void BannerView::Hide() { slot_->shown = false; }
+bool BannerView::IsShown() const { return slot_->shown; }
+bool BannerView::HasAd() const { return slot_->hasAd; }
+AdPosition BannerView::position() const { return slot_->position; }
+AdSize BannerView::size() const { return slot_->size; }
+
+// ---- InterstitialAd
+
+InterstitialAd::InterstitialAd(std::string unitId) : AdView(AdFormat::Interstitial, std::move(unitId)) {}
+
+bool InterstitialAd::IsLoaded() const { return slot_->loaded; }
+
+void InterstitialAd::Show() {
+  auto net = slot_->network.lock();
+  if (!net || !slot_->loaded || net->showing.lock()) return;
+  slot_->loaded = false;
+  net->showing = slot_;
+  net->closePressed = false;
+  net->Queue(slot_, AdEventKind::Opening, 0);
+}
+
+bool InterstitialAd::IsShowing() const {
+  auto net = slot_->network.lock();
+  return net && net->showing.lock() == slot_;
+}
+
+// ---- AdNetwork
+
+AdNetwork::AdNetwork() : state_(std::make_shared<internal::AdNetworkState>()) { gNetwork = this; }
+
+AdNetwork::~AdNetwork() {
+  if (gNetwork == this) gNetwork = nullptr;
+}
+
+AdNetwork* AdNetwork::Current() { return gNetwork; }
+
+void AdNetwork::Install(Engine& engine) {
+  if (installedIn_ == &engine) return;
+  installedIn_ = &engine;
+  state_->now = engine.world().time();
+  std::weak_ptr<internal::AdNetworkState> weak = state_;
+  engine.AddBetweenFramesHook([weak](double now) {
+    if (auto s = weak.lock()) s->Pump(now);
+  });
+  engine.AddPointerInterceptor([weak](const Input& input) {
+    auto s = weak.lock();
+    return s && s->HandlePointer(input);
+  });
+}
+
+void AdNetwork::Pump(double now) {
+  // Keep the state alive even if a handler destroys this network.
+  auto keep = state_;
+  keep->Pump(now);
+}
+
+bool AdNetwork::HandlePointer(const Input& input) { return state_->HandlePointer(input); }
+
+void AdNetwork::SetFailLoads(bool fail) { state_->failLoads = fail; }
+void AdNetwork::SetLoadLatency(double seconds) { state_->loadLatency = std::max(0.0, seconds); }
+bool AdNetwork::failLoads() const { return state_->failLoads; }
+double AdNetwork::loadLatency() const { return state_->loadLatency; }
+
+std::vector<AdOverlay> AdNetwork::Overlays() const {
+  std::vector<AdOverlay> out;
+  for (const auto& weak : state_->slots) {
+    auto s = weak.lock();
+    if (s && s->format == AdFormat::Banner && s->shown && s->hasAd && !s->destroyed)
+      out.push_back({AdFormat::Banner, s->id, s->unitId, BannerRect(s->size, s->position), {}});
+  }
+  // The full-screen ad is drawn last, over the banners.
+  if (auto s = state_->showing.lock()) {
+    const AdRect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+    out.push_back({AdFormat::Interstitial, s->id, s->unitId, screen, CloseButtonRect()});
+  }
+  return out;
+}
+
+bool AdNetwork::IsInterstitialShowing() const { return !state_->showing.expired(); }
+
+AdRect AdNetwork::CloseButtonRect() const { return internal::AdNetworkState::CloseButtonRect(); }
+
+AdRect AdNetwork::BannerRect(AdSize size, AdPosition position) {
+  if (size.width <= 0 || size.height <= 0) return {};
+  const float w = static_cast<float>(Screen::width);
+  const float h = static_cast<float>(size.height) * w / static_cast<float>(size.width);
+  const float y = position == AdPosition::Top ? static_cast<float>(Screen::height) - h : 0.0f;
+  return {0, y, w, h};
+}
+
+int AdNetwork::RequestCount(std::string_view unitId) const {
+  auto it = state_->requests.find(unitId);
+  return it == state_->requests.end() ? 0 : it->second;
+}
+
+const std::map<std::string, int, std::less<>>& AdNetwork::requests() const { return state_->requests; }
+const std::vector<AdEventRecord>& AdNetwork::deliveredEvents() const { return state_->delivered; }
+size_t AdNetwork::pendingEvents() const { return state_->queue.size(); }
+
+}  // namespace eng

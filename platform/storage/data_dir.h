@@ -1,0 +1,19 @@
+// The app's private data directory: where preferences and pictures live.
+// Either the directory given (the runner's --data-dir) or SDL's per-user preference
+// path for org/app. Created when missing, and always left private to the user (0700),
+// so an existing directory with wider permissions is tightened.
+// Does NOT: throw, or fall back to another place: when the directory cannot be made it
+// logs an error and returns an empty path, and the caller decides (e.g. run on memory).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace eng {
+
+// An empty path when the directory cannot be made or used.
+[[nodiscard]] std::filesystem::path ResolveDataDir(const std::optional<std::filesystem::path>& override,
+                                                   std::string_view org, std::string_view app);
+
+}  // namespace eng

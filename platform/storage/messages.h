@@ -1,0 +1,52 @@
+// The storage module's log texts, in one place. Internal to platform/storage.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace eng::storage_internal {
+
+inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+inline std::string CannotCreateDataDir(const std::filesystem::path& dir, std::string_view why) {
+  return "storage: cannot create the data directory " + Quoted(dir) + ": " + std::string(why);
+}
+inline std::string CannotTightenDataDir(const std::filesystem::path& dir, std::string_view why) {
+  return "storage: cannot make the data directory " + Quoted(dir) + " private: " + std::string(why);
+}
+inline std::string NoPrefPath(std::string_view why) {
+  return "storage: the platform gave no per-user data directory: " + std::string(why);
+}
+inline std::string PreferencesUnusable(const std::filesystem::path& file, std::string_view why) {
+  return "storage: cannot use the preferences file " + Quoted(file) + " (" + std::string(why) +
+         "); running on defaults in memory, the file is left as it is";
+}
+inline std::string PreferencesWriteFailed(const std::filesystem::path& file, std::string_view key,
+                                          std::string_view why) {
+  return "storage: cannot store '" + std::string(key) + "' in the preferences file " + Quoted(file) + ": " +
+         std::string(why);
+}
+inline std::string PreferencesReadFailed(const std::filesystem::path& file, std::string_view key,
+                                         std::string_view why) {
+  return "storage: cannot read '" + std::string(key) + "' from the preferences file " + Quoted(file) + ": " +
+         std::string(why);
+}
+inline std::string CannotWriteFile(const std::filesystem::path& file, std::string_view why) {
+  return "storage: cannot write " + Quoted(file) + ": " + std::string(why);
+}
+inline std::string CannotReadFile(const std::filesystem::path& file, std::string_view why) {
+  return "storage: cannot read " + Quoted(file) + ": " + std::string(why);
+}
+inline std::string CannotDeleteFile(const std::filesystem::path& file, std::string_view why) {
+  return "storage: cannot delete " + Quoted(file) + ": " + std::string(why);
+}
+// where: a quoted file name, or "in memory".
+inline std::string BadImage(std::string_view where, std::string_view why) {
+  return "storage: cannot encode a picture " + std::string(where) + ": " + std::string(why);
+}
+inline std::string BadPng(std::string_view where, std::string_view why) {
+  return "storage: cannot decode the picture " + std::string(where) + ": " + std::string(why);
+}
+
+}  // namespace eng::storage_internal

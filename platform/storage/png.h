@@ -1,0 +1,30 @@
+// PNG pictures: eng::Image (RGBA, row 0 at the bottom) to and from PNG files
+// (8-bit RGBA, rows stored top first; the flip happens here).
+// Writing is atomic (temp file beside the target, then rename), so a crash never
+// leaves a half-written picture under the real name.
+// Does NOT: throw, keep 16-bit depth or gamma (everything is read as 8-bit sRGBA),
+// or handle pictures wider or taller than kMaxPngSide.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "platform/render/image.h"
+
+namespace eng {
+
+// Refuse larger pictures rather than allocate gigabytes for a damaged header.
+inline constexpr int kMaxPngSide = 16384;
+
+// False (and an error line) for an empty or inconsistent image or a failed write.
+bool WritePng(const std::filesystem::path& file, const Image& image);
+// Nothing (and an error line) when the file is missing or is not a readable PNG.
+[[nodiscard]] std::optional<Image> ReadPng(const std::filesystem::path& file);
+
+// The same, in memory.
+[[nodiscard]] std::optional<std::vector<uint8_t>> EncodePng(const Image& image);
+[[nodiscard]] std::optional<Image> DecodePng(const std::vector<uint8_t>& bytes);
+
+}  // namespace eng

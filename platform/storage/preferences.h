@@ -1,0 +1,66 @@
+// Preferences: persistent integers by string key, in an SQLite file in the data
+// directory ("prefs.sqlite").
+// Every write is its own transaction, committed with a rollback journal and
+// synchronous=FULL: when SetInt or DeleteKey returns, the value is on disk and
+// survives the process being killed (or the power failing) right after.
+// A file that cannot be opened or is damaged (not SQLite, corrupted) never crashes
+// the game: the store logs an error naming the file and runs on defaults in memory,
+// leaving the file exactly as it was, so nothing the player had is overwritten.
+// Current() is the store the game uses; with none installed it is a store in memory,
+// so game code can be unit-tested without a file.
+// Does NOT: cache values (every read asks the database), store anything but 32-bit
+// integers, lock across threads (main thread only), or repair a damaged file.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace eng {
+
+class Preferences {
+ public:
+  static constexpr std::string_view kFileName = "prefs.sqlite";
+
+  // A store over this file, created when missing. Never null: when the file can't be
+  // used the store runs in memory (see isPersistent()) after logging why.
+  [[nodiscard]] static std::unique_ptr<Preferences> Open(const std::filesystem::path& file);
+  // Open(dataDir / kFileName); an empty dataDir (none could be made) gives a store in
+  // memory and an error line.
+  [[nodiscard]] static std::unique_ptr<Preferences> OpenInDataDir(const std::filesystem::path& dataDir);
+  // A store that lasts as long as the object: tests, and the fallback above.
+  [[nodiscard]] static std::unique_ptr<Preferences> InMemory();
+
+  // The installed store, or a store in memory made on first use.
+  [[nodiscard]] static Preferences& Current();
+  // Installs a store and returns the previous one (the runner at start-up, tests in
+  // their fixture). nullptr brings back a fresh store in memory on the next Current().
+  static std::unique_ptr<Preferences> SetCurrent(std::unique_ptr<Preferences> store);
+
+  ~Preferences();
+  Preferences(const Preferences&) = delete;
+  Preferences& operator=(const Preferences&) = delete;
+
+  // The stored value, or defaultValue when the key is missing (or holds something
+  // that is not a 32-bit integer, or the read fails: both log an error).
+  [[nodiscard]] int GetInt(std::string_view key, int defaultValue);
+  void SetInt(std::string_view key, int value);
+  [[nodiscard]] bool HasKey(std::string_view key);
+  void DeleteKey(std::string_view key);
+  // Flushes the store. Every write is already durable when it returns, so this only
+  // keeps the explicit flush callers expect; it costs nothing.
+  void Save();
+
+  // False when the store lives in memory only (none installed, or the file was unusable).
+  [[nodiscard]] bool isPersistent() const { return !file_.empty(); }
+  // The file behind the store; empty in memory.
+  [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+
+ private:
+  struct Database;
+  Preferences(std::unique_ptr<Database> db, std::filesystem::path file);
+  std::unique_ptr<Database> db_;  // null only if even memory could not be had
+  std::filesystem::path file_;
+};
+
+}  // namespace eng

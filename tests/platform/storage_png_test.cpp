@@ -1,0 +1,113 @@
+// PNG: pictures come back pixel for pixel, the file holds the top row first as PNG
+// requires, and a failed write never leaves a broken or partial file behind.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+
+#include "platform/log/log.h"
+#include "platform/storage/files.h"
+#include "platform/storage/png.h"
+#include "tests/platform/storage_test_support.h"
+
+namespace {
+
+using eng::Image;
+using eng::log::Level;
+using storage_test::TempDir;
+
+// Every pixel different, alpha included, so any swap of rows, columns or channels shows.
+Image Pattern(int w, int h) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = img.pixel(x, y);
+      p[0] = static_cast<uint8_t>(10 * x + 1);
+      p[1] = static_cast<uint8_t>(10 * y + 2);
+      p[2] = static_cast<uint8_t>(x * 7 + y * 13);
+      p[3] = static_cast<uint8_t>(255 - x - 3 * y);
+    }
+  return img;
+}
+
+TEST(StoragePng, RoundTripKeepsEveryPixel) {
+  TempDir dir;
+  for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {2, 5}, {17, 9}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const auto file = dir / "shot.png";
+    const Image img = Pattern(w, h);
+    ASSERT_TRUE(eng::WritePng(file, img));
+    auto back = eng::ReadPng(file);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->width, w);
+    EXPECT_EQ(back->height, h);
+    EXPECT_EQ(back->rgba, img.rgba);
+  }
+}
+
+// Read the file with libpng alone, top row first: it must be the image's last row.
+TEST(StoragePng, TheFileStartsWithTheTopRow) {
+  TempDir dir;
+  const auto file = dir / "rows.png";
+  Image img(2, 3);
+  for (int x = 0; x < 2; ++x) {
+    uint8_t* bottom = img.pixel(x, 0);
+    bottom[0] = 255, bottom[3] = 255;  // red at the bottom
+    uint8_t* top = img.pixel(x, 2);
+    top[2] = 255, top[3] = 255;  // blue at the top
+  }
+  ASSERT_TRUE(eng::WritePng(file, img));
+
+  png_image header{};
+  header.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&header, file.c_str()));
+  header.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> topFirst(PNG_IMAGE_SIZE(header));
+  ASSERT_TRUE(png_image_finish_read(&header, nullptr, topFirst.data(), 0, nullptr));
+  const std::vector<uint8_t> blue = {0, 0, 255, 255}, red = {255, 0, 0, 255};
+  EXPECT_EQ(std::vector<uint8_t>(topFirst.begin(), topFirst.begin() + 4), blue);
+  EXPECT_EQ(std::vector<uint8_t>(topFirst.end() - 4, topFirst.end()), red);
+}
+
+TEST(StoragePng, ABadImageWritesNothingAndKeepsTheOldFile) {
+  TempDir dir;
+  const auto file = dir / "screenshot.png";
+  const Image old = Pattern(4, 4);
+  ASSERT_TRUE(eng::WritePng(file, old));
+
+  Image mismatched(3, 3);
+  mismatched.rgba.resize(5);
+  for (const Image& bad : {Image(), Image(0, 4), mismatched}) {
+    eng::log::Capture cap;
+    EXPECT_FALSE(eng::WritePng(file, bad));
+    EXPECT_TRUE(cap.Contains(Level::Error, file.string()));
+    EXPECT_FALSE(eng::WritePng(dir / "new.png", bad));
+  }
+  EXPECT_EQ(eng::ReadPng(file)->rgba, old.rgba);
+  EXPECT_EQ(storage_test::DirNames(dir.path()), std::vector<std::string>{"screenshot.png"});
+}
+
+TEST(StoragePng, AnUnwritableDirectoryFailsCleanly) {
+  TempDir dir;
+  storage_test::PutFile(dir / "blocker", "x");
+  eng::log::Capture cap;
+  const auto file = dir.path() / "blocker" / "shot.png";
+  EXPECT_FALSE(eng::WritePng(file, Pattern(2, 2)));
+  EXPECT_TRUE(cap.Contains(Level::Error, file.string()));
+}
+
+TEST(StoragePng, WhatIsNoPngReadsAsNothing) {
+  TempDir dir;
+  storage_test::PutFile(dir / "text.png", "hello, not a picture");
+  auto bytes = eng::EncodePng(Pattern(8, 8));
+  ASSERT_TRUE(bytes.has_value());
+  storage_test::PutFile(dir / "cut.png", std::string(bytes->begin(), bytes->begin() + bytes->size() / 2));
+  for (const char* name : {"text.png", "cut.png", "missing.png"}) {
+    SCOPED_TRACE(name);
+    eng::log::Capture cap;
+    EXPECT_FALSE(eng::ReadPng(dir / name).has_value());
+    EXPECT_TRUE(cap.Contains(Level::Error, (dir / name).string()));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// Preferences: values survive reopening and a SIGKILL right after the write, missing
+// keys give the default, and a damaged or unreachable file never crashes nor changes.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/log/log.h"
+#include "platform/storage/preferences.h"
+#include "tests/platform/storage_test_support.h"
+
+namespace {
+
+using eng::Preferences;
+using eng::log::Level;
+using storage_test::TempDir;
+
+struct Entry {
+  std::string key;
+  int value;
+};
+
+// Keys a string-built query would get wrong, and the ends of the int range.
+const std::vector<Entry> kEntries = {
+    {"removeAds", 1},
+    {"IsMusicOn", 0},
+    {"min", INT_MIN},
+    {"max", INT_MAX},
+    {"negative", -7},
+    {"", 5},
+    {"it's'; DROP TABLE prefs; --", 11},
+    {"key with spaces", 12},
+    {"ключ", 13},
+};
+
+class StoragePreferences : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::filesystem::path file = dir / std::string(Preferences::kFileName);
+};
+
+TEST_F(StoragePreferences, ValuesSurviveReopening) {
+  {
+    auto prefs = Preferences::Open(file);
+    ASSERT_TRUE(prefs->isPersistent());
+    for (auto& e : kEntries) prefs->SetInt(e.key, ~e.value);
+    for (auto& e : kEntries) prefs->SetInt(e.key, e.value);  // overwrite
+  }
+  auto prefs = Preferences::Open(file);
+  for (auto& e : kEntries) {
+    EXPECT_TRUE(prefs->HasKey(e.key)) << e.key;
+    EXPECT_EQ(prefs->GetInt(e.key, 999), e.value) << e.key;
+  }
+}
+
+TEST_F(StoragePreferences, MissingAndDeletedKeysGiveTheDefault) {
+  eng::log::Capture cap;
+  {
+    auto prefs = Preferences::Open(file);
+    EXPECT_FALSE(prefs->HasKey("GameLevel"));
+    EXPECT_EQ(prefs->GetInt("GameLevel", 0), 0);
+    EXPECT_EQ(prefs->GetInt("LevelNum", 1), 1);
+    prefs->SetInt("LevelNum", 4);
+    prefs->SetInt("GameLevel", 3);
+    prefs->DeleteKey("LevelNum");
+    prefs->DeleteKey("never-written");
+    EXPECT_FALSE(prefs->HasKey("LevelNum"));
+    EXPECT_EQ(prefs->GetInt("LevelNum", 1), 1);
+  }
+  auto prefs = Preferences::Open(file);
+  EXPECT_EQ(prefs->GetInt("LevelNum", 1), 1);
+  EXPECT_EQ(prefs->GetInt("GameLevel", 0), 3);
+  EXPECT_EQ(cap.Count(Level::Error), 0u);
+}
+
+TEST_F(StoragePreferences, AWriteSurvivesSigkillRightAfterItReturns) {
+  Preferences::Open(file)->SetInt("GameLevel", 1);
+  const bool killed = storage_test::RunThenKill([&] {
+    auto prefs = Preferences::Open(file);
+    prefs->SetInt("GameLevel", 2);  // overwrite
+    prefs->SetInt("LevelNum", 5);   // new key
+    prefs->DeleteKey("missing");
+    prefs->SetInt("removeAds", 1);  // the kill follows this one at once
+  });
+  ASSERT_TRUE(killed);
+  auto prefs = Preferences::Open(file);
+  EXPECT_EQ(prefs->GetInt("GameLevel", 0), 2);
+  EXPECT_EQ(prefs->GetInt("LevelNum", 1), 5);
+  EXPECT_EQ(prefs->GetInt("removeAds", 0), 1);
+}
+
+TEST_F(StoragePreferences, ASecondStoreOnTheFileSeesEachWriteAtOnce) {
+  auto writer = Preferences::Open(file);
+  auto reader = Preferences::Open(file);
+  for (int v : {3, -4, 5}) {
+    writer->SetInt("IsMusicOn", v);
+    EXPECT_EQ(reader->GetInt("IsMusicOn", 1), v);
+  }
+  reader->DeleteKey("IsMusicOn");
+  EXPECT_FALSE(writer->HasKey("IsMusicOn"));
+}
+
+// A store that can't be used reports the file, serves defaults, keeps writes for this
+// run in memory, and leaves the file byte for byte as it was.
+std::string ValidStoreWithDamagedTable(const std::filesystem::path& file) {
+  {
+    auto prefs = Preferences::Open(file);
+    for (int i = 0; i < 400; ++i) prefs->SetInt("key number " + std::to_string(i), i);
+  }
+  auto bytes = storage_test::FileBytes(file);
+  std::string damaged(bytes.begin(), bytes.end());
+  const size_t page = 4096;  // SQLite's default page size; page 2 is the table's root
+  for (size_t i = page; i < 2 * page && i < damaged.size(); ++i) damaged[i] = static_cast<char>(0xA5);
+  return damaged;
+}
+
+struct DamageCase {
+  const char* name;
+  std::string (*contents)(const std::filesystem::path& file);
+};
+
+const DamageCase kDamage[] = {
+    {"garbage bytes",
+     [](const std::filesystem::path&) {
+       std::string s;
+       for (int i = 0; i < 3000; ++i) s.push_back(static_cast<char>((i * 37 + 11) % 256));
+       return s;
+     }},
+    {"text file", [](const std::filesystem::path&) { return std::string("removeAds=1\nIsMusicOn=0\n"); }},
+    {"SQLite header then garbage",
+     [](const std::filesystem::path&) {
+       std::string s("SQLite format 3\0", 16);
+       s += std::string(4080, '\x7f');
+       return s;
+     }},
+    {"SQLite file with a damaged table", ValidStoreWithDamagedTable},
+};
+
+TEST_F(StoragePreferences, ADamagedFileRunsOnDefaultsAndStaysUntouched) {
+  for (const DamageCase& c : kDamage) {
+    SCOPED_TRACE(c.name);
+    TempDir caseDir;
+    const auto path = caseDir / "prefs.sqlite";
+    storage_test::PutFile(path, c.contents(path));
+    const auto before = storage_test::FileBytes(path);
+    const auto namesBefore = storage_test::DirNames(caseDir.path());
+    {
+      eng::log::Capture cap;
+      auto prefs = Preferences::Open(path);
+      EXPECT_TRUE(cap.Contains(Level::Error, path.string()));
+      EXPECT_FALSE(prefs->isPersistent());
+      EXPECT_EQ(prefs->GetInt("IsMusicOn", 1), 1);
+      EXPECT_FALSE(prefs->HasKey("removeAds"));
+      prefs->SetInt("removeAds", 1);
+      EXPECT_EQ(prefs->GetInt("removeAds", 0), 1);
+      prefs->Save();
+    }
+    EXPECT_EQ(storage_test::FileBytes(path), before);
+    EXPECT_EQ(storage_test::DirNames(caseDir.path()), namesBefore);
+  }
+}
+
+TEST_F(StoragePreferences, AnUnreachableFileRunsInMemory) {
+  // Root ignores permission bits, so block the path with a file where a directory
+  // should be: nobody can create anything below it.
+  storage_test::PutFile(dir / "blocker", "not a directory");
+  const std::vector<std::filesystem::path> unreachable = {dir / "blocker" / "prefs.sqlite",
+                                                          dir / "missing-dir" / "prefs.sqlite", dir.path()};
+  for (const auto& path : unreachable) {
+    SCOPED_TRACE(path.string());
+    eng::log::Capture cap;
+    auto prefs = Preferences::Open(path);
+    EXPECT_TRUE(cap.Contains(Level::Error, path.string()));
+    EXPECT_FALSE(prefs->isPersistent());
+    prefs->SetInt("GameLevel", 6);
+    EXPECT_EQ(prefs->GetInt("GameLevel", 0), 6);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing-dir"));
+}
+
+TEST_F(StoragePreferences, NoDataDirectoryRunsInMemory) {
+  eng::log::Capture cap;
+  auto prefs = Preferences::OpenInDataDir({});
+  EXPECT_EQ(cap.Count(Level::Error), 1u);
+  EXPECT_FALSE(prefs->isPersistent());
+  auto real = Preferences::OpenInDataDir(dir.path());
+  EXPECT_EQ(real->file(), file);
+  EXPECT_TRUE(real->isPersistent());
+}
+
+// Another program (or an older build) may have stored something that is no int.
+TEST_F(StoragePreferences, AValueThatIsNoIntGivesTheDefault) {
+  Preferences::Open(file)->SetInt("seed", 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO prefs VALUES('text', 'abc'), ('huge', 1099511627776), ('real', 2.5),"
+                         "('blob', x'00ff')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  auto prefs = Preferences::Open(file);
+  for (const char* key : {"text", "huge", "real", "blob"}) {
+    eng::log::Capture cap;
+    EXPECT_EQ(prefs->GetInt(key, 42), 42) << key;
+    EXPECT_TRUE(cap.Contains(Level::Error, key)) << key;
+  }
+}
+
+TEST_F(StoragePreferences, CurrentWorksWithNoStoreInstalledAndUsesTheInstalledOne) {
+  auto previous = Preferences::SetCurrent(nullptr);
+  EXPECT_FALSE(Preferences::Current().isPersistent());
+  EXPECT_EQ(Preferences::Current().GetInt("LevelNum", 1), 1);
+  Preferences::Current().SetInt("LevelNum", 3);
+  EXPECT_EQ(Preferences::Current().GetInt("LevelNum", 1), 3);
+
+  Preferences::SetCurrent(Preferences::Open(file));
+  EXPECT_EQ(Preferences::Current().file(), file);
+  Preferences::Current().SetInt("LevelNum", 2);
+  EXPECT_EQ(Preferences::Open(file)->GetInt("LevelNum", 1), 2);
+
+  Preferences::SetCurrent(nullptr);  // a fresh store in memory: nothing carried over
+  EXPECT_EQ(Preferences::Current().GetInt("LevelNum", 1), 1);
+  Preferences::SetCurrent(std::move(previous));
+}
+
+}  // namespace
