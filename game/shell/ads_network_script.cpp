@@ -4,6 +4,8 @@
 
 #include "game/shell/ads_script.h"
 #include "game/state/global_values.h"
+#include "platform/core/node.h"
+#include "platform/core/world.h"
 #include "platform/log/log.h"
 
 AdsNetworkScript::AdsNetworkScript()
@@ -12,28 +14,29 @@ AdsNetworkScript::AdsNetworkScript()
 eng::AdEvent::Handler AdsNetworkScript::Bound(void (AdsNetworkScript::*handler)(const Args&)) {
   eng::Ref<AdsNetworkScript> self = this;
   return [self, handler](const Args& args) {
-    if (AdsNetworkScript* s = self.get()) (s->*handler)(args);
+    if (AdsNetworkScript* s = self.get()) s->node().world().Guard(s, "ad event", [&] { (s->*handler)(args); });
   };
-}
-
-std::unique_ptr<eng::BannerView> AdsNetworkScript::RequestBanner(eng::AdPosition position, bool first) {
-  auto view = std::make_unique<eng::BannerView>(BannerUnit(), eng::AdSize::Banner, position);
-  view->OnAdLoaded.Add(Bound(first ? &AdsNetworkScript::HandleAdLoaded1 : &AdsNetworkScript::HandleAdLoaded2));
-  view->OnAdFailedToLoad.Add(Bound(&AdsNetworkScript::HandleAdFailedToLoad));
-  view->OnAdLoaded.Add(Bound(first ? &AdsNetworkScript::HandleAdOpened1 : &AdsNetworkScript::HandleAdOpened2));
-  view->OnAdClosed.Add(Bound(first ? &AdsNetworkScript::HandleAdClosed1 : &AdsNetworkScript::HandleAdClosed2));
-  view->LoadAd(createAdRequest());
-  return view;
 }
 
 void AdsNetworkScript::RequestBanner1() {
   if (bannerView1) bannerView1->Hide();
-  bannerView1 = RequestBanner(eng::AdPosition::Top, true);
+  // Replacing the old view destroys it, so a load it still had pending never arrives.
+  bannerView1 = std::make_unique<eng::BannerView>(BannerUnit(), eng::AdSize::Banner, eng::AdPosition::Top);
+  bannerView1->OnAdLoaded.Add(Bound(&AdsNetworkScript::HandleAdLoaded1));
+  bannerView1->OnAdFailedToLoad.Add(Bound(&AdsNetworkScript::HandleAdFailedToLoad));
+  bannerView1->OnAdLoaded.Add(Bound(&AdsNetworkScript::HandleAdOpened1));
+  bannerView1->OnAdClosed.Add(Bound(&AdsNetworkScript::HandleAdClosed1));
+  bannerView1->LoadAd(createAdRequest());
 }
 
 void AdsNetworkScript::RequestBanner2() {
   if (bannerView2) bannerView2->Hide();
-  bannerView2 = RequestBanner(eng::AdPosition::Bottom, false);
+  bannerView2 = std::make_unique<eng::BannerView>(BannerUnit(), eng::AdSize::Banner, eng::AdPosition::Bottom);
+  bannerView2->OnAdLoaded.Add(Bound(&AdsNetworkScript::HandleAdLoaded2));
+  bannerView2->OnAdFailedToLoad.Add(Bound(&AdsNetworkScript::HandleAdFailedToLoad));
+  bannerView2->OnAdLoaded.Add(Bound(&AdsNetworkScript::HandleAdOpened2));
+  bannerView2->OnAdClosed.Add(Bound(&AdsNetworkScript::HandleAdClosed2));
+  bannerView2->LoadAd(createAdRequest());
 }
 
 void AdsNetworkScript::ShowBanner1() {
@@ -79,7 +82,7 @@ void AdsNetworkScript::ShowRewardBasedVideo() { eng::log::Info("Reward based vid
 void AdsNetworkScript::HandleAdLoaded1(const Args&) {
   Ads_Script::IsBanner_Loaded = true;
   if (Ads_Script::DontShowOnLoad1) {
-    bannerView1->Hide();
+    if (bannerView1) bannerView1->Hide();
   } else {
     ShowBanner1();
   }
@@ -101,7 +104,7 @@ void AdsNetworkScript::HandleAdClosed1(const Args&) {
 void AdsNetworkScript::HandleAdLoaded2(const Args&) {
   Ads_Script::IsBanner_Loaded = true;
   if (Ads_Script::DontShowOnLoad2) {
-    bannerView2->Hide();
+    if (bannerView2) bannerView2->Hide();
   } else {
     ShowBanner2();
   }
@@ -142,7 +145,12 @@ void AdsNetworkScript::HandleInterstitialClosing(const Args&) {
 
 void AdsNetworkScript::HandleInterstitialClosed(const Args&) {
   eng::log::Info("HandleInterstitialClosed event received");
-  if (Ads_Script::rewardInterstitalAd) VideoDone.Raise(true);
+  if (Ads_Script::rewardInterstitalAd) {
+    // Only the rewarded show pays out: a later plain interstitial must not reward a
+    // subscriber that is still listening.
+    Ads_Script::rewardInterstitalAd = false;
+    VideoDone.Raise(true);
+  }
   Ads_Script::Interstitial_Shown = true;
 }
 

@@ -3,32 +3,48 @@
 // events through which finished shows reach the game.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "platform/core/behaviour.h"
+#include "platform/log/log.h"
 #include "platform/services/ads.h"
 
-// A static event with subscribe and unsubscribe; raising one with no subscribers does nothing.
-template <class... A>
+// A static event with subscribe and unsubscribe. Raising runs the subscribers of the
+// moment in subscription order (one that unsubscribes during the raise still runs this
+// time, one added during it runs from the next raise on); raising with no subscribers
+// does nothing. A subscriber that throws is logged and the others still run, so the
+// adapter's own steps after the raise are never skipped.
+template <class Delegate>
 class StaticEvent {
  public:
-  using Handler = std::function<void(A...)>;
+  using Handler = Delegate;
+  explicit StaticEvent(const char* name) : name_(name) {}
+  // Returns a token for Unsubscribe.
   int Subscribe(Handler h) {
     handlers_.emplace(next_, std::move(h));
     return next_++;
   }
   void Unsubscribe(int token) { handlers_.erase(token); }
+  template <class... A>
   void Raise(A... args) {
-    auto copy = handlers_;  // a handler may unsubscribe itself
-    for (auto& [token, h] : copy) h(args...);
+    const auto copy = handlers_;
+    for (auto& [token, h] : copy) {
+      try {
+        h(args...);
+      } catch (const std::exception& e) {
+        eng::log::Error(std::string(name_) + " subscriber: " + e.what());
+      }
+    }
   }
   [[nodiscard]] size_t subscribers() const { return handlers_.size(); }
   void Clear() { handlers_.clear(); }
 
  private:
+  const char* name_;
   std::map<int, Handler> handlers_;
   int next_ = 1;
 };
@@ -36,18 +52,20 @@ class StaticEvent {
 class AdsNetworkScript : public eng::Behaviour {
   ENG_BEHAVIOUR(AdsNetworkScript)
  public:
-  // true: watched to the end, the reward is due; false: closed without a reward.
-  using VideoWatched = StaticEvent<bool>;
-  // true: a banner became visible; false: it went away.
-  using BannerDelegate = StaticEvent<bool>;
+  // status true: watched to the end, the reward is due; false: closed without a reward.
+  using VideoWatched = std::function<void(bool status)>;
+  // status true: a banner became visible; false: it went away.
+  using BannerDelegate = std::function<void(bool status)>;
 
   std::unique_ptr<eng::BannerView> bannerView1;
   std::unique_ptr<eng::BannerView> bannerView2;
   std::unique_ptr<eng::InterstitialAd> interstitial;
   float deltaTime = 0;
   static inline std::string outputMessage;
-  static inline VideoWatched VideoDone;
-  static inline BannerDelegate BannerChangedEvent;
+  static inline StaticEvent<VideoWatched> VideoDone{"VideoDone"};
+  static inline StaticEvent<BannerDelegate> BannerChangedEvent{"BannerChangedEvent"};
+  // The value the ads node template ships with comes from the build (SALON_ENABLE_TEST_ADS).
+  static constexpr bool kShippedEnableTestAds = SALON_ENABLE_TEST_ADS;
   bool EnableTestAds = true;
   std::string BannerId;
   std::string InterstitialId;
@@ -109,8 +127,8 @@ class AdsNetworkScript : public eng::Behaviour {
   [[nodiscard]] const std::string& InterstitialUnit() const {
     return EnableTestAds ? InterstitialIdTest : InterstitialId;
   }
-  std::unique_ptr<eng::BannerView> RequestBanner(eng::AdPosition position, bool first);
-  // Binds a handler of this behaviour to an SDK event; a handler that runs after the
-  // behaviour is gone does nothing.
+  // Binds a handler of this behaviour to an SDK event. The binding holds the behaviour
+  // weakly: once it is gone the handler does nothing; a set-up error inside is logged
+  // with this node's path.
   eng::AdEvent::Handler Bound(void (AdsNetworkScript::*handler)(const Args&));
 };

@@ -134,6 +134,43 @@ struct AdNetworkState {
     return true;
   }
 
+  std::vector<AdOverlay> Overlays() const {
+    std::vector<AdOverlay> out;
+    for (const auto& weak : slots) {
+      auto s = weak.lock();
+      if (s && s->format == AdFormat::Banner && s->shown && s->hasAd && !s->destroyed)
+        out.push_back({AdFormat::Banner, s->id, s->unitId, AdNetwork::BannerRect(s->size, s->position), {}});
+    }
+    // The full-screen ad is drawn last, over the banners.
+    if (auto s = showing.lock()) {
+      const AdRect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+      out.push_back({AdFormat::Interstitial, s->id, s->unitId, screen, CloseButtonRect()});
+    }
+    return out;
+  }
+
+  void Draw(Renderer& renderer) const {
+    auto centred = [&](const AdRect& r, std::string_view text, int size, Color color) {
+      const Vec2 box = renderer.MeasureText(text, size);
+      renderer.DrawText({r.x + (r.width - box.x) * 0.5f, r.y + (r.height - box.y) * 0.5f}, text, size, color);
+    };
+    for (const AdOverlay& o : Overlays()) {
+      const Vec2 min{o.rect.x, o.rect.y}, max{o.rect.x + o.rect.width, o.rect.y + o.rect.height};
+      if (o.format == AdFormat::Banner) {
+        renderer.DrawRect(min, max, {0.15f, 0.15f, 0.18f, 1});
+        renderer.DrawRect(min + Vec2(2), max - Vec2(2), {0.95f, 0.95f, 0.97f, 1});
+        centred(o.rect, "Test Ad", std::max(12, static_cast<int>(o.rect.height * 0.4f)), {0.15f, 0.15f, 0.18f, 1});
+      } else {
+        renderer.DrawRect(min, max, {0.10f, 0.10f, 0.12f, 0.96f});
+        centred(o.rect, "Test Ad", std::max(24, static_cast<int>(std::min(o.rect.width, o.rect.height) * 0.08f)),
+                {1, 1, 1, 1});
+        const AdRect& c = o.closeButton;
+        renderer.DrawRect({c.x, c.y}, {c.x + c.width, c.y + c.height}, {1, 1, 1, 1});
+        centred(c, "X", std::max(12, static_cast<int>(c.height * 0.6f)), {0.10f, 0.10f, 0.12f, 1});
+      }
+    }
+  }
+
   static AdRect CloseButtonRect() {
     const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
     const float side = std::max(48.0f, 0.1f * std::min(w, h));
@@ -292,6 +329,10 @@ void AdNetwork::Install(Engine& engine) {
     auto s = weak.lock();
     return s && s->HandlePointer(input);
   });
+  Engine* e = &engine;  // the hook lives inside this engine
+  engine.AddRenderHook([weak, e] {
+    if (auto s = weak.lock()) s->Draw(e->renderer());
+  });
 }
 
 void AdNetwork::Pump(double now) {
@@ -307,20 +348,9 @@ void AdNetwork::SetLoadLatency(double seconds) { state_->loadLatency = std::max(
 bool AdNetwork::failLoads() const { return state_->failLoads; }
 double AdNetwork::loadLatency() const { return state_->loadLatency; }
 
-std::vector<AdOverlay> AdNetwork::Overlays() const {
-  std::vector<AdOverlay> out;
-  for (const auto& weak : state_->slots) {
-    auto s = weak.lock();
-    if (s && s->format == AdFormat::Banner && s->shown && s->hasAd && !s->destroyed)
-      out.push_back({AdFormat::Banner, s->id, s->unitId, BannerRect(s->size, s->position), {}});
-  }
-  // The full-screen ad is drawn last, over the banners.
-  if (auto s = state_->showing.lock()) {
-    const AdRect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
-    out.push_back({AdFormat::Interstitial, s->id, s->unitId, screen, CloseButtonRect()});
-  }
-  return out;
-}
+std::vector<AdOverlay> AdNetwork::Overlays() const { return state_->Overlays(); }
+
+void AdNetwork::DrawOverlays(Renderer& renderer) const { state_->Draw(renderer); }
 
 bool AdNetwork::IsInterstitialShowing() const { return !state_->showing.expired(); }
 

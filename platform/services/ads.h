@@ -18,9 +18,12 @@
 // while no network exists (unit tests of game code) is inert: it never loads, shows
 // nothing and raises nothing. Views and network may be destroyed in either order.
 //
-// Does NOT: draw the overlays (renderers read Overlays()), raise banner opening,
-// closed or left-application events or interstitial left-application (test ads cannot
-// be clicked through), or talk to any real ad service. Main thread only.
+// Install also draws Overlays() after the scene and UI each frame (DrawOverlays), so a
+// screenshot shows the banners and the full-screen ad with its close button.
+//
+// Does NOT: raise banner opening, closed or left-application events or interstitial
+// left-application (test ads cannot be clicked through), or talk to any real ad
+// service. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,7 @@ namespace eng {
 
 class Engine;
 class Input;
+class Renderer;
 
 namespace internal {
 struct AdSlot;
@@ -202,9 +206,12 @@ class AdNetwork {
   // The network views bind to, or null when none exists.
   [[nodiscard]] static AdNetwork* Current();
 
-  // Delivers events between the engine's frames and lets an interstitial on the screen
-  // take the pointer. Once per engine; the hooks do nothing after this network is gone.
+  // Delivers events between the engine's frames, lets an interstitial on the screen
+  // take the pointer, and draws the overlays. Once per engine; the hooks do nothing
+  // after this network is gone.
   void Install(Engine& engine);
+  // Draws Overlays() with the renderer's 2D calls (the null backend draws nothing).
+  void DrawOverlays(Renderer& renderer) const;
   // Delivers every queued event due by now (engine seconds), in due order. Events
   // queued by the handlers wait for the next Pump.
   void Pump(double now);
