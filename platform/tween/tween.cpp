@@ -54,10 +54,20 @@ float ShortestTurn(float from, float to) {
   return d;
 }
 
-// A decaying oscillation: 0 at both ends, about 3 swings.
-float PunchCurve(float t) {
+// A decaying oscillation: 0 at both ends, about 3 swings, scaled so that the first
+// swing reaches the full amount.
+float RawPunch(float t) {
   constexpr float kSwings = 3;
   return (1 - t) * std::exp2(-6 * t) * std::sin(2 * std::numbers::pi_v<float> * kSwings * t);
+}
+float PunchPeak() {
+  float peak = 0;
+  for (int i = 1; i < 1000; ++i) peak = std::max(peak, RawPunch(static_cast<float>(i) / 1000));
+  return peak;
+}
+float PunchCurve(float t) {
+  static const float kScale = 1 / PunchPeak();
+  return RawPunch(t) * kScale;
 }
 
 Vec3 Mix(Vec3 from, Vec3 to, float e) { return from + (to - from) * e; }
@@ -101,6 +111,7 @@ struct Tweens::Impl {
     int32_t cycles = 1;       // < 0 forever
     uint32_t generation = 0;  // 0: free slot
     uint32_t nextOnNode = kNone;
+    uint32_t startStamp = 0;  // the update in which it started
     Property property = Property::Position;
     Ease ease = Ease::OutExpo;
     LoopType loop = LoopType::None;
@@ -116,6 +127,7 @@ struct Tweens::Impl {
   std::unordered_map<uint64_t, uint32_t> startedOnNode;
   std::vector<Completion> due;  // completions of the running update
   size_t live = 0;
+  uint32_t updateStamp = 0;
   bool updating = false;
 
   Entry* Find(uint32_t slot, uint32_t generation) {
@@ -183,10 +195,21 @@ struct Tweens::Impl {
     }
   }
 
-  // The newest tween to start owns what it writes; earlier ones keep the rest.
-  void TakeOver(uint32_t slot) {
+  // The newest tween to start owns what it writes; earlier ones keep the rest. Tweens
+  // that start in the same update rank by creation, whatever their slots' order. False
+  // when the tween is left with nothing to write.
+  bool TakeOver(uint32_t slot) {
     Entry& e = entries[slot];
+    e.startStamp = updateStamp;
     auto it = startedOnNode.try_emplace(NodeKey(e.node.id()), kNone).first;
+    for (uint32_t o = it->second; o != kNone; o = entries[o].nextOnNode) {
+      const Entry& other = entries[o];
+      if (other.startStamp == updateStamp && other.generation > e.generation) e.channels &= static_cast<uint8_t>(~other.channels);
+    }
+    if (e.channels == 0) {
+      if (it->second == kNone) startedOnNode.erase(it);
+      return false;
+    }
     uint32_t* link = &it->second;
     while (*link != kNone) {
       Entry& other = entries[*link];
@@ -203,6 +226,7 @@ struct Tweens::Impl {
     e.nextOnNode = it->second;
     it->second = slot;
     e.started = true;
+    return true;
   }
 
   struct Phase {
@@ -269,6 +293,7 @@ struct Tweens::Impl {
   }
 
   void Advance(float dt) {
+    ++updateStamp;
     const auto count = static_cast<uint32_t>(entries.size());
     for (uint32_t slot = 0; slot < count; ++slot) {
       Entry& e = entries[slot];
@@ -284,7 +309,10 @@ struct Tweens::Impl {
       run = std::max(run, 0.0);
       if (!e.started) {
         CaptureStart(e, *n);
-        TakeOver(slot);
+        if (!TakeOver(slot)) {
+          Free(slot);
+          continue;
+        }
       }
       Phase phase = PhaseAt(e, run);
       Apply(e, *n, phase.t);
