@@ -171,6 +171,7 @@ void Autoplay::PlanHighlight() {
   ToolsController& tools = *m->tools;
   eng::Node* tool = tools.selectedToolTransform.get();
   eng::Node* attach = m->selectedPointTransform.get();
+  if (!tool) return;  // nothing selected yet
   if (tools.selectedTool == ToolsController::Tools::Niddle || tools.selectedTool == ToolsController::Tools::Loop) {
     phase_ = Phase::Pierce;
     return;
@@ -188,6 +189,10 @@ void Autoplay::PlanPierce() {
   ToolsController& tools = *m->tools;
   eng::Node* tool = tools.selectedToolTransform.get();
   eng::Node* point = tools.lastDetectedPoint.get();
+  if (getenv("AUTOPLAY_DEBUG") && framesThisVisit_ % 60 == 0) {
+    fprintf(stderr, "pierce tool=%s point=%s placed=%d ready=%d\n", tool ? tool->path().c_str() : "-", point ? point->path().c_str() : "-", Manager::isPointPlaced, tools.readyToStart);
+    if (tool && point) fprintf(stderr, "  tool %f %f %f point %f %f %f\n", tool->position().x, tool->position().y, tool->position().z, point->position().x, point->position().y, point->position().z);
+  }
   if (!tool || !point) return;
   if (Manager::isPointPlaced) {
     if (tools.readyToStart) phase_ = Phase::Swipe;  // locked on the point
@@ -215,10 +220,12 @@ void Autoplay::PlanSwipe() {
 void Autoplay::PlanJewellery() {
   Manager* m = Director();
   if (!m || !m->Rack || !m->selectedPointTransform) return;
-  if (Manager::isPointPlaced) return;  // placed: the visit ends by itself
+  eng::Node& target = *m->selectedPointTransform;
+  // A piece on the point: the visit ends by itself. (The lock flag cannot tell: the
+  // hidden needle still rests on the point and locks again.)
+  if (target.GetComponentInChildren<MouseListener>(true)) return;
   eng::Node& rack = *m->Rack;
   if (!Settled(rack)) return;
-  eng::Node& target = *m->selectedPointTransform;
   eng::Camera* cam = eng::Camera::Main();
   if (!cam) return;
   std::vector<MouseListener*> pieces;
@@ -238,6 +245,8 @@ void Autoplay::PlanJewellery() {
       best = p;
     }
   }
+  if (getenv("AUTOPLAY_DEBUG") && framesThisVisit_ % 60 == 0)
+    fprintf(stderr, "jewel pieces=%zu best=%s rack=%f %f %f\n", pieces.size(), best ? best->node().path().c_str() : "-", rack.position().x, rack.position().y, rack.position().z);
   if (!best) return;
   eng::Vec2 start = glm::round(ScreenOf(best->node()));
   eng::Vec2 px = glm::round((XY(target.position()) - XY(best->node().position())) * kPixelsPerUnit);

@@ -1,12 +1,16 @@
 #include "content/content.h"
 
 #include "content/piercing_scene.h"
+#include "content/reference_sets.h"
+#include "content/shell.h"
 #include "platform/core/world.h"
 
 namespace content {
 
 void RegisterContent(eng::World& world) {
-  world.RegisterScene("Piercing", [](eng::World& w) { BuildPiercingScene(w); });
+  RegisterReferenceSets(world);
+  RegisterShellTemplates(world);
+  world.RegisterScene("Piercing", BuildPiercingScene);
 }
 
 }  // namespace content

@@ -1,9 +1,125 @@
 #include "content/piercing_scene.h"
 
-#include "platform/core/world.h"
+#include <memory>
+
+#include "content/build.h"
+#include "content/customers.h"
+#include "content/meshes.h"
+#include "content/salon_layout.h"
+#include "content/shell.h"
+#include "content/tools.h"
+#include "content/ui.h"
+#include "game/salon/cam_controller.h"
+#include "game/salon/character_selection.h"
+#include "game/salon/manager.h"
+#include "game/salon/player_controller.h"
+#include "game/tools/grooming.h"
+#include "game/tools/tools_controller.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
 
 namespace content {
+namespace {
 
-void BuildPiercingScene(eng::World& world) {}
+using eng::Vec3;
+
+void BuildSalonRoom(eng::World& w) {
+  eng::Node& room = MakeNode(w, "Salon", nullptr);
+  MakeShape(w, "Floor", &room, meshes::Box(), {0.82f, 0.74f, 0.66f, 1}, {{-2, -0.05f, 0}, {0, 0, 0}, {12, 0.1f, 12}});
+  MakeShape(w, "BackWall", &room, meshes::Box(), {0.93f, 0.86f, 0.88f, 1}, {{-2, 3, 1.2f}, {0, 0, 0}, {12, 6, 0.1f}});
+  MakeShape(w, "Mirror", &room, meshes::Box(), {0.75f, 0.85f, 0.92f, 1}, {{-2.05f, 3.1f, 1.1f}, {0, 0, 0}, {1.6f, 1.8f, 0.05f}});
+  eng::Node& chair = MakeNode(w, "Chair", &room, {{layout::kSeat.x, 0, layout::kSeat.z + 0.1f}});
+  MakeShape(w, "Seat", &chair, meshes::Box(), {0.25f, 0.2f, 0.22f, 1}, {{0, 0.45f, 0}, {0, 0, 0}, {1.0f, 0.15f, 0.9f}});
+  MakeShape(w, "Back", &chair, meshes::Box(), {0.25f, 0.2f, 0.22f, 1}, {{0, 1.3f, 0.45f}, {0, 0, 0}, {1.0f, 1.6f, 0.12f}});
+  MakeShape(w, "Stand", &chair, meshes::Cylinder(), {0.6f, 0.6f, 0.62f, 1}, {{0, 0.2f, 0}, {0, 0, 0}, {0.15f, 0.4f, 0.15f}});
+}
+
+eng::Node& BuildMainCamera(eng::World& w) {
+  eng::Node& cam = MakeNode(w, "Main Camera", nullptr, {{-1.3f, 2.9f, -6.8f}});
+  cam.SetTag("MainCamera");
+  cam.AddComponent<eng::Camera>();
+  cam.AddComponent<eng::CameraBrain>();
+  return cam;
+}
+
+eng::Camera& BuildPhotoCamera(eng::World& w) {
+  eng::Node& node = MakeNode(w, "PhotoCamera", nullptr, {SeatedWorld(Vec3(0)) + Vec3(0, -0.25f, -1.9f)});
+  LookAt(node, SeatedWorld(Vec3(0)) + Vec3(0, -0.3f, 0));
+  auto& cam = node.AddComponent<eng::Camera>();
+  cam.fieldOfView = 45;
+  cam.targetTexture = std::make_shared<eng::RenderTexture>(512, 512);
+  node.SetActive(false);
+  return cam;
+}
+
+CharacterSelection& BuildRoster(eng::World& w, const std::vector<CustomerParts>& customers) {
+  eng::Node& n = MakeNode(w, "CharacterSelection", nullptr);
+  auto& roster = n.AddComponent<CharacterSelection>();
+  for (const CustomerParts& c : customers) {
+    roster.character.emplace_back(c.model);
+    roster.pinPoint.emplace_back(c.pinPoints);
+    roster.dust.emplace_back(c.dust);
+    roster.beard.emplace_back(c.beard);
+    roster.blackHead.emplace_back(c.blackHeads);
+    roster.blackHeads_strip.emplace_back(c.strips);
+    roster.blendShape.emplace_back(c.eyes);
+  }
+  return roster;
+}
+
+}  // namespace
+
+void BuildPiercingScene(eng::World& w) {
+  EnsureMusicNode(w);
+  BuildAdsBootstrap(w);
+  BuildSalonRoom(w);
+  eng::Node& mainCamera = BuildMainCamera(w);
+
+  eng::Node& customersRoot = MakeNode(w, "Customers", nullptr);
+  const std::vector<CustomerParts> customers = BuildCustomers(w, customersRoot);
+  BuildRoster(w, customers);
+
+  eng::Node& rigNode = MakeNode(w, "CameraRig", nullptr);
+  rigNode.AddComponent<CamController>().ReferenceTransforms = &MakeNode(w, "ReferenceTransforms", &rigNode);
+
+  // The clipper is offered to customer 3 only, so it shaves that customer's beard.
+  const ToolParts tools = BuildTools(w, *customers[3].beard);
+  const RackParts rack = BuildRack(w);
+  eng::Camera& photoCamera = BuildPhotoCamera(w);
+  const UiParts ui = BuildUi(w);
+
+  eng::Node& staging = MakeNode(w, "Staging", nullptr);
+  auto& player = staging.AddComponent<PlayerController>();
+  player.startButton = ui.startButton;
+
+  auto& manager = mainCamera.AddComponent<Manager>();
+  manager.SetEnabled(false);  // the staging enables it once the customer is seated
+  manager.playerController = &player;
+  manager.textHint = ui.textHint;
+  manager.hintPoints = ui.hintPoints;
+  for (const auto& look : layout::kCustomerLooks) manager.CharacterNames.emplace_back(look.name);
+  manager.dpSprites = ProfileSprites();
+  manager.objectsToOff = {tools.tray, rack.rack};
+  manager.tools = tools.controller;
+  manager.Rack = rack.rack;
+  manager.rackPosition = rack.rackPosition;
+  manager.canvas = ui.canvas;
+  manager.winnerPanel = ui.winnerPanel;
+  manager.profilePic = ui.profilePic;
+  manager.characterName = ui.characterName;
+  manager.PostCaption = ui.postCaption;
+  manager.Captions = {"Fresh look, who dis?", "New piercing, new me!", "Salon day done right.",
+                      "Feeling brave today.", "Glow up complete.", "Shiny and happy!"};
+  manager.numberOfLikes = ui.numberOfLikes;
+  manager.blackHeads = tools.blackHeads;
+  manager.BlackHeadsStrip = tools.strip;
+  manager.ClippersScript = tools.clippers;
+  manager.bottleScript = tools.bottle;
+  manager.camera = &photoCamera;
+  manager.rawImage = ui.rawImage;
+
+  BindClick(*ui.start, manager, "StartGame");
+  BindClick(*ui.restart, manager, "RestartGame");
+}
 
 }  // namespace content

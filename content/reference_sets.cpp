@@ -1,0 +1,79 @@
+#include "content/reference_sets.h"
+
+#include <string>
+
+#include "content/build.h"
+#include "content/customers.h"
+#include "content/salon_layout.h"
+#include "platform/core/template.h"
+#include "platform/render/camera.h"
+
+namespace content {
+namespace {
+
+using eng::Vec3;
+
+struct CameraShot {
+  const char* name;
+  Vec3 position;
+  Vec3 target;
+  float fieldOfView;
+};
+
+Vec3 Seated(int customer, Group g) { return SeatedWorld(GroupCentre(customer, static_cast<int>(g))); }
+
+Vec3 OnToolPlane(Vec3 p) { return {p.x, p.y, layout::kToolZ}; }
+
+eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int customer) {
+  const float r = layout::kCustomerLooks[customer].headRadius;
+  const Vec3 head = SeatedWorld(Vec3(0));
+  const Vec3 nose = SeatedWorld({0, -0.03f, r});
+  const Vec3 leftEye = Seated(customer, Group::LeftEye);
+  const Vec3 rightEye = Seated(customer, Group::RightEye);
+
+  eng::Node& set = MakeNode(w, "ReferenceSet" + std::to_string(customer), parent);
+  eng::Node& cameras = MakeNode(w, "Cameras", &set);
+  const CameraShot shots[] = {
+      {"Opening", {-1.3f, 2.9f, -6.8f}, {-2.6f, 1.6f, -1.8f}, 60},
+      {"Face", head + Vec3(0, -0.09f, -1.5f), head + Vec3(0, -0.1f, 0), 60},
+      {"RightEye", rightEye + Vec3(0, -0.04f, -0.8f), rightEye + Vec3(0, -0.03f, 0), 60},
+      {"LeftEye", leftEye + Vec3(0, -0.04f, -0.8f), leftEye + Vec3(0, -0.03f, 0), 60},
+      {"EndOfVisit", {-2.25f, 2.4f, -5.8f}, {-2.1f, 1.8f, -1.6f}, 60},
+      {"BlackHeadRemover", nose + Vec3(0, -0.02f, -0.75f), nose, 60},
+  };
+  for (const CameraShot& s : shots) {
+    eng::Node& cam = MakeNode(w, s.name, &cameras, {s.position});
+    LookAt(cam, s.target);
+    cam.AddComponent<eng::VirtualCamera>().fieldOfView = s.fieldOfView;
+  }
+
+  eng::Node& places = MakeNode(w, "ToolPlaces", &set);
+  const float jawZ = SeatedWorld({0, -0.15f, 0.21f}).z;
+  const Vec3 placesAt[] = {
+      OnToolPlane(head + Vec3(0.22f, -0.12f, 0)),    // 0 common rest, highlighter
+      OnToolPlane(leftEye + Vec3(0.1f, 0.06f, 0)),   // 1 highlighter, left eye
+      OnToolPlane(rightEye + Vec3(-0.1f, 0.06f, 0)), // 2 highlighter, right eye
+      OnToolPlane(head + Vec3(0.24f, 0.1f, 0)),      // 3 loop
+      OnToolPlane(head + Vec3(0.24f, 0.2f, 0)),      // 4 needle
+      OnToolPlane(head + Vec3(0.24f, 0.0f, 0)),      // 5 spray bottle
+      OnToolPlane(head + Vec3(0.24f, 0.25f, 0)),     // 6 blackhead strip
+      OnToolPlane(nose + Vec3(0.12f, -0.08f, 0)),    // 7 blackhead remover
+      {head.x + 0.25f, head.y - 0.2f, jawZ},         // 8 clipper, level with the beard
+  };
+  int n = 0;
+  for (Vec3 p : placesAt) MakeNode(w, "Place" + std::to_string(n++), &places, {p});
+  return set;
+}
+
+}  // namespace
+
+void RegisterReferenceSets(eng::World& world) {
+  for (int i = 0; i < layout::kCustomers; ++i) {
+    const std::string path = "ReferenceTransforms/" + std::to_string(i);
+    world.RegisterTemplate(path, eng::Template(path, [i](eng::World& w, eng::Node* parent) -> eng::Node& {
+                             return BuildReferenceSet(w, parent, i);
+                           }));
+  }
+}
+
+}  // namespace content

@@ -1,0 +1,52 @@
+// Where things are in the salon. World units, degrees; the seated customer faces the
+// camera (yaw 180) and the cameras look along +z. The customer's model space has the
+// face on +z and its right side on +x.
+//
+// The numbers are tied to the game's own: the tool clamp box (x in [-2.5, -1.5], y in
+// [2.5, 3.5]) must hold the seated head, the rack's rest height is y = 2.675, and a
+// pointer drag moves a tool 1/3000 unit per pixel, so targets sit within a few
+// strokes of the tools' working places.
+#pragma once
+
+#include "platform/core/math.h"
+#include "platform/render/image.h"
+
+namespace content::layout {
+
+inline constexpr eng::Vec3 kSeat{-2.05f, 0.545f, -1.487f};
+inline constexpr eng::Vec3 kStart{-3.6f, 0.545f, -2.1f};  // walks in along +x, then backs into the chair
+inline constexpr float kStartYaw = 90;
+inline constexpr float kHeadHeight = 2.3f;  // head centre above the model's origin
+
+// The tools' working plane, in front of the face.
+inline constexpr float kToolZ = -1.88f;
+// Where tools wait on the tray when not in use (outside every close-up).
+inline constexpr eng::Vec3 kTray{-1.05f, 2.2f, -1.9f};
+
+inline constexpr eng::Vec3 kRackHidden{-0.7f, 2.675f, -1.97f};
+inline constexpr eng::Vec3 kRackPosition{-2.05f, 2.675f, -1.97f};
+
+inline constexpr int kCustomers = 6;
+
+struct CustomerLook {
+  const char* name;  // shown on the post
+  eng::Color skin, hair, shirt;
+  float headRadius;
+  bool longHair;
+};
+
+inline constexpr CustomerLook kCustomerLooks[kCustomers] = {
+    {"Emma Rose", {0.96f, 0.80f, 0.69f, 1}, {0.35f, 0.20f, 0.10f, 1}, {0.85f, 0.30f, 0.45f, 1}, 0.26f, true},
+    {"Sofia Lane", {0.78f, 0.57f, 0.44f, 1}, {0.10f, 0.08f, 0.07f, 1}, {0.30f, 0.60f, 0.80f, 1}, 0.255f, true},
+    {"Mia Chen", {0.93f, 0.76f, 0.62f, 1}, {0.05f, 0.05f, 0.06f, 1}, {0.55f, 0.75f, 0.35f, 1}, 0.25f, true},
+    {"Jack Miller", {0.90f, 0.72f, 0.58f, 1}, {0.45f, 0.30f, 0.15f, 1}, {0.25f, 0.30f, 0.55f, 1}, 0.28f, false},
+    {"Omar Haddad", {0.62f, 0.44f, 0.32f, 1}, {0.08f, 0.06f, 0.05f, 1}, {0.80f, 0.55f, 0.20f, 1}, 0.27f, false},
+    {"Leo Santos", {0.84f, 0.64f, 0.50f, 1}, {0.20f, 0.12f, 0.08f, 1}, {0.35f, 0.35f, 0.38f, 1}, 0.275f, false},
+};
+
+// Screen layout (pixels, origin bottom left) of a 720 x 1280 portrait screen.
+inline constexpr eng::Vec2 kStartButton{360, 260};
+inline constexpr eng::Vec2 kHintPanel{360, 1150};
+inline constexpr eng::Vec2 kRestartButton{360, 170};
+
+}  // namespace content::layout

@@ -1,0 +1,198 @@
+#include "content/tools.h"
+
+#include <string>
+
+#include "content/build.h"
+#include "content/meshes.h"
+#include "content/salon_layout.h"
+#include "game/tools/grooming.h"
+#include "game/tools/jewellery.h"
+#include "game/tools/needle.h"
+#include "game/tools/tools_controller.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderers.h"
+
+namespace content {
+namespace {
+
+using eng::Color;
+using eng::Vec3;
+
+constexpr Color kSteel{0.75f, 0.77f, 0.80f, 1};
+constexpr Color kHandle{0.20f, 0.22f, 0.28f, 1};
+
+// Tools wait on the tray in a row, out of every close-up.
+Pose OnTray(int slot) { return {layout::kTray + Vec3(0.0f, 0.09f * static_cast<float>(slot), 0)}; }
+
+eng::Node& Tool(eng::World& w, eng::Node& tray, const char* name, int slot, bool clamped) {
+  eng::Node& tool = MakeNode(w, name, &tray, OnTray(slot));
+  if (clamped) tool.AddComponent<MovementClamper>().SetEnabled(false);
+  return tool;
+}
+
+// A pen along +z whose tip (child 0, the node's origin) casts the detection ray.
+eng::Node& BuildHighlighter(eng::World& w, eng::Node& tray) {
+  eng::Node& tool = Tool(w, tray, "Highlighter", 0, true);
+  MakeNode(w, "Tip", &tool);
+  MakeShape(w, "Body", &tool, meshes::Cylinder(), {0.95f, 0.85f, 0.15f, 1},
+            {{0.0f, 0.0f, -0.09f}, {90, 0, 0}, {0.02f, 0.16f, 0.02f}});
+  MakeShape(w, "Nib", &tool, meshes::Sphere(), {0.1f, 0.1f, 0.1f, 1}, {{0, 0, -0.008f}, {0, 0, 0}, Vec3(0.012f)});
+  return tool;
+}
+
+// The needle's origin is its tip; the shaft rises along its local +y.
+eng::Node& BuildNeedle(eng::World& w, eng::Node& tray, ToolsController& controller) {
+  eng::Node& tool = Tool(w, tray, "Needle", 1, true);
+  MakeShape(w, "Shaft", &tool, meshes::Cylinder(), kSteel, {{0, 0.09f, 0}, {0, 0, 0}, {0.006f, 0.18f, 0.006f}});
+  MakeShape(w, "Grip", &tool, meshes::Cylinder(), kHandle, {{0, 0.2f, 0}, {0, 0, 0}, {0.018f, 0.06f, 0.018f}});
+  auto& controls = tool.AddComponent<NiddleControls>();
+  controls.toolsController = &controller;
+  controls.SetEnabled(false);
+  return tool;
+}
+
+// The loop's child 0 is the ring that turns as the player swipes.
+eng::Node& BuildLoop(eng::World& w, eng::Node& tray, ToolsController& controller) {
+  eng::Node& tool = Tool(w, tray, "Loop", 2, true);
+  eng::Node& ring = MakeNode(w, "Ring", &tool);
+  MakeShape(w, "Hoop", &ring, meshes::Cylinder(), kSteel, {{0, 0, 0}, {0, 0, 90}, {0.05f, 0.006f, 0.05f}});
+  MakeShape(w, "Handle", &tool, meshes::Cylinder(), kHandle, {{0, 0.1f, 0}, {0, 0, 0}, {0.014f, 0.15f, 0.014f}});
+  auto& controls = tool.AddComponent<NiddleControls>();
+  controls.toolsController = &controller;
+  controls.SetEnabled(false);
+  return tool;
+}
+
+eng::Node& BuildSimpleTool(eng::World& w, eng::Node& tray, const char* name, int slot, Color color) {
+  eng::Node& tool = Tool(w, tray, name, slot, false);
+  MakeShape(w, "Body", &tool, meshes::Box(), color, {{0, 0.05f, 0}, {0, 0, 0}, {0.03f, 0.1f, 0.03f}});
+  return tool;
+}
+
+eng::Node& BuildClipper(eng::World& w, eng::Node& tray, eng::Node& beard, Clippers*& script) {
+  eng::Node& tool = Tool(w, tray, "Clipper", 6, true);
+  // The cutting head carries the trigger that meets the beard patches.
+  eng::Node& head = MakeNode(w, "ClipperHead", &tool);
+  auto& trigger = head.AddComponent<eng::BoxCollider>();
+  trigger.isTrigger = true;
+  trigger.size = {0.05f, 0.03f, 0.3f};
+  auto& body = head.AddComponent<eng::RigidBody>();
+  body.isKinematic = true;
+  body.useGravity = false;
+  script = &head.AddComponent<Clippers>();
+  script->Beard = &beard;
+  script->SetEnabled(false);
+  MakeShape(w, "Blade", &head, meshes::Box(), kSteel, {{0, 0, 0}, {0, 0, 0}, {0.06f, 0.02f, 0.02f}});
+  MakeShape(w, "Body", &tool, meshes::Box(), {0.15f, 0.15f, 0.17f, 1}, {{0, -0.08f, 0}, {0, 0, 0}, {0.06f, 0.14f, 0.04f}});
+  return tool;
+}
+
+eng::Node& BuildBottle(eng::World& w, eng::Node& tray, Bottle*& script) {
+  eng::Node& tool = Tool(w, tray, "Bottle", 7, true);
+  // The nozzle sprays; the task hides the whole bottle (the nozzle's parent) when done.
+  eng::Node& nozzle = MakeNode(w, "Nozzle", &tool);
+  auto& water = nozzle.AddComponent<eng::ParticleSystem>();
+  script = &nozzle.AddComponent<Bottle>();
+  script->water = &water;
+  script->SetEnabled(false);
+  MakeShape(w, "Body", &tool, meshes::Cylinder(), {0.35f, 0.65f, 0.95f, 0.9f}, {{0.03f, -0.07f, -0.04f}, {0, 0, 0}, {0.06f, 0.12f, 0.06f}});
+  MakeShape(w, "Head", &tool, meshes::Box(), {0.95f, 0.95f, 0.95f, 1}, {{0.015f, 0, -0.02f}, {0, 0, 0}, {0.03f, 0.025f, 0.04f}});
+  return tool;
+}
+
+eng::Node& BuildRemover(eng::World& w, eng::Node& tray, BlackHeads*& script) {
+  eng::Node& tool = Tool(w, tray, "BlackHeadRemover", 8, true);
+  MakeShape(w, "Loop", &tool, meshes::Cylinder(), kSteel, {{0, 0, 0}, {90, 0, 0}, {0.016f, 0.003f, 0.016f}});
+  MakeShape(w, "Handle", &tool, meshes::Cylinder(), kSteel, {{0.01f, 0.07f, -0.01f}, {0, 0, -10}, {0.006f, 0.13f, 0.006f}});
+  script = &tool.AddComponent<BlackHeads>();
+  script->SetEnabled(false);
+  return tool;
+}
+
+// One strip piece per strip place, in place order, each at the tool's origin.
+eng::Node& BuildStripTool(eng::World& w, eng::Node& tray, BlackHeadsStrip*& script) {
+  eng::Node& tool = Tool(w, tray, "BlackHeadsStripTool", 9, true);
+  script = &tool.AddComponent<BlackHeadsStrip>();
+  const Vec3 sizes[] = {{0.09f, 0.035f, 1}, {0.1f, 0.04f, 1}, {0.1f, 0.04f, 1}};
+  int n = 0;
+  for (Vec3 s : sizes) {
+    eng::Node& piece = MakeNode(w, "StripPiece" + std::to_string(n++), &tool, {{0, 0, 0}, {0, 0, 0}, s});
+    auto& mesh = piece.AddComponent<eng::SkinnedMesh>();
+    mesh.mesh = meshes::Strip();
+    mesh.color = {0.98f, 0.95f, 0.90f, 1};
+    script->Strip.emplace_back(&mesh);
+    piece.SetActive(false);
+  }
+  script->SetEnabled(false);
+  return tool;
+}
+
+// A stud, ring or drop: a box collider the finger presses and a MouseListener.
+void BuildPiece(eng::World& w, eng::Node& parent, const std::string& name, Vec3 at, Color color, int shape) {
+  eng::Node& piece = MakeNode(w, name, &parent, {at});
+  piece.AddComponent<eng::BoxCollider>().size = {0.045f, 0.045f, 0.045f};
+  piece.AddComponent<MouseListener>();
+  if (shape == 0) {
+    MakeShape(w, "Stud", &piece, meshes::Ball(0.012f), color);
+  } else if (shape == 1) {
+    MakeShape(w, "Ring", &piece, meshes::Cylinder(), color, {{0, 0, 0}, {90, 0, 0}, {0.03f, 0.004f, 0.03f}});
+  } else {
+    MakeShape(w, "Drop", &piece, meshes::Ball(0.01f), color, {{0, -0.012f, 0}});
+    MakeShape(w, "Hook", &piece, meshes::Cylinder(), color, {{0, 0.006f, 0}, {0, 0, 0}, {0.003f, 0.02f, 0.003f}});
+  }
+}
+
+}  // namespace
+
+ToolParts BuildTools(eng::World& w, eng::Node& beard) {
+  ToolParts parts;
+  eng::Node& root = MakeNode(w, "ToolsController", nullptr);
+  auto& controller = root.AddComponent<ToolsController>();
+  controller.ScaleChange = Vec3(0.1f);
+  eng::Node& tray = MakeNode(w, "ToolTray", &root);
+  MakeShape(w, "TrayTop", &tray, meshes::Box(), {0.85f, 0.85f, 0.88f, 1},
+            {layout::kTray + Vec3(0.08f, -0.08f, 0.05f), {0, 0, 0}, {0.35f, 0.02f, 0.3f}});
+  parts.tray = &tray;
+  parts.controller = &controller;
+
+  controller.highlighter = &BuildHighlighter(w, tray);
+  controller.niddle = &BuildNeedle(w, tray, controller);
+  controller.loop = &BuildLoop(w, tray, controller);
+  controller.pinchMachine = &BuildSimpleTool(w, tray, "PinchMachine", 3, {0.7f, 0.2f, 0.25f, 1});
+  controller.tweezer = &BuildSimpleTool(w, tray, "Tweezer", 4, kSteel);
+  controller.noseHairTrimmer = &BuildSimpleTool(w, tray, "NoseHairTrimmer", 5, {0.3f, 0.3f, 0.35f, 1});
+  controller.clippers = &BuildClipper(w, tray, beard, parts.clippers);
+  controller.bottle = &BuildBottle(w, tray, parts.bottle);
+  controller.blackHeadRemover = &BuildRemover(w, tray, parts.blackHeads);
+  controller.BlackHeadsRemoverStrip = &BuildStripTool(w, tray, parts.strip);
+  return parts;
+}
+
+RackParts BuildRack(eng::World& w) {
+  RackParts parts;
+  eng::Node& rack = MakeNode(w, "JewelleryRack", nullptr, {layout::kRackHidden});
+  MakeShape(w, "Bar", &rack, meshes::Box(), {0.55f, 0.35f, 0.25f, 1}, {{0, 0, 0.02f}, {0, 0, 0}, {0.62f, 0.025f, 0.02f}});
+  const Color metals[] = {{0.95f, 0.78f, 0.25f, 1}, {0.85f, 0.86f, 0.9f, 1}, {0.9f, 0.45f, 0.55f, 1}};
+  // Six hooks along the bar; the middle two hold a random one of three pieces.
+  for (int h = 0; h < 6; ++h) {
+    const Vec3 at(-0.25f + 0.1f * static_cast<float>(h), -0.05f, 0);
+    const std::string name = "Hook" + std::to_string(h);
+    if (h == 2 || h == 3) {
+      eng::Node& choice = MakeNode(w, name, &rack, {at});
+      choice.AddComponent<RandomEaringSelection>();
+      for (int k = 0; k < 3; ++k) {
+        BuildPiece(w, choice, "Piece" + std::to_string(k), Vec3(0), metals[k], k);
+        choice.child(k).SetActive(false);
+      }
+    } else {
+      eng::Node& hook = MakeNode(w, name, &rack, {at});
+      BuildPiece(w, hook, "Piece", Vec3(0), metals[h % 3], h % 3);
+    }
+  }
+  rack.SetActive(false);
+  parts.rack = &rack;
+  parts.rackPosition = &MakeNode(w, "RackPosition", nullptr, {layout::kRackPosition});
+  return parts;
+}
+
+}  // namespace content

@@ -1,0 +1,131 @@
+#include "content/ui.h"
+
+#include <cmath>
+#include <string>
+
+#include "content/build.h"
+#include "content/customers.h"
+#include "content/salon_layout.h"
+#include "platform/render/image.h"
+#include "platform/ui/ui.h"
+
+namespace content {
+namespace {
+
+using eng::Vec2;
+using eng::Vec3;
+
+eng::Node& UiNode(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size) {
+  // UI positions are screen pixels, whatever the parent's position.
+  eng::Node& n = MakeNode(w, std::move(name), parent);
+  n.SetPosition(Vec3(at, 0));
+  n.AddComponent<eng::RectTransform>().size = size;
+  return n;
+}
+
+eng::Text& Label(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, std::string text, int fontSize) {
+  eng::Node& n = UiNode(w, std::move(name), parent, at, size);
+  auto& t = n.AddComponent<eng::Text>();
+  t.text = std::move(text);
+  t.fontSize = fontSize;
+  return t;
+}
+
+eng::Button& ButtonAt(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, std::string caption) {
+  eng::Node& n = UiNode(w, std::move(name), parent, at, size);
+  n.AddComponent<eng::UiImage>().color = {0.95f, 0.45f, 0.55f, 1};
+  auto& b = n.AddComponent<eng::Button>();
+  Label(w, "Label", &n, at, size, std::move(caption), 44).color = {1, 1, 1, 1};
+  return b;
+}
+
+// Each marker sits where its point lies relative to its group on the face close-up.
+void BuildHintPoints(eng::World& w, eng::Node& hintPoints) {
+  constexpr float kPixelsPerUnit = 1100;  // about the face camera's scale
+  for (int g = 0; g < kGroups; ++g) {
+    eng::Node& group = MakeNode(w, "HintGroup" + std::to_string(g), &hintPoints);
+    const auto points = GroupPoints(0, g);
+    const Vec3 centre = GroupCentre(0, g);
+    for (size_t p = 0; p < points.size(); ++p) {
+      const Vec3 d = points[p] - centre;
+      // Sideways groups are seen turned, so their points spread along the model's z.
+      const Vec2 offset = g <= 1 ? Vec2(d.z, d.y) : Vec2(-d.x, d.y);
+      eng::Node& point = MakeNode(w, "HintPoint" + std::to_string(p), &group, {Vec3(offset * kPixelsPerUnit, 0)});
+      eng::Node& marker = MakeNode(w, "Marker", &point, {{0, 40, 0}});  // the arrow points down at the spot
+      marker.AddComponent<eng::RectTransform>().size = {48, 48};
+      marker.AddComponent<eng::UiImage>().color = {1.0f, 0.85f, 0.1f, 1};
+      marker.SetActive(false);
+    }
+    group.SetActive(false);
+  }
+}
+
+std::shared_ptr<eng::Image> Avatar(eng::Color bg, eng::Color fg) {
+  auto img = std::make_shared<eng::Image>(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      float dx = static_cast<float>(x) - 31.5f, dy = static_cast<float>(y) - 31.5f;
+      bool head = dx * dx + (dy - 8) * (dy - 8) < 14 * 14;
+      bool shoulders = dy < -8 && dx * dx + (dy + 30) * (dy + 30) < 24 * 24;
+      eng::Color c = head || shoulders ? fg : bg;
+      uint8_t* px = img->pixel(x, y);
+      px[0] = static_cast<uint8_t>(c.r * 255);
+      px[1] = static_cast<uint8_t>(c.g * 255);
+      px[2] = static_cast<uint8_t>(c.b * 255);
+      px[3] = dx * dx + dy * dy < 32 * 32 ? 255 : 0;
+    }
+  return img;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<eng::Sprite>> ProfileSprites() {
+  return {std::make_shared<eng::Sprite>(eng::Sprite{"profile_woman", Avatar({0.98f, 0.8f, 0.86f, 1}, {0.8f, 0.3f, 0.45f, 1})}),
+          std::make_shared<eng::Sprite>(eng::Sprite{"profile_man", Avatar({0.78f, 0.86f, 0.98f, 1}, {0.25f, 0.35f, 0.7f, 1})})};
+}
+
+UiParts BuildUi(eng::World& w) {
+  UiParts ui;
+  const Vec2 screen(720, 1280);
+  eng::Node& canvas = MakeNode(w, "Canvas", nullptr);
+  canvas.AddComponent<eng::Canvas>().renderMode = eng::Canvas::RenderMode::ScreenSpaceCamera;
+  ui.canvas = &canvas;
+
+  // Child 0 holds the two states the start button switches between.
+  eng::Node& panels = MakeNode(w, "Panels", &canvas);
+  eng::Node& startPanel = MakeNode(w, "StartPanel", &panels);
+  ui.start = &ButtonAt(w, "StartButton", &startPanel, layout::kStartButton, {320, 120}, "Start");
+  ui.startButton = &ui.start->node();
+  ui.startButton->SetActive(false);
+
+  eng::Node& playPanel = MakeNode(w, "PlayPanel", &panels);
+  eng::Node& hintPanel = UiNode(w, "HintPanel", &playPanel, layout::kHintPanel, {680, 90});
+  hintPanel.AddComponent<eng::UiImage>().color = {0, 0, 0, 0.45f};
+  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {660, 80}, "", 30);
+  ui.textHint->color = {1, 1, 1, 1};
+  hintPanel.SetActive(false);
+  eng::Node& hintContainer = MakeNode(w, "HintContainer", &playPanel);
+  eng::Node& hintPoints = MakeNode(w, "HintPoints", &hintContainer);
+  BuildHintPoints(w, hintPoints);
+  ui.hintPoints = &hintPoints;
+  hintContainer.SetActive(false);
+  playPanel.SetActive(false);
+
+  // The photo post.
+  eng::Node& winner = UiNode(w, "WinnerPanel", &canvas, screen * 0.5f, screen);
+  winner.AddComponent<eng::UiImage>().color = {1, 1, 1, 1};
+  eng::Node& profile = UiNode(w, "ProfilePic", &winner, {90, 1130}, {110, 110});
+  ui.profilePic = &profile.AddComponent<eng::UiImage>();
+  ui.characterName = &Label(w, "CharacterName", &winner, {400, 1130}, {460, 60}, "", 40);
+  eng::Node& photo = UiNode(w, "Photo", &winner, {360, 740}, {640, 640});
+  ui.rawImage = &photo.AddComponent<eng::RawImage>();
+  ui.numberOfLikes = &Label(w, "Likes", &winner, {200, 370}, {300, 60}, "0", 40);
+  Label(w, "LikesCaption", &winner, {470, 370}, {220, 60}, "likes", 34);
+  ui.postCaption = &Label(w, "PostCaption", &winner, {360, 290}, {640, 70}, "", 32);
+  ui.restart = &ButtonAt(w, "RestartButton", &winner, layout::kRestartButton, {360, 120}, "Next customer");
+  winner.SetActive(false);
+  ui.winnerPanel = &winner;
+  return ui;
+}
+
+}  // namespace content
