@@ -27,7 +27,11 @@ Object::Object() {
   id_ = {index, slots[index].generation};
 }
 
-Object::~Object() {
+Object::~Object() { Retire(); }
+
+void Object::Retire() noexcept {
+  if (retired_) return;
+  retired_ = true;
   auto& slot = internal::ObjectTable::slots()[id_.index];
   slot.object = nullptr;
   ++slot.generation;  // every Ref to this object now tests false

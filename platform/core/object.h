@@ -30,7 +30,13 @@ class Object {
   [[nodiscard]] ObjectId id() const noexcept { return id_; }
 
  private:
+  friend class World;
+  // Makes every Ref to this object test false now, while its memory lives on until the
+  // end of the frame (a callback may still be running on it). Idempotent.
+  void Retire() noexcept;
+
   ObjectId id_;
+  bool retired_ = false;
 };
 
 namespace internal {

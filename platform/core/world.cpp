@@ -19,7 +19,9 @@ World::World() {
 
 World::~World() {
   // Destroy the tree while the world (and its scheduler) still exist.
+  inFrame_ = false;
   while (!roots_.empty()) DestroyImmediate(*roots_.back());
+  FreeGraveyard();
   if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -69,35 +71,76 @@ void World::AddDestroyListener(std::function<void(Node&)> listener) {
   destroyListeners_.push_back(std::move(listener));
 }
 
+World::Busy::~Busy() {
+  if (--w.busy_ == 0 && !w.inFrame_) w.FreeGraveyard();
+}
+
 void World::DestroySubtree(Node& node) {
+  const bool first = !node.destroying_;
   node.destroying_ = true;
-  for (auto& ch : node.children_) DestroySubtree(*ch);
-  for (auto& c : node.components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+  // A snapshot: an OnDestroy below may destroy or re-parent a sibling of this walk.
+  std::vector<Ref<Node>> children;
+  children.reserve(node.children_.size());
+  for (auto& ch : node.children_) children.emplace_back(ch.get());
+  for (auto& r : children)
+    if (Node* ch = r.get(); ch && ch->parent_ == &node) DestroySubtree(*ch);
+  if (!first) return;
+  for (size_t i = 0; i < node.components_.size(); ++i) {  // OnDestroy may add components
+    Component* c = node.components_[i].get();
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
       if (b->started_) Guard(b, "OnDestroy", [b] { b->OnDestroy(); });
-      scheduler_.StopAll(*b);
-      scheduler_.CancelInvokes(*b);
-      if (b->updateIndex_ >= 0) updateList_[b->updateIndex_] = nullptr;
-      if (b->fixedIndex_ >= 0) fixedList_[b->fixedIndex_] = nullptr;
-      b->updateIndex_ = b->fixedIndex_ = -1;
-      listsDirty_ = true;
+      Unhook(*b);
     }
     c->OnDetaching();
   }
 }
 
+void World::Unhook(Behaviour& b) {
+  scheduler_.StopAll(b);
+  scheduler_.CancelInvokes(b);
+  if (b.updateIndex_ >= 0) updateList_[b.updateIndex_] = nullptr;
+  if (b.fixedIndex_ >= 0) fixedList_[b.fixedIndex_] = nullptr;
+  b.updateIndex_ = b.fixedIndex_ = -1;
+  listsDirty_ = true;
+}
+
+void World::RetireSubtree(Node& node) {
+  for (auto& ch : node.children_) RetireSubtree(*ch);
+  for (auto& c : node.components_) {
+    // A node moved into the dying subtree after the walk passed: no callbacks, but
+    // nothing of the engine may keep pointing at it.
+    if (!node.destroying_) {
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) Unhook(*b);
+      c->OnDetaching();
+    }
+    c->Retire();
+  }
+  node.destroying_ = true;
+  node.Retire();
+}
+
 void World::DestroyImmediate(Node& node) {
   if (node.destroying_) return;
-  for (auto& l : destroyListeners_) l(node);
+  Busy busy(*this);
+  Ref<Node> self = &node;
+  for (size_t i = 0; i < destroyListeners_.size(); ++i) destroyListeners_[i](node);
   DestroySubtree(node);
+  if (!self) return;  // an OnDestroy destroyed an ancestor: gone with it
   auto& list = node.parent_ ? node.parent_->children_ : roots_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &node; });
-  if (it != list.end()) {
-    std::unique_ptr<Node> doomed = std::move(*it);
-    list.erase(it);
-    doomed.reset();
+  if (it == list.end()) return;
+  graveyard_.push_back(std::move(*it));
+  list.erase(it);
+  RetireSubtree(node);
+}
+
+void World::FreeGraveyard() {
+  if (listsDirty_) CompactLists();
+  while (!graveyard_.empty()) {
+    auto dead = std::move(graveyard_);
+    graveyard_.clear();
+    dead.clear();
   }
-  if (listsDirty_ && !walking_) CompactLists();
 }
 
 void World::CompactLists() {
@@ -160,6 +203,7 @@ void World::ApplyPendingLoad() {
   for (size_t i = roots_.size(); i-- > 0;) {
     if (i < roots_.size() && !roots_[i]->survivesLoad_) DestroyImmediate(*roots_[i]);
   }
+  if (busy_ == 0) FreeGraveyard();  // the old scene's memory goes before the new one is built
   activeScene_ = name;
   auto it = scenes_.find(name);
   try {
@@ -171,6 +215,8 @@ void World::ApplyPendingLoad() {
 }
 
 void World::BeginFrame(float dt) {
+  inFrame_ = true;
+  scheduler_.BeginFrame();
   deltaTime_ = dt;
   time_ += dt;
   fixedAccumulator_ += dt;
@@ -189,6 +235,7 @@ int World::FixedStepsDue() {
 }
 
 void World::Guard(Behaviour* b, const char* phase, const std::function<void()>& f) {
+  Busy busy(*this);  // b stays readable even if f destroys its node
   try {
     f();
   } catch (const std::exception& e) {
@@ -201,11 +248,15 @@ void World::ReportSetupError(const Node* node, std::string_view what) {
   log::Error((node ? node->path() + ": " : std::string()) + std::string(what));
 }
 
-void World::OnBehaviourAttached(Behaviour& b) { pendingStart_.push_back(&b); }
+void World::OnBehaviourAttached(Behaviour& b) {
+  pendingStart_.push_back(&b);
+  startsDirty_ = true;
+}
 
 void World::OnBehaviourEnabled(Behaviour& b) {
-  // Pending behaviours stay in pendingStart_ until eligible; nothing to do here.
-  (void)b;
+  // Pending behaviours stay in pendingStart_ until eligible; the next creation steps
+  // look again.
+  if (!b.started_) startsDirty_ = true;
 }
 
 void World::OnActiveInHierarchyLost(Behaviour& b) { scheduler_.StopAll(b); }
@@ -224,12 +275,13 @@ void World::AssignSceneOrder() {
 }
 
 void World::RunCreationSteps() {
-  if (pendingStart_.empty()) return;
+  if (!startsDirty_) return;
+  startsDirty_ = false;
   std::vector<Behaviour*> ready;
   size_t keep = 0;
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Behaviour* b = pendingStart_[i].get();
-    if (!b) continue;  // destroyed before it started
+    if (!b || b->started_) continue;  // destroyed before it started
     if (b->isActiveAndEnabled()) {
       ready.push_back(b);
     } else {
@@ -245,10 +297,16 @@ void World::RunCreationSteps() {
     return a->node().sceneOrder_ < b->node().sceneOrder_;
   });
   std::vector<Ref<Behaviour>> refs(ready.begin(), ready.end());
-  walking_ = true;
+  Busy busy(*this);
   for (auto& r : refs) {
     Behaviour* b = r.get();
     if (!b || b->started_) continue;
+    if (!b->isActiveAndEnabled()) {
+      // An earlier Start of this walk disabled it or deactivated its node: it waits
+      // until it is eligible again.
+      pendingStart_.push_back(r);
+      continue;
+    }
     b->started_ = true;
     const ClassInfo& info = b->classInfo();
     if (info.hasUpdate) {
@@ -261,11 +319,10 @@ void World::RunCreationSteps() {
     }
     Guard(b, "Start", [b] { b->Start(); });
   }
-  walking_ = false;
 }
 
 void World::RunFixedUpdate() {
-  walking_ = true;
+  Busy busy(*this);
   const size_t n = fixedList_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = fixedList_[i];
@@ -277,11 +334,10 @@ void World::RunFixedUpdate() {
       }
     }
   }
-  walking_ = false;
 }
 
 void World::RunUpdate() {
-  walking_ = true;
+  Busy busy(*this);
   const size_t n = updateList_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = updateList_[i];
@@ -293,15 +349,18 @@ void World::RunUpdate() {
       }
     }
   }
-  walking_ = false;
 }
 
 void World::RunDueCallsAndSequences() {
+  Busy busy(*this);
   scheduler_.RunDueCalls(time_);
   scheduler_.RunSequences(time_);
 }
 
-void World::RunEndOfFrame() { scheduler_.RunEndOfFrame(time_); }
+void World::RunEndOfFrame() {
+  Busy busy(*this);
+  scheduler_.RunEndOfFrame(time_);
+}
 
 void World::EndFrame() {
   // Destroys may queue more destroys (OnDestroy); drain until empty.
@@ -311,8 +370,10 @@ void World::EndFrame() {
     for (auto& r : queue)
       if (Node* n = r.get()) DestroyImmediate(*n);
   }
-  if (listsDirty_) CompactLists();
+  if (busy_ == 0) FreeGraveyard();
   ApplyPendingLoad();
+  inFrame_ = false;
+  if (busy_ == 0) FreeGraveyard();
 }
 
 }  // namespace eng

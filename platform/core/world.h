@@ -37,7 +37,9 @@ class World {
   Node& CreateNode(std::string name, Node* parent = nullptr);
   // Destroys the node and its subtree at the end of this frame, or after a delay.
   void Destroy(Node& node, double delaySeconds = 0);
-  // Destroys at once; use only outside the frame's walks (tests, scene unload).
+  // Destroys at once: OnDestroy of the subtree runs, the node leaves the tree and every
+  // Ref to it tests false. Inside a frame its memory is kept until the frame ends, so a
+  // callback that destroys its own node may still return (or throw) safely.
   void DestroyImmediate(Node& node);
   // Keeps a root node (and its subtree) across scene loads.
   void DontDestroyOnLoad(Node& node);
@@ -110,15 +112,29 @@ class World {
  private:
   friend class Node;
   void DestroySubtree(Node& node);
+  void RetireSubtree(Node& node);
+  void Unhook(Behaviour& b);
+  void FreeGraveyard();
   void AssignSceneOrder();
   void CompactLists();
 
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<Ref<Behaviour>> pendingStart_;
+  bool startsDirty_ = false;  // something may have become eligible to start
   std::vector<Behaviour*> updateList_;  // tombstoned with nullptr on destroy
   std::vector<Behaviour*> fixedList_;
   bool listsDirty_ = false;
   std::vector<Ref<Node>> destroyQueue_;
+  // Destroyed subtrees, already out of the tree and unreachable by Ref; freed when the
+  // frame (or the outermost DestroyImmediate outside a frame) ends.
+  std::vector<std::unique_ptr<Node>> graveyard_;
+  int busy_ = 0;  // callbacks, walks and destroys on the stack
+  bool inFrame_ = false;
+  struct Busy {
+    explicit Busy(World& w) : w(w) { ++w.busy_; }
+    ~Busy();
+    World& w;
+  };
   std::map<std::string, SceneBuilder, std::less<>> scenes_;
   std::map<std::string, Template, std::less<>> templates_;
   std::vector<std::function<void(const std::string&)>> sceneListeners_;
@@ -131,7 +147,6 @@ class World {
   float deltaTime_ = 0;
   double fixedAccumulator_ = 0;
   uint64_t frameCount_ = 0;
-  bool walking_ = false;
 };
 
 // Short forms for game code.

@@ -99,8 +99,18 @@ bool Scheduler::IsInvoking(const Behaviour& owner, std::string_view method) cons
   return false;
 }
 
+void Scheduler::BeginFrame() {
+  frameBarrier_ = order_;
+  if (readyNext_.empty()) {
+    readyNext_.swap(nextFrame_);
+  } else {
+    readyNext_.insert(readyNext_.end(), nextFrame_.begin(), nextFrame_.end());
+    nextFrame_.clear();
+  }
+}
+
 void Scheduler::RunDueCalls(double now) {
-  const uint64_t barrier = order_;
+  const uint64_t barrier = frameBarrier_;
   constexpr double kEpsilon = 1e-6;  // frame times are sums of dt; absorb rounding
   while (!callHeap_.empty()) {
     Due d = callHeap_.top();
@@ -246,7 +256,7 @@ size_t Scheduler::RunningCount(const Behaviour& owner) const { return owner.sequ
 size_t Scheduler::RunningCount() const { return running_; }
 
 void Scheduler::RunSequences(double now) {
-  const uint64_t barrier = order_;
+  const uint64_t barrier = frameBarrier_;
   constexpr double kEpsilon = 1e-6;
   while (!seqHeap_.empty()) {
     Due d = seqHeap_.top();
@@ -254,8 +264,8 @@ void Scheduler::RunSequences(double now) {
     seqHeap_.pop();
     if (seqs_[d.slot].live && seqs_[d.slot].generation == d.generation) Resume(d.slot, now);
   }
-  scratch_.swap(nextFrame_);
-  nextFrame_.clear();
+  scratch_.swap(readyNext_);
+  readyNext_.clear();
   for (Key k : scratch_)
     if (seqs_[k.slot].live && seqs_[k.slot].generation == k.generation) Resume(k.slot, now);
   scratch_.clear();

@@ -4,7 +4,7 @@
 // Costs: a frame with nothing due is O(1) whatever is pending (min-heaps keyed by due
 // time); a sequence step is one resume plus one push.
 // Entries hold weak references: work whose owner is gone is dropped silently.
-// Work scheduled while a phase runs waits for the next frame, even when already due.
+// Work scheduled during a frame waits for the next frame, even when already due.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,9 @@ class Scheduler {
   [[nodiscard]] size_t RunningCount(const Behaviour& owner) const;
   [[nodiscard]] size_t RunningCount() const;
 
-  // Frame phases.
+  // Frame phases. BeginFrame closes the previous frame's work: only what was scheduled
+  // before it may run in this frame.
+  void BeginFrame();
   void RunDueCalls(double now);
   void RunSequences(double now);  // due time waits, then next-frame waits
   void RunEndOfFrame(double now);
@@ -100,8 +102,9 @@ class Scheduler {
   std::vector<Seq> seqs_{1};
   std::vector<uint32_t> freeSeqs_;
   Heap seqHeap_;
-  std::vector<Key> nextFrame_, endOfFrame_, scratch_;
+  std::vector<Key> nextFrame_, readyNext_, endOfFrame_, scratch_;
   uint64_t order_ = 0;
+  uint64_t frameBarrier_ = 0;  // order_ at the start of this frame
   size_t running_ = 0;
   Guard guard_;
 };

@@ -164,20 +164,27 @@ TEST_F(Lifecycle, BehaviourMadeIneligibleByAnEarlierStartDoesNotStart) {
   EXPECT_EQ(CountOf("Disabled:Start"), 1u);
 }
 
+// Per frame: the behaviour's enabled flag and its node's own active flag; Update and
+// FixedUpdate run only in frames where both hold. dt 0.02 gives one fixed step a frame.
 TEST_F(Lifecycle, UpdatesRunOnlyWhileEnabledAndActive) {
+  struct State {
+    bool enabled, active;
+  };
+  const State frames[] = {{true, true}, {false, true}, {true, false}, {true, true}, {false, false}, {true, true}};
   Probe& p = AddProbe("P");
-  Frame();
-  p.SetEnabled(false);
-  Frame();
-  p.SetEnabled(true);
-  p.node().SetActive(false);
-  Frame();
-  p.node().SetActive(true);
-  Frame();
-  EXPECT_EQ(CountOf("P:Update"), 2u);
-  EXPECT_EQ(CountOf("P:FixedUpdate"), 2u);  // frames 2 and 4 have a fixed step each
+  for (const State& st : frames) {
+    p.SetEnabled(st.enabled);
+    p.node().SetActive(st.active);
+    engine.Frame(0.02f);
+  }
+  for (uint64_t f = 1; f <= std::size(frames); ++f) {
+    const State& st = frames[f - 1];
+    Journal want;
+    if (f == 1) want.push_back("P:Start");
+    if (st.enabled && st.active) want.insert(want.end(), {"P:FixedUpdate", "P:Update"});
+    EXPECT_EQ(FrameEntries(f), want) << "frame " << f;
+  }
   EXPECT_EQ(CountOf("P:Start"), 1u);
-  EXPECT_FALSE(FrameEntries(2).empty() == false && Logged("P:Update") && FrameOf("P:Update") == 2);
 }
 
 // Weak references.
@@ -368,55 +375,63 @@ const ErrorKind kErrors[] = {
 const char* const kPhases[] = {"Start", "FixedUpdate", "Update", "delayed call", "message", "sequence",
                                "sequence step", "OnDestroy"};
 
-TEST_F(Lifecycle, SetupErrorsInEveryCallbackAreLoggedWithThePathAndTheFrameGoesOn) {
-  for (const ErrorKind& error : kErrors) {
-    for (std::string phase : kPhases) {
-      SCOPED_TRACE(std::string(error.name) + " in " + phase);
-      eng::Node& root = world.CreateNode("Root");
-      eng::Node& holderNode = world.CreateNode("Holder", &root);
-      world.CreateNode("K0", &holderNode);
-      world.CreateNode("K1", &holderNode);
-      Probe& holder = AddProbeTo(holderNode);
-      Probe& other = AddProbe("Other", &root);
-      auto fault = error.fault;
-      if (phase == "Start") holder.onStart = fault;
-      if (phase == "FixedUpdate") holder.onFixedUpdate = fault;
-      if (phase == "Update") holder.onUpdate = fault;
-      if (phase == "delayed call") {
-        holder.onStart = [](Probe& p) { p.Invoke("Ping", 0.05); };
-        holder.onPing = fault;
-      }
-      if (phase == "message") {
-        holder.onPing = fault;
-        other.onUpdate = [&](Probe& p) {
-          if (frame() == 2) eng::SendMessage(holderNode, "Ping");
-          p.Note("after message");
-        };
-      }
-      if (phase == "sequence") holder.onStart = [&](Probe& p) { p.StartCoroutine(p.After({}, fault)); };
-      if (phase == "sequence step") holder.onStart = [&](Probe& p) { p.StartCoroutine(p.After({kNext}, fault)); };
-      if (phase == "OnDestroy") {
-        holder.onDestroy = fault;
-        other.onUpdate = [&](Probe&) {
-          if (frame() == 2) world.Destroy(holderNode);
-        };
-      }
-      cap.Clear();
-      journal.clear();
-      const uint64_t first = frame() + 1;
-      Frames(4);
-      EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "Probe on /Root/Holder")) << ::testing::PrintToString(journal);
-      EXPECT_TRUE(cap.Contains(eng::log::Level::Error, error.fragment));
-      for (uint64_t f = first; f < first + 4; ++f) {
-        Journal entries = FrameEntries(f);
-        EXPECT_NE(std::find(entries.begin(), entries.end(), "Other:Update"), entries.end()) << "frame " << f;
-      }
-      if (phase == "message") EXPECT_EQ(CountOf("Other:after message"), 4u);
-      if (phase == "Update") EXPECT_EQ(cap.Count(eng::log::Level::Error), 4u);  // every frame, still called
-      world.DestroyImmediate(root);
-    }
+class SetupErrors : public Lifecycle, public ::testing::WithParamInterface<std::tuple<int, const char*>> {};
+
+TEST_P(SetupErrors, AreLoggedWithThePathAndTheFrameGoesOn) {
+  const ErrorKind& error = kErrors[std::get<0>(GetParam())];
+  const std::string phase = std::get<1>(GetParam());
+  eng::Node& root = world.CreateNode("Root");
+  eng::Node& holderNode = world.CreateNode("Holder", &root);
+  world.CreateNode("K0", &holderNode);
+  world.CreateNode("K1", &holderNode);
+  Probe& holder = AddProbeTo(holderNode);
+  Probe& other = AddProbe("Other", &root);
+  auto fault = error.fault;
+  if (phase == "Start") holder.onStart = fault;
+  if (phase == "FixedUpdate") holder.onFixedUpdate = fault;
+  if (phase == "Update") holder.onUpdate = fault;
+  if (phase == "delayed call") {
+    holder.onStart = [](Probe& p) { p.Invoke("Ping", 0.05); };
+    holder.onPing = fault;
+  }
+  if (phase == "message") {
+    holder.onPing = fault;
+    other.onUpdate = [&](Probe& p) {
+      if (frame() == 2) eng::SendMessage(holderNode, "Ping");
+      p.Note("after message");
+    };
+  }
+  if (phase == "sequence") holder.onStart = [&](Probe& p) { p.StartCoroutine(p.After({}, fault)); };
+  if (phase == "sequence step") holder.onStart = [&](Probe& p) { p.StartCoroutine(p.After({kNext}, fault)); };
+  if (phase == "OnDestroy") {
+    holder.onDestroy = fault;
+    other.onUpdate = [&](Probe&) {
+      if (frame() == 2) world.Destroy(holderNode);
+    };
+  }
+  Frames(4);
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "Probe on /Root/Holder (")) << ::testing::PrintToString(journal);
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, error.fragment));
+  for (uint64_t f = 1; f <= 4; ++f) {
+    Journal entries = FrameEntries(f);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "Other:Update"), entries.end()) << "frame " << f;
+  }
+  if (phase == "message") {
+    EXPECT_EQ(CountOf("Other:after message"), 4u);
+  }
+  if (phase == "Update") {
+    EXPECT_EQ(cap.Count(eng::log::Level::Error), 4u);  // every frame: it is still called
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Callbacks, SetupErrors,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kErrors))),
+                                            ::testing::ValuesIn(kPhases)),
+                         [](const auto& info) {
+                           std::string s = std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                           std::erase(s, ' ');
+                           return s;
+                         });
 
 TEST_F(Lifecycle, ExceptionFromABehaviourThatDestroyedItselfIsStillLogged) {
   Probe& p = AddProbe("Self");

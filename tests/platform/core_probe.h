@@ -135,10 +135,12 @@ class CoreTest : public ::testing::Test {
   }
   [[nodiscard]] bool Logged(const std::string& entry) const { return CountOf(entry) > 0; }
 
-  eng::log::Capture cap;  // before the engine: lines logged while it shuts down are caught
+  // Before the engine: lines logged and OnDestroy entries written while it shuts down
+  // land in live objects.
+  eng::log::Capture cap;
+  Journal journal;
   eng::Engine engine;
   eng::World& world = engine.world();
-  Journal journal;
 };
 
 inline eng::Sequence Probe::Steps(std::string name, std::vector<Wait> waits) {
