@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/salon/character_selection.h"
+#include "game/salon/manager.h"
 #include "platform/core/world.h"
 
 namespace {
@@ -16,9 +17,10 @@ void CamController::Start() {
   if (!instance) instance = this;
   eng::World& world = node().world();
   const std::string path = "ReferenceTransforms/" + std::to_string(CharacterSelection::_selectedCharacter);
+  eng::Node& parent = salon::Need(ReferenceTransforms, "ReferenceTransforms");
   eng::Template referenceSet = world.LoadTemplate(path);
   if (!referenceSet) throw eng::SetupError("no reference set registered at \"" + path + "\"");
-  eng::Node& set = referenceSet.Instantiate(world, &*ReferenceTransforms);
+  eng::Node& set = referenceSet.Instantiate(world, &parent);
   eng::Node& cameras = set.child(0);
   for (size_t i = 0; i < cameras.childCount(); ++i)
     virtualCamera.emplace_back(&cameras.child(static_cast<long long>(i)).RequireComponent<eng::VirtualCamera>());
@@ -26,6 +28,9 @@ void CamController::Start() {
 }
 
 void CamController::AssignCameraPriority(int cam) {
-  for (auto& camera : virtualCamera) camera->priority = kIdlePriority;
-  eng::At(virtualCamera, cam, "virtualCamera")->priority = kLivePriority;
+  // Checked before anything changes: a bad index leaves the live camera live.
+  eng::VirtualCamera& live = salon::Need(eng::At(virtualCamera, cam, "virtualCamera"), "virtualCamera[" + std::to_string(cam) + "]");
+  for (size_t i = 0; i < virtualCamera.size(); ++i)
+    salon::Need(virtualCamera[i], "virtualCamera[" + std::to_string(i) + "]").priority = kIdlePriority;
+  live.priority = kLivePriority;
 }

@@ -1,5 +1,8 @@
 #include "game/salon/character_selection.h"
 
+#include <string>
+
+#include "game/salon/manager.h"
 #include "platform/core/world.h"
 #include "platform/render/renderers.h"
 
@@ -8,6 +11,13 @@ namespace {
 constexpr int kRosterSize = 6;
 // Model nodes 0 to 2 under their parent are women, 3 to 5 men.
 constexpr int kLastWoman = 2;
+
+// The current customer's entry of a roster list; a short or holed list names itself.
+template <class T>
+T& Current(const std::vector<eng::Ref<T>>& list, const char* field) {
+  const int i = CharacterSelection::_selectedCharacter;
+  return salon::Need(eng::At(list, i, field), std::string(field) + "[" + std::to_string(i) + "]");
+}
 }  // namespace
 
 void CharacterSelection::Start() {
@@ -18,23 +28,19 @@ void CharacterSelection::Start() {
   _selectedCharacter = drawn;
 }
 
-eng::Node& CharacterSelection::Character() const { return *eng::At(character, _selectedCharacter, "character"); }
-eng::Node& CharacterSelection::PinPoint() const { return *eng::At(pinPoint, _selectedCharacter, "pinPoint"); }
-eng::Node& CharacterSelection::Dust() const { return *eng::At(dust, _selectedCharacter, "dust"); }
-eng::Node& CharacterSelection::Beard() const { return *eng::At(beard, _selectedCharacter, "beard"); }
-eng::Node& CharacterSelection::Blackhead() const { return *eng::At(blackHead, _selectedCharacter, "blackHead"); }
-eng::Node& CharacterSelection::BlackHeads_strip() const {
-  return *eng::At(blackHeads_strip, _selectedCharacter, "blackHeads_strip");
-}
-eng::SkinnedMesh& CharacterSelection::EyeBlendShape() const {
-  return *eng::At(blendShape, _selectedCharacter, "blendShape");
-}
+eng::Node& CharacterSelection::Character() const { return Current(character, "character"); }
+eng::Node& CharacterSelection::PinPoint() const { return Current(pinPoint, "pinPoint"); }
+eng::Node& CharacterSelection::Dust() const { return Current(dust, "dust"); }
+eng::Node& CharacterSelection::Beard() const { return Current(beard, "beard"); }
+eng::Node& CharacterSelection::Blackhead() const { return Current(blackHead, "blackHead"); }
+eng::Node& CharacterSelection::BlackHeads_strip() const { return Current(blackHeads_strip, "blackHeads_strip"); }
+eng::SkinnedMesh& CharacterSelection::EyeBlendShape() const { return Current(blendShape, "blendShape"); }
 
 bool CharacterSelection::isMale() const { return Character().siblingIndex() > kLastWoman; }
 
 void EyeMovement::Start() { renderer = node().GetComponent<eng::SkinnedMesh>(); }
 
 void AnimationEvents::Stand() {
-  bool male = CharacterSelection::instance->isMale();
+  const bool male = salon::Need(CharacterSelection::instance, "CharacterSelection.instance").isMale();
   node().RequireComponent<eng::Animator>().SetTrigger(male ? "Male" : "Female");
 }

@@ -44,7 +44,9 @@ constexpr float kHighlighterToPointTime = 0.25f;
 constexpr float kHighlighterShrinkTime = 0.5f;
 constexpr float kHighlighterShrinkDelay = 2;
 
-void MakeCameraLive(int cam) { CamController::instance->AssignCameraPriority(cam); }
+void MakeCameraLive(int cam) { salon::Need(CamController::instance, "CamController.instance").AssignCameraPriority(cam); }
+AudioManager& Sound() { return salon::Need(AudioManager::instance, "AudioManager.instance"); }
+CharacterSelection& Roster() { return salon::Need(CharacterSelection::instance, "CharacterSelection.instance"); }
 
 // The second draw of a task-draw visit: 0 turns it into a piercing job.
 struct Task {
@@ -78,14 +80,14 @@ eng::Random& Manager::random() const { return node().world().random(); }
 void Manager::Start() {
   isEvenTurn = !isEvenTurn;
   selectedPinPoint = _selectedPinPoints::NotSelected;
-  pinPoints = &CharacterSelection::instance->PinPoint();
+  pinPoints = &Roster().PinPoint();
   InvokeRepeating("EyeBlinkAnimation", 2, 2);
 }
 
 void Manager::StartGame() {
   isPointPlaced = false;
-  AudioManager::instance->ClickSound();
-  eng::Node& startPanel = canvas->child(0);
+  Sound().ClickSound();
+  eng::Node& startPanel = salon::Need(canvas, "canvas").child(0);
   startPanel.child(0).SetActive(false);
   startPanel.child(1).SetActive(true);
 
@@ -110,40 +112,41 @@ void Manager::StartGame() {
 }
 
 void Manager::ClipperSelection() {
-  ClippersScript->Beard->child(1).SetActive(true);
-  tools->toolsSelection(Tools::Clipper, true);
+  Clippers& clippers = salon::Need(ClippersScript, "ClippersScript");
+  salon::Need(clippers.Beard, "ClippersScript.Beard").child(1).SetActive(true);
+  salon::Need(tools, "tools").toolsSelection(Tools::Clipper, true);
   MakeCameraLive(kFaceCamera);
   ShowTextHint("Swipe to shave the beard");
-  ClippersScript->SetEnabled(true);
+  clippers.SetEnabled(true);
 }
 
 void Manager::BlackHeadRemoverSelection() {
-  tools->toolsSelection(Tools::BlackHeadRemover, true);
+  salon::Need(tools, "tools").toolsSelection(Tools::BlackHeadRemover, true);
   MakeCameraLive(kBlackHeadRemoverCamera);
   ShowTextHint("Swipe to control the tool");
-  blackHeads->SetEnabled(true);
+  salon::Need(blackHeads, "blackHeads").SetEnabled(true);
 }
 
 void Manager::BottleSelection() {
   ShowTextHint("Drag the tool on dust to wash face");
-  tools->toolsSelection(Tools::Bottle, true);
+  salon::Need(tools, "tools").toolsSelection(Tools::Bottle, true);
   Bottle* bottle = node().world().FindObjectOfType<Bottle>();
   if (!bottle) throw eng::SetupError("no active Bottle in the scene to pick the dust spot");
   bottle->RandomSelection();
   MakeCameraLive(kFaceCamera);
-  bottleScript->SetEnabled(true);
+  salon::Need(bottleScript, "bottleScript").SetEnabled(true);
 }
 
 void Manager::BlackHeadsStripSelection() {
-  tools->toolsSelection(Tools::BlackHeadsStrip, true);
+  salon::Need(tools, "tools").toolsSelection(Tools::BlackHeadsStrip, true);
   MakeCameraLive(kFaceCamera);
   ShowTextHint("Swipe to control the tool");
-  BlackHeadsStrip->SetEnabled(true);
+  salon::Need(BlackHeadsStrip, "BlackHeadsStrip").SetEnabled(true);
 }
 
 void Manager::pointHighlight(int _value) {
   if (_value == 0) PointCreation();
-  eng::Node& root = *pinPoints;
+  eng::Node& root = salon::Need(pinPoints, "pinPoints");
   for (size_t i = 0; i < root.childCount(); ++i) root.child(static_cast<long long>(i)).SetActive(false);
   const int g = eng::At(mainPoints, _value, "mainPoints");
   eng::Node& group = root.child(g);
@@ -158,9 +161,10 @@ void Manager::pointHighlight(int _value) {
 
 void Manager::PointCreation() {
   // 1 to c - 1 groups; 1 when there is a single group.
-  const int n = random().Range(1, static_cast<int>(pinPoints->childCount()));
+  eng::Node& root = salon::Need(pinPoints, "pinPoints");
+  const int n = random().Range(1, static_cast<int>(root.childCount()));
   mainPoints.clear();
-  GetRandomPoint(mainPoints, *pinPoints, n, true);
+  GetRandomPoint(mainPoints, root, n, true);
 }
 
 void Manager::GetRandomPoint(std::vector<int>& _list, eng::Node& _parent, int _numberOfPoints, bool isParent) {
@@ -178,31 +182,33 @@ void Manager::GetRandomPoint(std::vector<int>& _list, eng::Node& _parent, int _n
   if (!isParent) return;
   pinPoint.clear();
   for (size_t i = 0; i < mainPoints.size(); ++i)
-    GetRandomPoint(pinPoint, pinPoints->child(mainPoints[i]), static_cast<int>(i) + 1, false);
+    GetRandomPoint(pinPoint, salon::Need(pinPoints, "pinPoints").child(mainPoints[i]), static_cast<int>(i) + 1, false);
 }
 
 eng::Sequence Manager::PlayerRotation(int indexMP) {
   co_await eng::WaitSeconds{kTurnDelay};
+  PlayerController& staging = salon::Need(playerController, "playerController");
   bool isFront = false;
   if (indexMP == kLeftGroup) {
-    playerController->Left();
+    staging.Left();
   } else if (indexMP == kRightGroup) {
-    playerController->Right();
+    staging.Right();
   } else {
-    playerController->front();
+    staging.front();
     isFront = true;
   }
-  tools->toolsSelection(Tools::Highlighter, isFront);
+  salon::Need(tools, "tools").toolsSelection(Tools::Highlighter, isFront);
   StartCoroutine(ShowHint(indexMP, selectedPoint), "ShowHint");
 }
 
 void Manager::ClickOnPoint(eng::Node& _userSelectedPoint) {
-  if (tools->selectedTool == Tools::Highlighter) HighLighterFunction(_userSelectedPoint);
+  if (salon::Need(tools, "tools").selectedTool == Tools::Highlighter) HighLighterFunction(_userSelectedPoint);
 }
 
 void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
   if (_userSelectedPoint.siblingIndex() != selectedPoint) return;
-  eng::Node& attachment = *selectedPointTransform;
+  eng::Node& attachment = salon::Need(selectedPointTransform, "selectedPointTransform");
+  ToolsController& toolbox = salon::Need(tools, "tools");
   eng::Node* point = attachment.parent();
   eng::Node* group = point ? point->parent() : nullptr;
   if (!group) throw eng::SetupError("the selected attachment node " + attachment.path() + " is not under a point group");
@@ -214,22 +220,23 @@ void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
   for (size_t i = 0; i < group->childCount(); ++i)
     if (static_cast<int>(i) != pointIndex) group->child(static_cast<long long>(i)).SetActive(false);
 
-  eng::Node& highlighter = *tools->selectedToolTransform;
+  eng::Node& highlighter = salon::Need(toolbox.selectedToolTransform, "tools.selectedToolTransform");
   eng::Tweens& tweens = eng::Tweens::Current();
   tweens.PunchRotation(highlighter, highlighter.right() * kPunchDegrees, kPunchTime);
   tweens.Move(highlighter, attachment.position(), kHighlighterToPointTime).SetEase(eng::Ease::OutExpo);
   tweens.Scale(highlighter, eng::Vec3(0), kHighlighterShrinkTime).SetDelay(kHighlighterShrinkDelay).SetEase(eng::Ease::OutExpo);
-  AudioManager::instance->PinPointSound();
+  Sound().PinPointSound();
 
   // Sideways points take the needle; front points the loop, seen from the face camera.
-  if (playerController->playerPosition != PlayerController::PlayerPosition::Front) {
-    tools->toolsSelection(Tools::Niddle, true);
+  if (salon::Need(playerController, "playerController").playerPosition != PlayerController::PlayerPosition::Front) {
+    toolbox.toolsSelection(Tools::Niddle, true);
   } else {
-    tools->toolsSelection(Tools::Loop, true);
+    toolbox.toolsSelection(Tools::Loop, true);
     MakeCameraLive(kFaceCamera);
   }
   ShowTextHint("Place needle tip on highlighted point/swipe to make piercing");
-  tools->selectedToolTransform->SetEulerAngles(group->RequireComponent<ToolRotaionValue>().rotationValue);
+  salon::Need(toolbox.selectedToolTransform, "tools.selectedToolTransform")
+      .SetEulerAngles(group->RequireComponent<ToolRotaionValue>().rotationValue);
   HideHint();
 }
 
@@ -237,12 +244,13 @@ void Manager::PlaceNewPoint() { isPointPlaced = false; }
 
 void Manager::NiddleFunction() {
   ShowTextHint("Pick jewlery from rack and place on the piercing");
-  Rack->SetActive(true);
+  eng::Node& rack = salon::Need(Rack, "Rack");
+  rack.SetActive(true);
   StartCoroutine(EyeBlink(), "EyeBlink");
-  eng::Vec3 target = rackPosition->position();
+  eng::Vec3 target = salon::Need(rackPosition, "rackPosition").position();
   if (CharacterSelection::_selectedCharacter == kTallRackCustomer) target.y += kTallRackRaise;
-  eng::Tweens::Current().Move(*Rack, target, kRackSlideTime).SetEase(eng::Ease::OutExpo);
-  tools->selectedToolTransform->SetActive(false);
+  eng::Tweens::Current().Move(rack, target, kRackSlideTime).SetEase(eng::Ease::OutExpo);
+  salon::Need(salon::Need(tools, "tools").selectedToolTransform, "tools.selectedToolTransform").SetActive(false);
   isPointPlaced = false;
 }
 

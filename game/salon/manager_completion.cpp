@@ -43,21 +43,22 @@ class ActiveTargetScope {
 void Manager::GameCompletion() {
   if (VisitEvents::onComplete) VisitEvents::onComplete();
   HideTextHint();
-  CamController::instance->AssignCameraPriority(kEndOfVisitCamera);
+  salon::Need(CamController::instance, "CamController.instance").AssignCameraPriority(kEndOfVisitCamera);
   PlayerController* staging = node().world().FindObjectOfType<PlayerController>();
   if (!staging) throw eng::SetupError("no active PlayerController in the scene to walk the customer out");
   staging->CharacterOutOfScene();
-  canvas->RequireComponent<eng::Canvas>().renderMode = eng::Canvas::RenderMode::ScreenSpaceOverlay;
-  Invoke("TakeScreenShot", CharacterSelection::instance->isMale() ? kManPhotoDelay : kWomanPhotoDelay);
+  salon::Need(canvas, "canvas").RequireComponent<eng::Canvas>().renderMode = eng::Canvas::RenderMode::ScreenSpaceOverlay;
+  const bool male = salon::Need(CharacterSelection::instance, "CharacterSelection.instance").isMale();
+  Invoke("TakeScreenShot", male ? kManPhotoDelay : kWomanPhotoDelay);
 }
 
 void Manager::TakeScreenShot() {
   // The photo shows open eyes, whatever blink is under way.
   CancelInvoke("EyeBlinkAnimation");
   StopCoroutine("EyeBlink");
-  eyeBlendshape->SetBlendShapeWeight(0, 0);
+  salon::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(0, 0);
 
-  eng::Camera& photoCamera = *camera;
+  eng::Camera& photoCamera = salon::Need(camera, "camera");
   photoCamera.node().SetActive(true);
   if (!photoCamera.targetTexture) throw eng::SetupError("the photo camera " + photoCamera.node().path() + " has no target texture");
   const eng::RenderTexture& target = *photoCamera.targetTexture;
@@ -68,18 +69,18 @@ void Manager::TakeScreenShot() {
     if (eng::Renderer* renderer = eng::Renderer::Current()) *image = renderer->ReadPixels(0, 0, target.width, target.height);
     UI_Setting();
   }
-  rawImage->texture = image;
+  salon::Need(rawImage, "rawImage").texture = image;
   photo_ = image;
   Invoke("DeactiveObjects", kHideAfterPhotoDelay);
 }
 
 void Manager::UI_Setting() {
-  winnerPanel->SetActive(true);
-  const bool male = CharacterSelection::instance->isMale();
-  profilePic->sprite = eng::At(dpSprites, male ? kManPicture : kWomanPicture, "dpSprites");
-  characterName->text = eng::At(CharacterNames, CharacterSelection::_selectedCharacter, "CharacterNames");
+  salon::Need(winnerPanel, "winnerPanel").SetActive(true);
+  const bool male = salon::Need(CharacterSelection::instance, "CharacterSelection.instance").isMale();
+  salon::Need(profilePic, "profilePic").sprite = eng::At(dpSprites, male ? kManPicture : kWomanPicture, "dpSprites");
+  salon::Need(characterName, "characterName").text = eng::At(CharacterNames, CharacterSelection::_selectedCharacter, "CharacterNames");
   const int caption = random().Range(0, static_cast<int>(Captions.size()));
-  PostCaption->text = eng::At(Captions, caption, "Captions");
+  salon::Need(PostCaption, "PostCaption").text = eng::At(Captions, caption, "Captions");
   RandomNumberOfLikes();
 }
 
@@ -89,27 +90,34 @@ void Manager::RandomNumberOfLikes() { StartCoroutine(likesAnimations(random().Ra
 eng::Sequence Manager::likesAnimations(int number) {
   for (int t = number - kLikeFrames; t < number; ++t) {
     co_await eng::EndOfFrame{};
-    numberOfLikes->text = std::to_string(t);
+    salon::Need(numberOfLikes, "numberOfLikes").text = std::to_string(t);
   }
-  if (VisitEvents::onPost) VisitEvents::onPost(characterName->text, number - 1);
+  if (VisitEvents::onPost) VisitEvents::onPost(salon::Need(characterName, "characterName").text, number - 1);
 }
 
 void Manager::DeactiveObjects() {
-  for (auto& object : objectsToOff) object->SetActive(false);
+  for (size_t i = 0; i < objectsToOff.size(); ++i)
+    salon::Need(objectsToOff[i], "objectsToOff[" + std::to_string(i) + "]").SetActive(false);
 }
 
 void Manager::RestartGame() {
   GlobalValues::GameLevel(GlobalValues::GameLevel() + 1);
   eng::World& world = node().world();
+  bool adsMissing = false;
   if (GlobalValues::GameLevel() % kBonusEvery != 0) {
-    // The load first: a missing ads node must not keep the player in this scene.
+    // A missing ads node must neither keep the player in this scene nor skip the rest.
+    if (Ads_Script* ads = Ads_Script::current.get()) {
+      ads->ShowFullScreenAd();
+    } else {
+      adsMissing = true;
+    }
     world.LoadScene("Piercing");
-    Ads_Script::current->ShowFullScreenAd();
   } else {
     if (GlobalValues::LevelNum() > kBonusLevels) GlobalValues::LevelNum(1);
     world.LoadScene("Level_" + std::to_string(GlobalValues::LevelNum()));
     GlobalValues::LevelNum(GlobalValues::LevelNum() + 1);
   }
   isPointPlaced = false;
-  AudioManager::instance->ClickSound();
+  salon::Need(AudioManager::instance, "AudioManager.instance").ClickSound();
+  if (adsMissing) throw eng::SetupError("Ads_Script.current is not set: no full-screen ad before the reload");
 }

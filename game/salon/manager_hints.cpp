@@ -25,27 +25,28 @@ bool FacesFront(const PlayerController& staging) {
 }
 }  // namespace
 
-eng::Node& Manager::TextHintPanel() const { return ParentOf(textHint->node(), "text hint panel"); }
-eng::Node& Manager::HintContainer() const { return ParentOf(*hintPoints, "hint container"); }
+eng::Node& Manager::TextHintPanel() const { return ParentOf(salon::Need(textHint, "textHint").node(), "text hint panel"); }
+eng::Node& Manager::HintContainer() const { return ParentOf(salon::Need(hintPoints, "hintPoints"), "hint container"); }
 
 eng::Vec3 Manager::GroupScreenPoint(int group) const {
   eng::Camera* main = eng::Camera::Main();
   if (!main) throw eng::SetupError("no main camera to place the pointing hint");
-  return main->WorldToScreenPoint(pinPoints->child(group).position());
+  return main->WorldToScreenPoint(salon::Need(pinPoints, "pinPoints").child(group).position());
 }
 
 void Manager::ShowTextHint(const std::string& _text) {
-  textHint->text = _text;
+  salon::Need(textHint, "textHint").text = _text;
   TextHintPanel().SetActive(true);
 }
 
 void Manager::HideTextHint() { TextHintPanel().SetActive(false); }
 
 eng::Sequence Manager::ShowHint(int mainPoint, int point) {
-  co_await eng::WaitSeconds{FacesFront(*playerController) ? kFrontHintDelay : kSideHintDelay};
+  co_await eng::WaitSeconds{FacesFront(salon::Need(playerController, "playerController")) ? kFrontHintDelay : kSideHintDelay};
   eng::Vec3 screen = GroupScreenPoint(mainPoint);
-  if (!FacesFront(*playerController)) screen.y += kSideHintRaise;
-  if (FacesFront(*playerController) && selectedPinPoint != _selectedPinPoints::NotSelected) {
+  const bool front = FacesFront(salon::Need(playerController, "playerController"));
+  if (!front) screen.y += kSideHintRaise;
+  if (front && selectedPinPoint != _selectedPinPoints::NotSelected) {
     StartCoroutine(DelayToShowHint(mainPoint, screen, point), "DelayToShowHint");
     co_return;
   }
@@ -63,7 +64,7 @@ void Manager::ShowHintAt(int mainPoint, int point, eng::Vec3 screen) {
   eng::Node& container = HintContainer();
   container.SetPosition(screen);
   container.SetActive(true);
-  eng::Node& group = hintPoints->child(mainPoint);
+  eng::Node& group = salon::Need(hintPoints, "hintPoints").child(mainPoint);
   group.SetActive(true);
   group.child(point).child(0).SetActive(true);
 }
@@ -71,7 +72,7 @@ void Manager::ShowHintAt(int mainPoint, int point, eng::Vec3 screen) {
 void Manager::HideHint() { HintContainer().SetActive(false); }
 
 void Manager::EyeBlinkAnimation() {
-  eyeBlendshape = &CharacterSelection::instance->EyeBlendShape();
+  eyeBlendshape = &salon::Need(CharacterSelection::instance, "CharacterSelection.instance").EyeBlendShape();
   StartCoroutine(EyeBlink(), "EyeBlink");
 }
 
@@ -81,12 +82,12 @@ eng::Sequence Manager::EyeBlink() {
   float v = 0;
   while (v < kBlinkClosed) {
     co_await eng::EndOfFrame{};
-    eyeBlendshape->SetBlendShapeWeight(kEyesClosedShape, v);
+    salon::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(kEyesClosedShape, v);
     v += kBlinkSpeed * eng::Time::deltaTime();
   }
   while (v > 0) {
     co_await eng::EndOfFrame{};
-    eyeBlendshape->SetBlendShapeWeight(kEyesClosedShape, v);
+    salon::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(kEyesClosedShape, v);
     v -= kBlinkSpeed * eng::Time::deltaTime();
   }
 }

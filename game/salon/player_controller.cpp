@@ -16,7 +16,7 @@ constexpr float kBackUpEndZ = PlayerController::kSeatPosition.z;
 constexpr float kTurnTime = 2;           // seconds
 constexpr float kStepAwayFromChair = 0.16f;  // world units, against world forward
 
-eng::Ref<eng::Node> CurrentModel() { return &CharacterSelection::instance->Character(); }
+eng::Node& CurrentModel() { return salon::Need(CharacterSelection::instance, "CharacterSelection.instance").Character(); }
 
 void SetModelTrigger(eng::Node& model, std::string_view trigger) {
   model.RequireComponent<eng::Animator>().SetTrigger(trigger);
@@ -24,7 +24,7 @@ void SetModelTrigger(eng::Node& model, std::string_view trigger) {
 }  // namespace
 
 void PlayerController::Start() {
-  CharacterSelection::instance->Character().SetActive(true);
+  CurrentModel().SetActive(true);
   StartCoroutine(MoveInCharacter(), "MoveInCharacter");
 }
 
@@ -33,7 +33,7 @@ void PlayerController::CharacterOutOfScene() { StartCoroutine(MoveOutCharacter()
 // The model is re-read through its Ref after every wait: a stale model is a set-up error,
 // never a dangling node.
 eng::Sequence PlayerController::MoveInCharacter() {
-  eng::Ref<eng::Node> model = CurrentModel();
+  eng::Ref<eng::Node> model = &CurrentModel();
   while (model->position().x <= kWalkEndX) {
     co_await eng::EndOfFrame{};
     model->Translate({kWalkSpeed * eng::Time::deltaTime(), 0, 0}, eng::Space::World);
@@ -52,11 +52,11 @@ eng::Sequence PlayerController::MoveInCharacter() {
   model->SetPosition(kSeatPosition);
   model->SetEulerAngles(kSeatEuler);
   Manager::OnMainCamera().SetEnabled(true);
-  startButton->SetActive(true);
+  salon::Need(startButton, "startButton").SetActive(true);
 }
 
 eng::Sequence PlayerController::MoveOutCharacter() {
-  eng::Ref<eng::Node> model = CurrentModel();
+  eng::Ref<eng::Node> model = &CurrentModel();
   co_await eng::WaitSeconds{1};
   SetModelTrigger(*model, "stand");
   co_await eng::WaitSeconds{1};
@@ -70,5 +70,5 @@ void PlayerController::front() { TurnTo(PlayerPosition::Front, kSeatEuler); }
 // The pose changes now, so readers during the turn already see where it is going.
 void PlayerController::TurnTo(PlayerPosition pose, eng::Vec3 euler) {
   playerPosition = pose;
-  eng::Tweens::Current().Rotate(CharacterSelection::instance->Character(), euler, kTurnTime).SetEase(eng::Ease::OutExpo);
+  eng::Tweens::Current().Rotate(CurrentModel(), euler, kTurnTime).SetEase(eng::Ease::OutExpo);
 }
