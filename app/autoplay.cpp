@@ -189,10 +189,6 @@ void Autoplay::PlanPierce() {
   ToolsController& tools = *m->tools;
   eng::Node* tool = tools.selectedToolTransform.get();
   eng::Node* point = tools.lastDetectedPoint.get();
-  if (getenv("AUTOPLAY_DEBUG") && framesThisVisit_ % 60 == 0) {
-    fprintf(stderr, "pierce tool=%s point=%s placed=%d ready=%d\n", tool ? tool->path().c_str() : "-", point ? point->path().c_str() : "-", Manager::isPointPlaced, tools.readyToStart);
-    if (tool && point) fprintf(stderr, "  tool %f %f %f point %f %f %f\n", tool->position().x, tool->position().y, tool->position().z, point->position().x, point->position().y, point->position().z);
-  }
   if (!tool || !point) return;
   if (Manager::isPointPlaced) {
     if (tools.readyToStart) phase_ = Phase::Swipe;  // locked on the point
@@ -245,8 +241,6 @@ void Autoplay::PlanJewellery() {
       best = p;
     }
   }
-  if (getenv("AUTOPLAY_DEBUG") && framesThisVisit_ % 60 == 0)
-    fprintf(stderr, "jewel pieces=%zu best=%s rack=%f %f %f\n", pieces.size(), best ? best->node().path().c_str() : "-", rack.position().x, rack.position().y, rack.position().z);
   if (!best) return;
   eng::Vec2 start = glm::round(ScreenOf(best->node()));
   eng::Vec2 px = glm::round((XY(target.position()) - XY(best->node().position())) * kPixelsPerUnit);
