@@ -14,6 +14,7 @@ class AudioManager : public eng::Behaviour {
   static void ResetStaticState() { instance.reset(); }
 
   void Start() override;
+  // true silences all eight sources without stopping them.
   void MuteManagement(bool _Value);
   void ClickSound();
   void CompletionSound();
@@ -23,7 +24,12 @@ class AudioManager : public eng::Behaviour {
   void PickSound();
   void SpraySound();
 
+  // Plays one effect through `instance`. A missing switchboard or source is logged and
+  // the caller goes on: a sound never holds up the work that asked for it.
+  static void Play(void (AudioManager::*effect)());
+
   static void Bind(eng::ClassBinder<AudioManager>& b) {
+    b.Method("MuteManagement", &AudioManager::MuteManagement);
     b.Method("ClickSound", &AudioManager::ClickSound);
     b.Method("CompletionSound", &AudioManager::CompletionSound);
     b.Method("PinPointSound", &AudioManager::PinPointSound);
@@ -35,5 +41,5 @@ class AudioManager : public eng::Behaviour {
 
  private:
   // Plays the source while the stored sound setting is on.
-  void PlayIfSoundOn(const eng::Ref<eng::AudioSource>& source);
+  void PlayIfSoundOn(const eng::Ref<eng::AudioSource>& source, const char* field);
 };

@@ -1,8 +1,11 @@
 #include "game/tools/grooming.h"
 
+#include <string>
+
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
 #include "game/shell/audio_manager.h"
+#include "game/tools/scene_refs.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -16,6 +19,7 @@ constexpr float kStripLockDistance = 0.05f;
 constexpr float kPeelStep = 5;
 constexpr float kWashDistance = 0.02f;
 constexpr float kWashStep = 0.0025f;
+constexpr int kDustDraw = 4;
 
 eng::Node& RandomChild(eng::Node& parent, int below) {
   return parent.child(parent.world().random().Range(0, below));
@@ -25,7 +29,7 @@ eng::Node& RandomChild(eng::Node& parent, int below) {
 // Blackhead remover.
 
 void BlackHeads::Start() {
-  blackHeads = &CharacterSelection::instance->Blackhead();
+  blackHeads = &tools::Need(CharacterSelection::instance, "CharacterSelection.instance").Blackhead();
   eng::Node& group = *blackHeads;
   eng::Node& spot = RandomChild(group, static_cast<int>(group.childCount()));
   selectedPoint = &spot;
@@ -34,8 +38,11 @@ void BlackHeads::Start() {
 
 void BlackHeads::Update() {
   eng::Node& tool = node();
-  if (selectedPoint && !Manager::isPointPlaced) {
-    eng::Node& spot = *selectedPoint;
+  // No blackhead drawn (an empty group was reported at creation): nothing to extract.
+  eng::Node* drawn = selectedPoint.get();
+  if (!drawn) return;
+  eng::Node& spot = *drawn;
+  if (!Manager::isPointPlaced) {
     if (eng::XYDistance(spot.position(), tool.position()) < kRemoverLockDistance) {
       Manager::isPointPlaced = true;
       tool.SetPosition(spot.position());
@@ -47,13 +54,13 @@ void BlackHeads::Update() {
     counter += kExtractionStep;
     tool.Translate(eng::Vec3(0, -kExtractionStep, 0), eng::Space::World);
     tool.Translate(eng::Vec3(0, 0, -kExtractionStep), eng::Space::World);
-    selectedPoint->Translate(eng::Vec3(0, 0, -kExtractionStep), eng::Space::World);
+    spot.Translate(eng::Vec3(0, 0, -kExtractionStep), eng::Space::World);
     return;
   }
   tool.SetLocalScale(eng::Vec3(0));
-  selectedPoint->SetLocalScale(eng::Vec3(0));
+  spot.SetLocalScale(eng::Vec3(0));
   SetEnabled(false);
-  AudioManager::instance->NiddleSound();
+  AudioManager::Play(&AudioManager::NiddleSound);
   Manager::OnMainCamera().GameCompletion();
 }
 
@@ -61,14 +68,18 @@ void BlackHeads::Update() {
 
 int BlackHeadsStrip::PlaceIndex() const { return selectedPoint ? selectedPoint->siblingIndex() : -1; }
 
+eng::SkinnedMesh& BlackHeadsStrip::StripMesh(int i) const {
+  return tools::Need(eng::At(Strip, i, "Strip"), "Strip entry " + std::to_string(i));
+}
+
 void BlackHeadsStrip::Start() {
   isStripping = false;
-  BlackHeads = &CharacterSelection::instance->BlackHeads_strip();
+  BlackHeads = &tools::Need(CharacterSelection::instance, "CharacterSelection.instance").BlackHeads_strip();
   eng::Node& group = *BlackHeads;
   eng::Node& place = RandomChild(group, static_cast<int>(group.childCount()));
   selectedPoint = &place;
   const int i = PlaceIndex();
-  eng::At(Strip, i, "Strip")->SetBlendShapeWeight(0, _value);
+  StripMesh(i).SetBlendShapeWeight(0, _value);
   place.SetActive(true);
   node().child(i).SetActive(true);
   if (i == 1) node().child(1).SetLocalScale(place.RequireComponent<Scaler>().Scale);
@@ -87,18 +98,18 @@ void BlackHeadsStrip::Update() {
   if (!Manager::isPointPlaced || !eng::Input::GetMouseButton(0) || !isStripping) return;
   if (_value < 100) {
     _value += kPeelStep;
-    eng::At(Strip, i, "Strip")->SetBlendShapeWeight(i == 0 ? 0 : 1, _value);
+    StripMesh(i).SetBlendShapeWeight(i == 0 ? 0 : 1, _value);
     return;
   }
   node().SetLocalScale(eng::Vec3(0));
   SetEnabled(false);
-  AudioManager::instance->NiddleSound();
+  AudioManager::Play(&AudioManager::NiddleSound);
   Manager::OnMainCamera().GameCompletion();
 }
 
 eng::Sequence BlackHeadsStrip::StripPlacingAnimation() {
   _value -= 1;
-  eng::At(Strip, PlaceIndex(), "Strip")->SetBlendShapeWeight(0, _value);
+  StripMesh(PlaceIndex()).SetBlendShapeWeight(0, _value);
   co_await eng::WaitSeconds{0.005};
   if (_value > 0) {
     StartCoroutine(StripPlacingAnimation(), "StripPlacingAnimation");
@@ -113,8 +124,14 @@ void BlackHeadsStrip::Delay() { isStripping = true; }
 // Spray bottle.
 
 void Bottle::RandomSelection() {
-  dust = &CharacterSelection::instance->Dust();
-  eng::Node& patch = RandomChild(*dust, 4);  // always one of the first four patches
+  dust = &tools::Need(CharacterSelection::instance, "CharacterSelection.instance").Dust();
+  eng::Node& group = *dust;
+  // Reported on every draw, not only on the draws that happen to miss.
+  if (group.childCount() < kDustDraw) {
+    throw eng::SetupError("the dust group " + group.path() + " has " + std::to_string(group.childCount()) +
+                          " patches; the draw needs " + std::to_string(kDustDraw));
+  }
+  eng::Node& patch = RandomChild(group, kDustDraw);  // always one of the first four patches
   selectedPoint = &patch;
   patch.SetActive(true);
 }
@@ -125,15 +142,15 @@ void Bottle::Functionality() {
   if (eng::XYDistance(patch->position(), node().position()) < kWashDistance) {
     ScaleDown(*patch);
   } else {
-    water->Stop();
+    tools::Need(water, "water").Stop();
   }
 }
 
 void Bottle::ScaleDown(eng::Node& _dust) {
-  water->Play();
+  tools::Need(water, "water").Play();
   if (_dust.localScale().x > 0) {
     _dust.SetLocalScale(_dust.localScale() - eng::Vec3(kWashStep));
-    AudioManager::instance->SpraySound();
+    AudioManager::Play(&AudioManager::SpraySound);
     return;
   }
   Manager::isPointPlaced = true;
@@ -143,14 +160,16 @@ void Bottle::ScaleDown(eng::Node& _dust) {
 
 // Beard clipper.
 
-void Clippers::Start() { TotalPatches = static_cast<int>(Beard->child(1).childCount()); }
+void Clippers::Start() { TotalPatches = static_cast<int>(tools::Need(Beard, "Beard").child(1).childCount()); }
 
 void Clippers::Functionality() {
-  if (TotalPatches <= 0) StartCoroutine("GameCompleted");
+  // One closing at a time: the visit must end once even if the node is not hidden.
+  if (TotalPatches <= 0 && runningCoroutines() == 0) StartCoroutine("GameCompleted");
 }
 
 eng::Sequence Clippers::GameCompleted() {
   co_await eng::WaitSeconds{1};
+  SetEnabled(false);
   Manager::OnMainCamera().GameCompletion();
   if (eng::Node* parent = node().parent()) parent->SetActive(false);
 }

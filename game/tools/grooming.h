@@ -40,6 +40,7 @@ class BlackHeadsStrip : public eng::Behaviour {
   eng::Sequence StripPlacingAnimation();
   void Delay();
   [[nodiscard]] int PlaceIndex() const;
+  [[nodiscard]] eng::SkinnedMesh& StripMesh(int i) const;
 };
 
 // On strip place 1: the local scale the strip piece takes there.

@@ -3,6 +3,7 @@
 #include "game/salon/manager.h"
 #include "game/salon/player_controller.h"
 #include "game/shell/audio_manager.h"
+#include "game/tools/scene_refs.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -26,10 +27,13 @@ void MouseListener::Start() {
 }
 
 void MouseListener::OnPointerDown() {
+  // Resolved first: a piece must not be left off its rack by a hole in the scene.
+  eng::Node& rackNode = tools::Need(rack, "rack (the director's Rack)");
+  eng::BoxCollider& box = node().RequireComponent<eng::BoxCollider>();
   inititialPosition = eng::Input::mousePosition();
-  node().RequireComponent<eng::BoxCollider>().SetEnabled(false);
+  box.SetEnabled(false);
   node().SetParent(nullptr, true);
-  eng::Tweens::Current().MoveY(*rack, kRackDownY, 2).SetEase(eng::Ease::OutExpo);
+  eng::Tweens::Current().MoveY(rackNode, kRackDownY, 2).SetEase(eng::Ease::OutExpo);
 }
 
 void MouseListener::OnPointerHeld() {
@@ -42,27 +46,35 @@ void MouseListener::OnPointerHeld() {
 }
 
 void MouseListener::OnPointerUp() {
-  eng::Node& target = *manager->selectedPointTransform;
-  if (eng::XYDistance(node().position(), target.position()) >= kPlaceDistance) {
+  eng::Node* target = tools::Need(manager, "manager").selectedPointTransform.get();
+  if (!target || eng::XYDistance(node().position(), target->position()) >= kPlaceDistance) {
+    // With no piercing to go to, the piece goes home rather than hang in the air.
     InRack();
+    if (!target) throw eng::SetupError("the director has no selectedPointTransform to place the piece on");
     return;
   }
   node().SetLayer(kPlacedLayer);
-  node().SetParent(&target, true);
-  target.RequireComponent<eng::MeshRenderer>().SetEnabled(false);
+  node().SetParent(target, true);
+  if (auto* mesh = target->GetComponent<eng::MeshRenderer>()) {
+    mesh->SetEnabled(false);
+  } else {
+    // Only a cosmetic loss: the placement and the end of the visit go on.
+    eng::World::ReportSetupError(target, "has no MeshRenderer to hide under the placed piece");
+  }
   eng::Tweens::Current().Move(node(), eng::Vec3(0), 1).SetLocal().SetEase(eng::Ease::OutExpo);
   Manager::isPointPlaced = true;
-  AudioManager::instance->PinPointSound();
+  AudioManager::Play(&AudioManager::PinPointSound);
   Invoke("ResetPosition", 2);
 }
 
 void MouseListener::InRack() {
-  eng::Tweens::Current().MoveY(*rack, kRackUpY, 2).SetEase(eng::Ease::OutExpo);
+  // The piece first: it goes home even when the rack is missing.
   eng::Tweens::Current()
       .Rotate(node(), initialEarRingEulerAngle, 1)
       .SetLocal()
       .SetEase(eng::Ease::OutExpo)
       .OnComplete(&node(), "MoveInRack");
+  eng::Tweens::Current().MoveY(tools::Need(rack, "rack (the director's Rack)"), kRackUpY, 2).SetEase(eng::Ease::OutExpo);
 }
 
 void MouseListener::MoveInRack() {
@@ -80,7 +92,7 @@ void MouseListener::ResetPosition() {
   auto* staging = node().world().FindObjectOfType<PlayerController>();
   if (!staging) throw eng::SetupError("no PlayerController in the scene");
   staging->front();
-  manager->GameCompletion();
+  tools::Need(manager, "manager").GameCompletion();
 }
 
 void EaringInfo::OnBeginDrag() { inititialPosition = eng::Input::mousePosition(); }
@@ -100,6 +112,6 @@ void EaringInfo::EndDrag() {}
 
 void RandomEaringSelection::Start() {
   const int count = static_cast<int>(node().childCount());
-  if (count == 0) throw eng::SetupError("RandomEaringSelection on " + node().path() + " has no pieces to choose from");
+  if (count == 0) throw eng::SetupError("no child pieces to choose from");
   node().child(node().world().random().Range(0, count)).SetActive(true);
 }

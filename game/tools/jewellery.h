@@ -45,6 +45,7 @@ class EaringInfo : public eng::Behaviour {
   ENG_BEHAVIOUR(EaringInfo)
  public:
   static inline eng::Ref<eng::Node> selectedEaring;
+  static void ResetStaticState() { selectedEaring.reset(); }
   eng::Vec3 inititialPosition{0};
   eng::Vec3 difference{0};
   eng::Vec3 nextPosition{0};

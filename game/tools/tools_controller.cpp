@@ -1,8 +1,11 @@
 #include "game/tools/tools_controller.h"
 
+#include <string>
+
 #include "game/salon/cam_controller.h"
 #include "game/salon/manager.h"
 #include "game/tools/needle.h"
+#include "game/tools/scene_refs.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/tween/tween.h"
@@ -53,10 +56,40 @@ eng::Ref<eng::Node> ToolsController::ToolNode(Tools tool) const {
   return {};
 }
 
+const char* ToolsController::FieldOf(Tools tool) {
+  switch (tool) {
+    case Tools::Niddle: return "niddle";
+    case Tools::Loop: return "loop";
+    case Tools::PinchMachine: return "pinchMachine";
+    case Tools::Tweezer: return "tweezer";
+    case Tools::Clipper: return "clippers";
+    case Tools::Bottle: return "bottle";
+    case Tools::BlackHeadRemover: return "blackHeadRemover";
+    case Tools::BlackHeadsStrip: return "BlackHeadsRemoverStrip";
+    case Tools::NoseHairTrimmer: return "noseHairTrimmer";
+    case Tools::Highlighter: return "highlighter";
+  }
+  return "?";
+}
+
 void ToolsController::Start() {
   // The tool places of the reference set the camera rig created for this customer.
-  eng::Node& places = CamController::instance->ReferenceTransforms->child(0).child(1);
+  CamController& rig = tools::Need(CamController::instance, "CamController.instance");
+  eng::Node& places = tools::Need(rig.ReferenceTransforms, "ReferenceTransforms of the camera rig").child(0).child(1);
   for (size_t i = 0; i < places.childCount(); ++i) ToolsPositions.emplace_back(&places.child(static_cast<long long>(i)));
+}
+
+eng::Vec3 ToolsController::RestPosition(int entry) const {
+  if (entry < 0 || static_cast<size_t>(entry) >= ToolsPositions.size()) {
+    throw eng::SetupError("ToolsController on " + node().path() + ": ToolsPositions has no entry " +
+                          std::to_string(entry) + " (" + std::to_string(ToolsPositions.size()) + " rest positions)");
+  }
+  eng::Node* place = ToolsPositions[static_cast<size_t>(entry)].get();
+  if (!place) {
+    throw eng::SetupError("ToolsController on " + node().path() + ": rest position " + std::to_string(entry) +
+                          " was destroyed");
+  }
+  return place->position();
 }
 
 void ToolsController::Update() {
@@ -154,17 +187,18 @@ void ToolsController::scaleDown() {
 void ToolsController::toolsSelection(Tools _tool, bool isFront) {
   (void)isFront;  // callers pass it; no step of the selection depends on it
   selectedTool = _tool;
-  positionToMove = eng::At(ToolsPositions, 0, "ToolsPositions")->position();
+  positionToMove = RestPosition(0);
   selectedToolTransform = ToolNode(_tool);
-  eng::Node& tool = *selectedToolTransform;
+  eng::Node* toolNode = selectedToolTransform.get();
+  if (!toolNode) throw eng::SetupError("ToolsController on " + node().path() + ": tool node " + FieldOf(_tool) + " is not set");
+  eng::Node& tool = *toolNode;
   const ToolRule rule = RuleFor(_tool);
-  if (rule.restEntry != 0) positionToMove = eng::At(ToolsPositions, rule.restEntry, "ToolsPositions")->position();
+  if (rule.restEntry != 0) positionToMove = RestPosition(rule.restEntry);
   if (_tool == Tools::Niddle || _tool == Tools::Loop) Invoke("niddleFunctionalityOn", 2);
   if (rule.clamped) {
     if (auto* clamp = tool.GetComponent<MovementClamper>()) clamp->SetEnabled(true);
   }
-  Manager& director = Manager::OnMainCamera();
-  if (_tool == Tools::Highlighter && director.selectedPinPoint != _selectedPinPoints::NotSelected) {
+  if (_tool == Tools::Highlighter && Manager::OnMainCamera().selectedPinPoint != _selectedPinPoints::NotSelected) {
     CameraOnEyebrows();
     return;
   }
@@ -179,9 +213,9 @@ void ToolsController::CameraOnEyebrows() {
     case _selectedPinPoints::RightEye: entry = 2, cam = 2; break;
     default: return;
   }
-  positionToMove = eng::At(ToolsPositions, entry, "ToolsPositions")->position();
-  eng::Tweens::Current().Move(*selectedToolTransform, positionToMove, 1).SetEase(eng::Ease::OutExpo);
-  CamController::instance->AssignCameraPriority(cam);
+  positionToMove = RestPosition(entry);
+  eng::Tweens::Current().Move(tools::Need(selectedToolTransform, "selectedToolTransform"), positionToMove, 1).SetEase(eng::Ease::OutExpo);
+  tools::Need(CamController::instance, "CamController.instance").AssignCameraPriority(cam);
 }
 
 void ToolsController::niddleFunctionalityOn() {

@@ -3,6 +3,7 @@
 // highlighter's tip, and locks the needle or loop onto the point.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -67,4 +68,11 @@ class ToolsController : public eng::Behaviour {
   void DetectPoint();
   eng::Sequence Delayed();
   [[nodiscard]] eng::Ref<eng::Node> ToolNode(Tools tool) const;
+  // The world position of entry `entry` of ToolsPositions; a set-up error naming this
+  // node when the list is too short.
+  [[nodiscard]] eng::Vec3 RestPosition(int entry) const;
+
+ public:
+  // The field that holds a tool's node, for messages.
+  [[nodiscard]] static const char* FieldOf(Tools tool);
 };
