@@ -134,7 +134,13 @@ void Autoplay::Step() {
                " frames (stuck in phase " + std::to_string(static_cast<int>(phase_)) + ")";
     return;
   }
-  if (Busy()) return;
+  if (busy()) return;
+  if (countWhenDelivered_) {
+    // The restart tap has reached the game: this visit is over.
+    countWhenDelivered_ = false;
+    ++visitsDone_;
+    if (done()) return;
+  }
   if (closeButton) {
     if (auto at = closeButton()) {
       Tap(*at);
@@ -327,7 +333,7 @@ void Autoplay::PlanPost() {
   }
   if (eng::Node* button = ActiveButtonUnder(*m->winnerPanel)) {
     Tap(XY(button->position()));
-    if (!restartPressed_) ++visitsDone_;
+    if (!restartPressed_) countWhenDelivered_ = true;
     restartPressed_ = true;
   }
 }

@@ -37,11 +37,12 @@ class Autoplay {
   [[nodiscard]] bool failed() const { return !failure_.empty(); }
   [[nodiscard]] const std::string& failure() const { return failure_; }
   [[nodiscard]] int visitsDone() const { return visitsDone_; }
+  // Gestures are queued and still being played out.
+  [[nodiscard]] bool busy() const { return input_.queued() > 0; }
 
  private:
   enum class Phase { WaitVisit, Highlight, Pierce, Swipe, Jewellery, Remover, Strip, Bottle, Clipper, Post };
 
-  bool Busy() const { return input_.queued() > 0; }
   bool Settled(const eng::Node& node);
   void Tap(eng::Vec2 at);
   // Drags by world delta d (x, y) in strokes that stay on screen.
@@ -70,6 +71,7 @@ class Autoplay {
   Phase phase_ = Phase::WaitVisit;
   bool postShown_ = false;
   bool restartPressed_ = false;
+  bool countWhenDelivered_ = false;
   int restartRetry_ = 0;
   eng::Ref<eng::Node> watched_;
   eng::Vec3 watchedPos_{0};

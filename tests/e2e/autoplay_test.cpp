@@ -1,0 +1,183 @@
+// Plays whole salon visits through the real executable, headless, and checks what the
+// trace and the stored settings say about them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/salon_layout.h"
+#include "platform/storage/preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+  int exitCode = -1;
+  std::vector<std::string> lines;
+  std::string errors;
+};
+
+fs::path FreshDir(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("salon_e2e_" + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  return dir;
+}
+
+GameRun Play(const std::string& args, const fs::path& dataDir) {
+  const fs::path errFile = dataDir.string() + ".stderr";
+  const std::string cmd = std::string(SALON_EXE) + " --video none --data-dir '" + dataDir.string() + "' " + args +
+                          " 2>'" + errFile.string() + "' </dev/null";
+  GameRun run;
+  FILE* out = ::popen(cmd.c_str(), "r");
+  if (!out) return run;
+  char buf[4096];
+  std::string line;
+  while (fgets(buf, sizeof buf, out)) {
+    line += buf;
+    if (!line.empty() && line.back() == '\n') {
+      line.pop_back();
+      run.lines.push_back(line);
+      line.clear();
+    }
+  }
+  int status = ::pclose(out);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  std::stringstream ss;
+  ss << err.rdbuf();
+  run.errors = ss.str();
+  fs::remove(errFile);
+  return run;
+}
+
+struct Visit {
+  int customer;
+  std::string job;
+};
+
+struct Post {
+  std::string name;
+  int likes;
+};
+
+struct Summary {
+  std::vector<std::string> scenes;
+  std::vector<Visit> visits;
+  int completions = 0;
+  std::vector<Post> posts;
+  std::vector<std::string> errors;
+};
+
+Summary Read(const GameRun& run) {
+  static const std::regex kVisit(R"(visit customer=(\d) job=(piercing|clipper|remover|bottle|strip))");
+  static const std::regex kPost(R"(post name=(.+) likes=(\d+))");
+  Summary s;
+  std::smatch m;
+  for (const std::string& l : run.lines) {
+    if (l.rfind("scene ", 0) == 0) {
+      s.scenes.push_back(l.substr(6));
+    } else if (std::regex_match(l, m, kVisit)) {
+      s.visits.push_back({std::stoi(m[1]), m[2]});
+    } else if (l == "complete") {
+      ++s.completions;
+    } else if (std::regex_match(l, m, kPost)) {
+      s.posts.push_back({m[1], std::stoi(m[2])});
+    } else if (l.rfind("log error ", 0) == 0) {
+      s.errors.push_back(l);
+    } else {
+      EXPECT_EQ(l.rfind("log info ", 0), 0u) << "unexpected trace line: " << l;
+    }
+  }
+  return s;
+}
+
+int Stored(const fs::path& dir, const char* key, int fallback) {
+  auto prefs = eng::Preferences::OpenInDataDir(dir);
+  return prefs->GetInt(key, fallback);
+}
+
+class AutoplayVisits : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutoplayVisits, TwoVisitsPlayFromLoadToRestart) {
+  const fs::path dir = FreshDir("two_" + std::to_string(GetParam()));
+  GameRun run = Play("--autoplay 2 --trace --seed " + std::to_string(GetParam()), dir);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  Summary s = Read(run);
+
+  ASSERT_EQ(s.visits.size(), 2u);
+  EXPECT_EQ(s.completions, 2);
+  ASSERT_EQ(s.posts.size(), 2u);
+  EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+  EXPECT_EQ(s.scenes, (std::vector<std::string>{"Piercing", "Piercing"}));
+  // The first visit of a process is a piercing, never with customer 0; customers never repeat.
+  EXPECT_EQ(s.visits[0].job, "piercing");
+  EXPECT_NE(s.visits[0].customer, 0);
+  EXPECT_NE(s.visits[0].customer, s.visits[1].customer);
+  for (size_t i = 0; i < s.posts.size(); ++i) {
+    EXPECT_EQ(s.posts[i].name, content::layout::kCustomerLooks[s.visits[i].customer].name);
+    // The counter stops one short of a number drawn in [100000, 200000).
+    EXPECT_GE(s.posts[i].likes, 100000 - 300);
+    EXPECT_LT(s.posts[i].likes, 200000 - 1);
+  }
+  EXPECT_EQ(Stored(dir, "GameLevel", -1), 2);
+  EXPECT_EQ(Stored(dir, "LevelNum", -1), 1);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayVisits, ::testing::Values(1, 7, 42, 1234));
+
+// Over many visits every job the director can draw comes up, each one is completed
+// and posted, and the third restart asks for a bonus level that does not exist yet:
+// the game logs it, stays in the salon, and the next restart goes on.
+TEST(AutoplayVisitsLong, EveryJobCompletesAndTheMissingBonusLevelIsSurvived) {
+  std::set<std::string> jobs;
+  for (int seed : {3, 11, 20, 26}) {
+    const fs::path dir = FreshDir("long_" + std::to_string(seed));
+    GameRun run = Play("--autoplay 7 --trace --seed " + std::to_string(seed), dir);
+    ASSERT_EQ(run.exitCode, 0) << "seed " << seed << ": " << run.errors;
+    Summary s = Read(run);
+    ASSERT_EQ(s.visits.size(), 7u) << "seed " << seed;
+    EXPECT_EQ(s.completions, 7);
+    EXPECT_EQ(s.posts.size(), 7u);
+    for (size_t i = 1; i < s.visits.size(); ++i) EXPECT_NE(s.visits[i].customer, s.visits[i - 1].customer);
+    for (const Visit& v : s.visits) {
+      jobs.insert(v.job);
+      if (v.job == "clipper") EXPECT_EQ(v.customer, 3);
+    }
+    ASSERT_EQ(s.errors.size(), 2u) << "seed " << seed;
+    EXPECT_NE(s.errors[0].find("'Level_1'"), std::string::npos) << s.errors[0];
+    EXPECT_NE(s.errors[1].find("'Level_2'"), std::string::npos) << s.errors[1];
+    // Restarts 1..9: the 3rd and 6th asked for a bonus level and were pressed again.
+    EXPECT_EQ(Stored(dir, "GameLevel", -1), 9);
+    EXPECT_EQ(Stored(dir, "LevelNum", -1), 3);
+    fs::remove_all(dir);
+  }
+  EXPECT_EQ(jobs, (std::set<std::string>{"piercing", "clipper", "remover", "bottle", "strip"}));
+}
+
+TEST(AutoplayBudget, AVisitThatCannotFinishFailsWithAMessage) {
+  const fs::path dir = FreshDir("budget");
+  GameRun run = Play("--autoplay 1 --frames 120 --seed 1", dir);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.errors.find("autoplay:"), std::string::npos) << run.errors;
+  fs::remove_all(dir);
+}
+
+TEST(AutoplayTrace, WithoutTraceNothingIsPrinted) {
+  const fs::path dir = FreshDir("quiet");
+  GameRun run = Play("--autoplay 1 --seed 5", dir);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(run.lines.empty());
+  EXPECT_EQ(Stored(dir, "GameLevel", -1), 1);
+  fs::remove_all(dir);
+}
+
+}  // namespace
