@@ -79,6 +79,9 @@ struct AdNetworkState {
   bool closePressed = false;                 // the current press began on the close button
   std::map<std::string, int, std::less<>> requests;
   std::vector<AdEventRecord> delivered;
+  // Engines the hooks are in. The token lives in the engine's hooks, so it expires with
+  // the engine and a new engine at the same address is not mistaken for it.
+  std::vector<std::pair<const Engine*, std::weak_ptr<void>>> installs;
 
   void Queue(const std::shared_ptr<AdSlot>& slot, AdEventKind kind, double delay, std::string message = {}) {
     queue.push_back({now + delay, nextOrder++, slot, kind, std::move(message)});
@@ -318,19 +321,23 @@ AdNetwork::~AdNetwork() {
 AdNetwork* AdNetwork::Current() { return gNetwork; }
 
 void AdNetwork::Install(Engine& engine) {
-  if (installedIn_ == &engine) return;
-  installedIn_ = &engine;
+  auto& installs = state_->installs;
+  std::erase_if(installs, [](const auto& i) { return i.second.expired(); });
+  for (const auto& i : installs)
+    if (i.first == &engine) return;
+  auto token = std::make_shared<int>(0);
+  installs.emplace_back(&engine, token);
   state_->now = engine.world().time();
   std::weak_ptr<internal::AdNetworkState> weak = state_;
-  engine.AddBetweenFramesHook([weak](double now) {
+  engine.AddBetweenFramesHook([weak, token](double now) {
     if (auto s = weak.lock()) s->Pump(now);
   });
-  engine.AddPointerInterceptor([weak](const Input& input) {
+  engine.AddPointerInterceptor([weak, token](const Input& input) {
     auto s = weak.lock();
     return s && s->HandlePointer(input);
   });
   Engine* e = &engine;  // the hook lives inside this engine
-  engine.AddRenderHook([weak, e] {
+  engine.AddRenderHook([weak, e, token] {
     if (auto s = weak.lock()) s->Draw(e->renderer());
   });
 }

@@ -207,8 +207,9 @@ class AdNetwork {
   [[nodiscard]] static AdNetwork* Current();
 
   // Delivers events between the engine's frames, lets an interstitial on the screen
-  // take the pointer, and draws the overlays. Once per engine; the hooks do nothing
-  // after this network is gone.
+  // take the pointer, and draws the overlays. A second call for the same live engine
+  // does nothing; a later engine (even at the same address) gets its own hooks. The
+  // hooks do nothing after this network is gone.
   void Install(Engine& engine);
   // Draws Overlays() with the renderer's 2D calls (the null backend draws nothing).
   void DrawOverlays(Renderer& renderer) const;
@@ -244,7 +245,6 @@ class AdNetwork {
   friend class BannerView;
   friend class InterstitialAd;
   std::shared_ptr<internal::AdNetworkState> state_;
-  const Engine* installedIn_ = nullptr;  // compared only, never dereferenced
 };
 
 }  // namespace eng

@@ -409,6 +409,24 @@ TEST(AdNetworkLifetime, TheNetworkMayGoFirstWithLoadsPending) {
   engine.reset();
 }
 
+TEST(AdNetworkLifetime, EachNewEngineGetsItsOwnHooksAndASecondInstallDoesNothing) {
+  AdNetwork net;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    // The previous engine is gone first, so the new one may well reuse its address.
+    auto engine = std::make_unique<eng::Engine>();
+    net.Install(*engine);
+    net.Install(*engine);
+    InterstitialAd ad("unit/i");
+    int loaded = 0;
+    ad.OnAdLoaded.Add([&](const eng::AdEventArgs&) { ++loaded; });
+    ad.LoadAd(eng::AdRequest::Builder().Build());
+    engine->RunFrames(20, kDt);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(ad.IsLoaded());
+  }
+}
+
 TEST(AdNetworkLifetime, TheEngineMayGoFirstWithLoadsPending) {
   AdNetwork net;
   auto engine = std::make_unique<eng::Engine>();
