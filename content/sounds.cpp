@@ -1,6 +1,7 @@
 #include "content/sounds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -26,7 +27,18 @@ eng::AudioClipPtr Render(const char* name, double seconds, const std::function<d
   return clip;
 }
 
-double Tone(double hz, double t) { return std::sin(2 * std::numbers::pi * hz * t); }
+// A table sine: clips are built at start-up, where thousands of libm calls show.
+double Tone(double hz, double t) {
+  constexpr int kSize = 4096;
+  static const auto table = [] {
+    std::array<float, kSize> v{};
+    for (int i = 0; i < kSize; ++i) v[i] = static_cast<float>(std::sin(2 * std::numbers::pi * i / kSize));
+    return v;
+  }();
+  double phase = hz * t;
+  phase -= std::floor(phase);
+  return table[static_cast<int>(phase * kSize) & (kSize - 1)];
+}
 
 // A small deterministic noise source (the same clip every run).
 double Noise(double t) {
@@ -45,10 +57,10 @@ eng::AudioClipPtr Click() {
 }
 
 eng::AudioClipPtr Music() {
-  static const double kNotes[] = {261.6, 329.6, 392.0, 329.6, 293.7, 349.2, 440.0, 349.2};
-  return Render("music", 8.0, [](double t) {
+  static const double kNotes[] = {261.6, 329.6, 392.0, 329.6, 293.7, 349.2, 440.0, 349.2};  // two bars, 4 s
+  return Render("music", 4.0, [](double t) {
     int beat = static_cast<int>(t * 2) % 8;
-    double local = std::fmod(t, 0.5);
+    double local = t - 0.5 * std::floor(t * 2);
     return 0.25 * Tone(kNotes[beat], t) * std::exp(-local * 4) + 0.1 * Tone(kNotes[beat] / 2, t);
   });
 }
@@ -56,7 +68,7 @@ eng::AudioClipPtr Music() {
 eng::AudioClipPtr Completion() {
   return Render("completion", 0.9, [](double t) {
     double hz = t < 0.3 ? 523.3 : t < 0.6 ? 659.3 : 784.0;
-    return 0.5 * Tone(hz, t) * std::exp(-std::fmod(t, 0.3) * 6);
+    return 0.5 * Tone(hz, t) * std::exp(-(t - 0.3 * std::floor(t / 0.3)) * 6);
   });
 }
 

@@ -1,0 +1,254 @@
+// The salon scene as built: every customer, reference set, tool and widget the
+// behaviours need is there, and the geometry lets a player reach every target.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "content/content.h"
+#include "content/customers.h"
+#include "content/salon_layout.h"
+#include "game/salon/cam_controller.h"
+#include "game/salon/character_selection.h"
+#include "game/salon/manager.h"
+#include "game/salon/player_controller.h"
+#include "game/salon/visit_events.h"
+#include "game/shell/ads_network_script.h"
+#include "game/shell/ads_script.h"
+#include "game/shell/audio_manager.h"
+#include "game/state/global_values.h"
+#include "game/tools/grooming.h"
+#include "game/tools/jewellery.h"
+#include "game/tools/needle.h"
+#include "game/tools/tools_controller.h"
+#include "platform/log/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/runtime/engine.h"
+#include "platform/services/ads.h"
+#include "platform/storage/preferences.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+bool InClampBox(eng::Vec3 p) {
+  return p.x >= MovementClamper::kMinX && p.x <= MovementClamper::kMaxX && p.y >= MovementClamper::kMinY &&
+         p.y <= MovementClamper::kMaxY;
+}
+
+class SalonContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Manager::ResetStaticState();
+    CharacterSelection::ResetStaticState();
+    CamController::ResetStaticState();
+    AudioManager::ResetStaticState();
+    Ads_Script::ResetStaticState();
+    AdsNetworkScript::ResetStaticState();
+    GlobalValues::ResetStaticState();
+    VisitEvents::Reset();
+    eng::Preferences::SetCurrent(eng::Preferences::InMemory());
+    engine = std::make_unique<eng::Engine>();
+    ads.Install(*engine);
+    content::RegisterContent(engine->world());
+  }
+  void TearDown() override { engine.reset(); }
+
+  void LoadSalon() {
+    engine->world().LoadScene("Piercing");
+    engine->world().ApplyPendingLoad();
+  }
+  eng::World& world() { return engine->world(); }
+  Manager& director() { return *eng::Camera::Main()->node().GetComponent<Manager>(); }
+  // Until the customer sits and the start button shows.
+  void RunUntilSeated() {
+    auto* staging = world().FindObjectOfType<PlayerController>();
+    ASSERT_NE(staging, nullptr);
+    ASSERT_TRUE(engine->RunUntil([&] { return staging->startButton->activeInHierarchy(); }, 60 * 20, kDt));
+    engine->RunFrames(1, kDt);  // the director's creation step, before a finger can press
+  }
+
+  eng::log::Capture log;
+  eng::AdNetwork ads;
+  std::unique_ptr<eng::Engine> engine;
+};
+
+TEST_F(SalonContent, TheSceneLoadsAndTheCustomerSitsWithoutASetupError) {
+  LoadSalon();
+  RunUntilSeated();
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 0u) << log.lines().front().text;
+  CharacterSelection& roster = *CharacterSelection::instance;
+  eng::Node& model = roster.Character();
+  EXPECT_TRUE(model.activeInHierarchy());
+  EXPECT_TRUE(eng::ApproxEqual(model.position(), PlayerController::kSeatPosition));
+  EXPECT_TRUE(director().enabled());
+  // The seated head lies inside the tools' clamp box.
+  EXPECT_TRUE(InClampBox(model.FindChild("Head")->position()));
+}
+
+TEST_F(SalonContent, EveryCustomerHasTheRosterPartsTheVisitsUse) {
+  LoadSalon();
+  world().RunCreationSteps();
+  CharacterSelection& roster = *world().FindObjectOfType<CharacterSelection>();
+  for (auto* list : {&roster.character, &roster.pinPoint, &roster.dust, &roster.beard, &roster.blackHead,
+                     &roster.blackHeads_strip})
+    ASSERT_EQ(list->size(), 6u);
+  ASSERT_EQ(roster.blendShape.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE("customer " + std::to_string(i));
+    eng::Node& model = *roster.character[i];
+    EXPECT_EQ(model.siblingIndex(), i);
+    if (i != CharacterSelection::_selectedCharacter)
+      EXPECT_FALSE(model.activeSelf()) << "models wait inactive until the staging picks one";
+    auto* animator = model.GetComponent<eng::Animator>();
+    ASSERT_NE(animator, nullptr);
+    for (const char* trigger : {"sit", "stand", "Male", "Female"})
+      EXPECT_NE(std::find(animator->parameters.begin(), animator->parameters.end(), trigger), animator->parameters.end());
+    // The start pose: left of the chair, in front of it, turned less than 180.
+    EXPECT_LE(model.position().x, -2.05f);
+    EXPECT_LE(model.position().z, -1.487f);
+    EXPECT_LT(model.eulerAngles().y, 180.0f);
+    EXPECT_GE(roster.blendShape[i]->blendShapeCount(), 1);
+
+    eng::Node& points = *roster.pinPoint[i];
+    ASSERT_GE(points.childCount(), 6u);
+    for (size_t g = 0; g < points.childCount(); ++g) {
+      eng::Node& group = points.child(static_cast<long long>(g));
+      EXPECT_NE(group.GetComponent<ToolRotaionValue>(), nullptr) << group.path();
+      ASSERT_GE(group.childCount(), 1u);
+      ASSERT_LE(group.childCount(), 3u);
+      for (size_t p = 0; p < group.childCount(); ++p) {
+        eng::Node& point = group.child(static_cast<long long>(p));
+        EXPECT_EQ(point.tag(), "PinPoint");
+        EXPECT_TRUE(eng::ApproxEqual(point.localScale(), eng::Vec3(0.5f)));
+        EXPECT_NE(point.GetComponent<eng::Collider>(), nullptr);
+        EXPECT_NE(point.GetComponent<eng::MeshRenderer>(), nullptr);
+        ASSERT_GE(point.childCount(), 1u);
+        EXPECT_NE(point.child(0).GetComponent<eng::MeshRenderer>(), nullptr);
+      }
+    }
+    EXPECT_GE(roster.dust[i]->childCount(), 4u);
+    eng::Node& beard = *roster.beard[i];
+    ASSERT_GE(beard.childCount(), 2u);
+    ASSERT_GE(beard.child(1).childCount(), 1u);
+    for (size_t p = 0; p < beard.child(1).childCount(); ++p)
+      EXPECT_NE(beard.child(1).child(static_cast<long long>(p)).GetComponent<eng::BoxCollider>(), nullptr);
+    EXPECT_GE(roster.blackHead[i]->childCount(), 1u);
+    eng::Node& strips = *roster.blackHeads_strip[i];
+    ASSERT_GE(strips.childCount(), 2u);
+    EXPECT_NE(strips.child(1).GetComponent<Scaler>(), nullptr);
+    for (size_t p = 0; p < strips.childCount(); ++p) EXPECT_GE(strips.child(static_cast<long long>(p)).childCount(), 1u);
+  }
+}
+
+TEST_F(SalonContent, EachReferenceSetHasSixCamerasAndNineToolPlacesInsideTheClampBox) {
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE("customer " + std::to_string(i));
+    eng::Template t = world().LoadTemplate("ReferenceTransforms/" + std::to_string(i));
+    ASSERT_TRUE(t);
+    eng::Node& set = t.Instantiate(world());
+    ASSERT_GE(set.childCount(), 2u);
+    ASSERT_GE(set.child(0).childCount(), 6u);
+    for (size_t c = 0; c < set.child(0).childCount(); ++c)
+      EXPECT_NE(set.child(0).child(static_cast<long long>(c)).GetComponent<eng::VirtualCamera>(), nullptr);
+    ASSERT_GE(set.child(1).childCount(), 9u);
+    for (size_t p = 0; p < 9; ++p) EXPECT_TRUE(InClampBox(set.child(1).child(static_cast<long long>(p)).position())) << p;
+    world().DestroyImmediate(set);
+  }
+}
+
+// Every point lies inside the clamp box once seated, and each group faces the camera
+// after the turn that shows it: nearer the camera than the head's centre.
+TEST_F(SalonContent, EveryPointIsReachableAndFacesTheCameraAfterItsTurn) {
+  LoadSalon();
+  world().RunCreationSteps();
+  CharacterSelection& roster = *CharacterSelection::instance;
+  struct Turn {
+    int group;
+    float yaw;
+  };
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE("customer " + std::to_string(i));
+    eng::Node& model = *roster.character[i];
+    eng::Node& head = *model.FindChild("Head");
+    eng::Node& points = *roster.pinPoint[i];
+    for (size_t g = 0; g < points.childCount(); ++g) {
+      const float yaw = g == 0 ? 90.0f : g == 1 ? 270.0f : 180.0f;
+      model.SetPosition(PlayerController::kSeatPosition);
+      model.SetEulerAngles({0, yaw, 0});
+      eng::Node& group = points.child(static_cast<long long>(g));
+      for (size_t p = 0; p < group.childCount(); ++p) {
+        eng::Vec3 at = group.child(static_cast<long long>(p)).position();
+        EXPECT_TRUE(InClampBox(at)) << group.path() << " point " << p;
+        EXPECT_LT(at.z, head.position().z - 0.1f) << group.path() << " point " << p << " faces away";
+      }
+    }
+  }
+}
+
+TEST_F(SalonContent, ThePointingHintLandsOnTheGroupOnScreen) {
+  LoadSalon();
+  RunUntilSeated();
+  Manager& m = director();
+  m.StartGame();  // the first visit of a process is a piercing
+  ASSERT_FALSE(m.mainPoints.empty());
+  eng::Node& container = *m.hintPoints->parent();
+  ASSERT_TRUE(engine->RunUntil([&] { return container.activeInHierarchy(); }, 60 * 10, kDt));
+  const int g = m.mainPoints[0];
+  eng::Vec3 screen = eng::Camera::Main()->WorldToScreenPoint(m.pinPoints->child(g).position());
+  const bool sideways = m.playerController->playerPosition != PlayerController::PlayerPosition::Front;
+  EXPECT_NEAR(container.position().x, screen.x, 1.0f);
+  EXPECT_NEAR(container.position().y, screen.y + (sideways ? 100.0f : 0.0f), 1.0f);
+  EXPECT_GE(screen.x, 0);
+  EXPECT_LE(screen.x, eng::Screen::width);
+  EXPECT_GE(screen.y, 0);
+  EXPECT_LE(screen.y, eng::Screen::height);
+  EXPECT_TRUE(m.hintPoints->child(g).activeInHierarchy());
+}
+
+TEST_F(SalonContent, TheRackComesIntoTheFaceViewWithEveryPieceUnderTheFinger) {
+  LoadSalon();
+  RunUntilSeated();
+  Manager& m = director();
+  CamController::instance->AssignCameraPriority(1);
+  m.Rack->SetActive(true);
+  m.Rack->SetPosition(m.rackPosition->position());
+  engine->RunFrames(120, kDt);  // the camera blend and the pieces' creation
+  std::vector<MouseListener*> pieces;
+  m.Rack->GetComponentsInChildren<MouseListener>(pieces, false);
+  ASSERT_GE(pieces.size(), 4u);
+  eng::Camera& cam = *eng::Camera::Main();
+  for (MouseListener* piece : pieces) {
+    eng::Vec3 s = cam.WorldToScreenPoint(piece->node().position());
+    ASSERT_GT(s.x, 0);
+    ASSERT_LT(s.x, eng::Screen::width);
+    ASSERT_GT(s.y, 0);
+    ASSERT_LT(s.y, eng::Screen::height);
+    eng::Ray ray = cam.ScreenPointToRay({s.x, s.y});
+    eng::RaycastHit hit;
+    ASSERT_TRUE(engine->physics().Raycast(ray.origin, ray.direction, hit));
+    EXPECT_EQ(hit.node.get(), &piece->node());
+  }
+}
+
+TEST_F(SalonContent, TheMusicAndAdsNodesAreMadeOnceAndOutliveTheScene) {
+  LoadSalon();
+  engine->RunFrames(3, kDt);
+  ASSERT_NE(world().Find("Music"), nullptr);
+  ASSERT_NE(world().Find("Ads"), nullptr);
+  world().LoadScene("Piercing");
+  engine->RunFrames(3, kDt);
+  int music = 0, adsNodes = 0;
+  for (auto& root : world().roots()) {
+    music += root->name() == "Music";
+    adsNodes += root->name() == "Ads";
+  }
+  EXPECT_EQ(music, 1);
+  EXPECT_EQ(adsNodes, 1);
+  EXPECT_TRUE(AudioManager::instance);
+  EXPECT_TRUE(Ads_Script::current);
+}
+
+}  // namespace
