@@ -106,13 +106,13 @@ struct Physics::Impl {
 
   // The nearest solid collider on a layer in the mask.
   struct RayFilter final : btCollisionWorld::ClosestRayResultCallback {
-    RayFilter(const Impl& impl, const btVector3& from, const btVector3& to, uint32_t mask)
-        : ClosestRayResultCallback(from, to), impl(impl), mask(mask) {
+    RayFilter(const Impl& impl, const btVector3& from, const btVector3& to, uint32_t mask, bool triggers)
+        : ClosestRayResultCallback(from, to), impl(impl), mask(mask), triggers(triggers) {
       m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact for boxes and spheres
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const Entry& e = impl.EntryOf(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
-      if (e.key.trigger) return false;
+      if (e.key.trigger && !triggers) return false;
       const Collider* c = e.collider.get();
       if (!c) return false;
       int layer = c->node().layer();
@@ -120,6 +120,7 @@ struct Physics::Impl {
     }
     const Impl& impl;
     uint32_t mask;
+    bool triggers;
   };
 
   struct Touch {
@@ -257,7 +258,10 @@ struct Physics::Impl {
       btVector3 inertia(0, 0, 0);
       e.shape->calculateLocalInertia(mass, inertia);
       btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, e.shape.get(), inertia);
-      e.object = std::make_unique<btRigidBody>(info);
+      auto body = std::make_unique<btRigidBody>(info);
+      // Gravity is set per body (useGravity); the world's setGravity must not reset it.
+      body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      e.object = std::move(body);
     } else {
       e.object = std::make_unique<btCollisionObject>();
       e.object->setCollisionShape(e.shape.get());
@@ -437,9 +441,18 @@ struct Physics::Impl {
       if (!a || !b || !a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
       Ref<Node> na = &a->node();
       Ref<Node> nb = &b->node();
+      // The body's node hears its children's contacts too, once per pair.
+      Ref<Node> ba = BodyNodeOf(*a), bb = BodyNodeOf(*b);
       Notify(na, nb, t.trigger);
+      if (ba && ba != na) Notify(ba, nb, t.trigger);
       Notify(nb, na, t.trigger);
+      if (bb && bb != nb) Notify(bb, na, t.trigger);
     }
+  }
+
+  static Ref<Node> BodyNodeOf(const Collider& c) {
+    RigidBody* rb = OwnerOf(c.node());
+    return rb ? Ref<Node>(&rb->node()) : Ref<Node>();
   }
 
   void Notify(const Ref<Node>& to, const Ref<Node>& other, bool trigger) {
@@ -467,7 +480,7 @@ struct Physics::Impl {
 
   // --- ray casts ----------------------------------------------------------------------
 
-  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask) {
+  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers) {
     float len = glm::length(direction);
     if (!(len > 0) || !std::isfinite(len) || !(maxDistance > 0)) return false;
     Vec3 dir = direction / len;
@@ -480,7 +493,7 @@ struct Physics::Impl {
     float length = std::min(maxDistance, ReachFrom(origin) + 1.0f);
     btVector3 from = ToBt(origin);
     btVector3 to = ToBt(origin + dir * length);
-    RayFilter result(*this, from, to, mask);
+    RayFilter result(*this, from, to, mask, triggers);
     dynamics.rayTest(from, to, result);
     if (!result.hasHit()) return false;
 
@@ -535,8 +548,9 @@ Physics& Physics::Current() {
 
 bool Physics::HasCurrent() { return gPhysics != nullptr; }
 
-bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask) {
-  return impl_->Raycast(origin, direction, hit, maxDistance, layerMask);
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                      QueryTriggers triggers) {
+  return impl_->Raycast(origin, direction, hit, maxDistance, layerMask, triggers == QueryTriggers::Hit);
 }
 
 void Physics::Step(float dt) {

@@ -18,6 +18,8 @@
 // cheaply); two triangle meshes never touch each other. A collider's Bullet shape is
 // rebuilt at the next sync whenever its fields, its node's scale or its mesh (pointer or
 // vertex and index counts) change; editing a mesh's vertices in place is not seen.
+// Box edges are rounded by Bullet's collision margin, and a simulated hull grows by it:
+// at most a fifth of the smallest half-size, and never more than 0.04. Spheres are exact.
 // Bodies never sleep: the scenes are small and every pair is checked each step.
 // Does NOT: joints, continuous collision, or physics materials.
 #pragma once
@@ -109,15 +111,18 @@ class Physics {
 
   Vec3 gravity{0, -9.81f, 0};
 
-  // The nearest enabled, non-trigger collider on an active node of a layer in mask.
+  enum class QueryTriggers { Hit, Ignore };
+  // The nearest enabled collider on an active node of a layer in mask; triggers count
+  // unless told otherwise (as in common engines: a tap must find a trigger too).
   // direction need not be unit length (a zero one hits nothing); a ray starting inside
   // a convex collider does not hit that collider.
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
-               uint32_t layerMask = kDefaultRaycastLayers);
+               uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Hit);
   // One fixed step: sync colliders, simulate, write back, deliver enter events.
   // A pair fires once when it starts touching (again after it separates): trigger-enter
   // when either collider is a trigger, collision-enter otherwise, to the enabled
-  // behaviours of both nodes, in the order the colliders were attached. A pair whose
+  // behaviours of both colliders' nodes (and of the RigidBody's node when a collider
+  // sits below it), in the order the colliders were attached. A pair whose
   // collider was destroyed or disabled by an earlier callback of the same step is skipped.
   void Step(float dt);
 

@@ -1,0 +1,667 @@
+// Physics on Bullet: ray casts against box, sphere and mesh colliders, colliders that
+// follow their node, rigid bodies under gravity, trigger-enter and collision-enter
+// events, the uniformly random rotation, and pointer events on colliders through the
+// engine's frame.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "tests/platform/core_probe.h"
+
+namespace physicstest {
+namespace {
+
+using eng::Vec3;
+
+// A closed box mesh of the given size, centred on the origin.
+eng::MeshPtr BoxMesh(Vec3 size) {
+  auto m = std::make_shared<eng::Mesh>();
+  m->name = "box";
+  Vec3 h = size * 0.5f;
+  for (int i = 0; i < 8; ++i) m->positions.push_back({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
+  const uint32_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  for (auto& f : faces) m->indices.insert(m->indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
+  return m;
+}
+
+// Writes every physics and pointer callback into a journal as "node:Callback other".
+class Contacts : public eng::Behaviour {
+  ENG_BEHAVIOUR(Contacts)
+ public:
+  coretest::Journal* journal = nullptr;
+  std::function<void(Contacts&, eng::Node&)> onEnter;
+  std::function<void(Contacts&)> onPointer;
+  void OnTriggerEnter(eng::Node& other) override { Enter("OnTriggerEnter", other); }
+  void OnCollisionEnter(eng::Node& other) override { Enter("OnCollisionEnter", other); }
+  void OnPointerDown() override { Pointer("Down"); }
+  void OnPointerHeld() override { Pointer("Held"); }
+  void OnPointerUp() override { Pointer("Up"); }
+
+ private:
+  void Enter(const char* what, eng::Node& other) {
+    if (journal) journal->push_back(node().name() + ":" + what + " " + other.name());
+    if (onEnter) onEnter(*this, other);
+  }
+  void Pointer(const char* what) {
+    if (journal) journal->push_back(node().name() + ":" + what);
+    if (onPointer) onPointer(*this);
+  }
+};
+
+class PhysicsTest : public coretest::CoreTest {
+ public:  // the case tables build their scenes through these
+  using coretest::CoreTest::world;
+  eng::Physics& physics = engine.physics();
+
+  eng::Node& Node(const std::string& name, Vec3 at = Vec3(0), eng::Node* parent = nullptr) {
+    eng::Node& n = world.CreateNode(name, parent);
+    n.SetPosition(at);
+    return n;
+  }
+  eng::BoxCollider& Box(eng::Node& n, Vec3 size = Vec3(1), bool trigger = false) {
+    auto& c = n.AddComponent<eng::BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    return c;
+  }
+  Contacts& Listen(eng::Node& n) {
+    auto& c = n.AddComponent<Contacts>();
+    c.journal = &journal;
+    return c;
+  }
+  // The journal without the frame markers.
+  [[nodiscard]] coretest::Journal Events() const {
+    coretest::Journal out;
+    for (auto& e : journal)
+      if (!e.starts_with("frame ")) out.push_back(e);
+    return out;
+  }
+  // The hit node's name, or "" for a miss.
+  std::string Hit(Vec3 from, Vec3 dir, float* distance = nullptr,
+                  eng::Physics::QueryTriggers triggers = eng::Physics::QueryTriggers::Hit) {
+    eng::RaycastHit hit;
+    if (!physics.Raycast(from, dir, hit, eng::Physics::kInfinity, eng::Physics::kDefaultRaycastLayers, triggers))
+      return "";
+    if (distance) *distance = hit.distance;
+    return hit.node ? hit.node->name() : "?";
+  }
+};
+
+// ---- ray casts ------------------------------------------------------------------------
+
+struct RayCase {
+  const char* label;
+  std::function<void(PhysicsTest&)> build;  // puts something in front of the origin along +z
+  Vec3 from;
+  Vec3 dir;
+  std::string node;  // expected hit; "" for none
+  float distance;
+  float tolerance = 0.01f;  // a box's edges are rounded by its collision margin
+};
+
+void PrintTo(const RayCase& c, std::ostream* os);
+class Rays : public PhysicsTest, public ::testing::WithParamInterface<RayCase> {};
+
+TEST_P(Rays, HitTheNearestColliderOnTheDefaultLayers) {
+  const RayCase& c = GetParam();
+  c.build(*this);
+  float d = -1;
+  EXPECT_EQ(Hit(c.from, c.dir, &d), c.node);
+  if (!c.node.empty()) EXPECT_NEAR(d, c.distance, c.tolerance);
+}
+
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.label;
+}
+
+const RayCase kRays[] = {
+    {"Box", [](PhysicsTest& t) { t.Box(t.Node("B", {0, 0, 5})); }, Vec3(0), {0, 0, 1}, "B", 4.5f},
+    {"Sphere",
+     [](PhysicsTest& t) { t.Node("S", {0, 0, 5}).AddComponent<eng::SphereCollider>().radius = 1; },
+     Vec3(0), {0, 0, 1}, "S", 4},
+    {"Mesh",
+     [](PhysicsTest& t) { t.Node("M", {0, 0, 5}).AddComponent<eng::MeshCollider>().mesh = BoxMesh({2, 2, 2}); },
+     Vec3(0), {0, 0, 1}, "M", 4},
+    {"ScaledBoxWithCentre",
+     [](PhysicsTest& t) {
+       eng::Node& n = t.Node("B", {0, 0, 5});
+       n.SetLocalScale(Vec3(2));
+       t.Box(n).center = {0, 0, -0.5f};  // scaled: 1 unit nearer
+     },
+     Vec3(0), {0, 0, 1}, "B", 3},
+    {"TurnedBox",
+     [](PhysicsTest& t) {
+       eng::Node& n = t.Node("B", {0, 0, 5});
+       n.SetEulerAngles({0, 45, 0});
+       t.Box(n);
+     },
+     Vec3(0), {0, 0, 1}, "B", 5 - std::sqrt(0.5f), 0.02f},
+    {"NearestOfTwo",
+     [](PhysicsTest& t) {
+       t.Box(t.Node("Far", {0, 0, 8}));
+       t.Box(t.Node("Near", {0, 0, 3}));
+     },
+     Vec3(0), {0, 0, 1}, "Near", 2.5f},
+    {"DirectionNotUnit", [](PhysicsTest& t) { t.Box(t.Node("B", {0, 0, 5})); }, Vec3(0), {0, 0, 7}, "B", 4.5f},
+    {"DiagonalRay", [](PhysicsTest& t) { t.Box(t.Node("B", {3, 0, 3})); }, Vec3(0), {1, 0, 1}, "B",
+     (3 - 0.5f) * std::sqrt(2.0f), 0.02f},
+    {"BehindTheOrigin", [](PhysicsTest& t) { t.Box(t.Node("B", {0, 0, -5})); }, Vec3(0), {0, 0, 1}, "", 0},
+    {"ZeroDirection", [](PhysicsTest& t) { t.Box(t.Node("B", {0, 0, 5})); }, Vec3(0), Vec3(0), "", 0},
+    {"FromInsideABox",
+     [](PhysicsTest& t) {
+       t.Box(t.Node("Around"), Vec3(2));
+       t.Box(t.Node("Ahead", {0, 0, 5}));
+     },
+     Vec3(0), {0, 0, 1}, "Ahead", 4.5f},
+    {"DisabledCollider",
+     [](PhysicsTest& t) {
+       t.Box(t.Node("Off", {0, 0, 3})).SetEnabled(false);
+       t.Box(t.Node("On", {0, 0, 6}));
+     },
+     Vec3(0), {0, 0, 1}, "On", 5.5f},
+    {"InactiveNode",
+     [](PhysicsTest& t) {
+       eng::Node& n = t.Node("Hidden", {0, 0, 3});
+       t.Box(n);
+       n.SetActive(false);
+     },
+     Vec3(0), {0, 0, 1}, "", 0},
+    {"IgnoreRaycastLayer",
+     [](PhysicsTest& t) {
+       eng::Node& n = t.Node("Ignored", {0, 0, 3});
+       n.SetLayer(eng::Physics::kIgnoreRaycastLayer);
+       t.Box(n);
+       t.Box(t.Node("Seen", {0, 0, 6}));
+     },
+     Vec3(0), {0, 0, 1}, "Seen", 5.5f},
+    {"PlacedJewelleryLayer9",
+     [](PhysicsTest& t) {
+       eng::Node& n = t.Node("Piece", {0, 0, 3});
+       n.SetLayer(9);
+       t.Box(n);
+     },
+     Vec3(0), {0, 0, 1}, "Piece", 2.5f},
+    {"TriggerIsHit", [](PhysicsTest& t) { t.Box(t.Node("T", {0, 0, 5}), Vec3(1), true); }, Vec3(0), {0, 0, 1}, "T",
+     4.5f},
+    {"ColliderOnAChildHitsTheChild",
+     [](PhysicsTest& t) {
+       eng::Node& p = t.Node("Parent", {0, 0, 5});
+       t.Box(t.Node("Child", {0, 0, 5}, &p));
+     },
+     Vec3(0), {0, 0, 1}, "Child", 4.5f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Rays, ::testing::ValuesIn(kRays),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PhysicsTest, RayCanIgnoreTriggersAndStopsAtItsLength) {
+  Box(Node("T", {0, 0, 3}), Vec3(1), true);
+  Box(Node("Solid", {0, 0, 6}));
+  float d = 0;
+  EXPECT_EQ(Hit(Vec3(0), {0, 0, 1}, &d, eng::Physics::QueryTriggers::Ignore), "Solid");
+  eng::RaycastHit hit;
+  EXPECT_FALSE(physics.Raycast(Vec3(0), {0, 0, 1}, hit, 2.0f));
+  EXPECT_TRUE(physics.Raycast(Vec3(0), {0, 0, 1}, hit, 2.6f));
+  EXPECT_EQ(hit.node->name(), "T");
+  EXPECT_NEAR(hit.point.z, 2.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+  EXPECT_EQ(hit.collider.get(), world.Find("T")->GetComponent<eng::BoxCollider>());
+  EXPECT_FALSE(physics.Raycast(Vec3(0), {0, 0, 1}, hit, 5.0f, 1u << 4));  // other layers only
+}
+
+TEST_F(PhysicsTest, CollidersFollowTheirNodeWhenCodeMovesIt) {
+  eng::Node& parent = Node("Rack");
+  eng::Node& piece = Node("Piece", {0, 0, 0}, &parent);
+  Box(piece, Vec3(0.5f));
+  EXPECT_EQ(Hit({0, 0, -5}, {0, 0, 1}), "Piece");
+  for (int i = 1; i <= 10; ++i) {
+    parent.SetPosition({0.3f * i, 0, 0});  // moved by code each frame
+    Frame();
+    float x = 0.3f * i;
+    EXPECT_EQ(Hit({x, 0, -5}, {0, 0, 1}), "Piece") << i;
+    EXPECT_EQ(Hit({x - 0.5f, 0, -5}, {0, 0, 1}), "") << i;
+  }
+  // A scale change rebuilds the shape.
+  float before = 0, after = 0;
+  Hit({3, 0, -5}, {0, 0, 1}, &before);
+  piece.SetLocalScale(Vec3(4));
+  Hit({3, 0, -5}, {0, 0, 1}, &after);
+  EXPECT_NEAR(before - after, 0.75f, 1e-3f);
+  // Size edited in place is seen too.
+  piece.GetComponent<eng::BoxCollider>()->size = Vec3(1);
+  Hit({3, 0, -5}, {0, 0, 1}, &after);
+  EXPECT_NEAR(before - after, 1.75f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, AColliderGoneWithItsNodeIsNoLongerHit) {
+  eng::Node& a = Node("A", {0, 0, 3});
+  Box(a);
+  Box(Node("B", {0, 0, 6}));
+  world.DestroyImmediate(a);
+  EXPECT_EQ(Hit(Vec3(0), {0, 0, 1}), "B");
+  eng::Node& c = Node("C", {0, 0, 2});
+  Box(c);
+  world.Destroy(c);
+  Frame();
+  EXPECT_EQ(Hit(Vec3(0), {0, 0, 1}), "B");
+}
+
+// ---- rigid bodies ---------------------------------------------------------------------
+
+struct BodyCase {
+  const char* label;
+  bool kinematic;
+  bool useGravity;
+  bool bodyEnabled;
+  float expectedDrop;  // after 1 s
+};
+
+class Bodies : public PhysicsTest, public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(Bodies, FallUnderGravityOnlyWhenSimulated) {
+  const BodyCase& c = GetParam();
+  eng::Node& n = Node("Body", {0, 10, 0});
+  n.AddComponent<eng::SphereCollider>().radius = 0.25f;
+  auto& rb = n.AddComponent<eng::RigidBody>();
+  rb.isKinematic = c.kinematic;
+  rb.useGravity = c.useGravity;
+  rb.SetEnabled(c.bodyEnabled);
+  engine.RunFrames(50, 0.02f);  // 50 fixed steps
+  EXPECT_NEAR(10 - n.position().y, c.expectedDrop, 0.15f);
+  EXPECT_NEAR(n.position().x, 0, 1e-4f);
+  if (c.expectedDrop > 0) EXPECT_NEAR(rb.velocity.y, -9.81f, 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Bodies,
+                         ::testing::Values(BodyCase{"Dynamic", false, true, true, 0.5f * 9.81f},
+                                           BodyCase{"Kinematic", true, true, true, 0},
+                                           BodyCase{"NoGravity", false, false, true, 0},
+                                           BodyCase{"DisabledBody", false, true, false, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PhysicsTest, AKinematicBodyMadeDynamicFallsAndLandsOnTheFloor) {
+  // A loose object in a bonus level: a kinematic trigger until tapped, then a solid body.
+  Box(Node("Floor", {0, -0.5f, 0}), {10, 1, 10});
+  eng::Node& obj = Node("Object", {0, 2, 0});
+  auto& mc = obj.AddComponent<eng::MeshCollider>();
+  mc.mesh = BoxMesh(Vec3(0.5f));
+  mc.isTrigger = true;
+  auto& rb = obj.AddComponent<eng::RigidBody>();
+  rb.isKinematic = true;
+  Listen(obj);
+  engine.RunFrames(30, 0.02f);
+  EXPECT_EQ(obj.position(), Vec3(0, 2, 0));
+  rb.isKinematic = false;
+  mc.isTrigger = false;
+  engine.RunFrames(150, 0.02f);
+  EXPECT_NEAR(obj.position().y, 0.25f, 0.05f);  // resting on the floor
+  EXPECT_EQ(Events(), (coretest::Journal{"Object:OnCollisionEnter Floor"}));
+}
+
+// ---- trigger and collision events ------------------------------------------------------
+
+TEST_F(PhysicsTest, FallingBodyHitsTheFloorOnceAndBothSidesHearIt) {
+  eng::Node& floor = Node("Floor", {0, -0.5f, 0});
+  Box(floor, {10, 1, 10});
+  Listen(floor);
+  eng::Node& shard = Node("Shard", {0, 1, 0});
+  Box(shard, Vec3(0.2f));
+  shard.AddComponent<eng::RigidBody>();
+  Listen(shard);
+  engine.RunFrames(200, 0.02f);  // falls, lands, rests
+  EXPECT_EQ(Events(), (coretest::Journal{"Floor:OnCollisionEnter Shard", "Shard:OnCollisionEnter Floor"}));
+  EXPECT_NEAR(shard.position().y, 0.1f, 0.03f);
+}
+
+TEST_F(PhysicsTest, MovingTriggerCutsEachPatchOnceInItsPath) {
+  // The clipper: a kinematic trigger moved by code across three beard patches.
+  eng::Node& clipper = Node("Clipper", {-3, 0, 0});
+  Box(clipper, Vec3(0.3f), true);
+  clipper.AddComponent<eng::RigidBody>().isKinematic = true;
+  Contacts& c = Listen(clipper);
+  c.onEnter = [](Contacts&, eng::Node& other) {
+    if (auto* box = other.GetComponent<eng::BoxCollider>()) box->SetEnabled(false);  // cut once
+  };
+  for (int i = 0; i < 3; ++i) Box(Node("Patch" + std::to_string(i), {-1.0f + i, 0, 0}), Vec3(0.2f));
+  Box(Node("Elsewhere", {0, 5, 0}), Vec3(0.2f));
+  for (int f = 0; f < 60; ++f) {
+    clipper.SetPosition({-3 + 0.1f * f, 0, 0});
+    engine.Frame(0.02f);
+  }
+  for (int f = 60; f > 0; --f) {  // and back again: the cut ones stay cut
+    clipper.SetPosition({-3 + 0.1f * f, 0, 0});
+    engine.Frame(0.02f);
+  }
+  EXPECT_EQ(Events(), (coretest::Journal{"Clipper:OnTriggerEnter Patch0", "Clipper:OnTriggerEnter Patch1",
+                                        "Clipper:OnTriggerEnter Patch2"}));
+}
+
+TEST_F(PhysicsTest, TriggerFiresAgainOnlyAfterLeaving) {
+  eng::Node& zone = Node("Zone");
+  Box(zone, Vec3(1), true);
+  Listen(zone);
+  eng::Node& mover = Node("Mover", {5, 0, 0});
+  Box(mover, Vec3(0.2f));
+  mover.AddComponent<eng::RigidBody>().isKinematic = true;
+  const float xs[] = {5, 0, 0.1f, 0, 5, 0.2f, 0.2f};
+  for (float x : xs) {
+    mover.SetPosition({x, 0, 0});
+    engine.Frame(0.02f);
+  }
+  EXPECT_EQ(Events(), (coretest::Journal{"Zone:OnTriggerEnter Mover", "Zone:OnTriggerEnter Mover"}));
+}
+
+TEST_F(PhysicsTest, NoEventWithoutARigidBodyAndNoneBetweenTwoStaticColliders) {
+  eng::Node& a = Node("A");
+  Box(a, Vec3(1), true);
+  Listen(a);
+  eng::Node& b = Node("B", {0.2f, 0, 0});
+  Box(b);
+  Listen(b);
+  engine.RunFrames(10, 0.02f);
+  EXPECT_TRUE(Events().empty());
+  b.AddComponent<eng::RigidBody>().isKinematic = true;  // now the pair can raise events
+  engine.RunFrames(2, 0.02f);
+  EXPECT_EQ(Events(), (coretest::Journal{"A:OnTriggerEnter B", "B:OnTriggerEnter A"}));
+}
+
+TEST_F(PhysicsTest, TheBodysNodeHearsTheContactsOfItsChildColliders) {
+  eng::Node& tool = Node("Tool");
+  tool.AddComponent<eng::RigidBody>().isKinematic = true;
+  Listen(tool);
+  eng::Node& blade = Node("Blade", {0, 0, 0}, &tool);
+  Box(blade, Vec3(0.2f), true);
+  Listen(blade);
+  eng::Node& patch = Node("Patch", {0.1f, 0, 0});
+  Box(patch, Vec3(0.2f));
+  engine.Frame(0.02f);
+  EXPECT_EQ(Events(), (coretest::Journal{"Blade:OnTriggerEnter Patch", "Tool:OnTriggerEnter Patch"}));
+}
+
+enum class Teardown { DestroyOther, DestroyImmediateOther, DestroyImmediateSelf, DisableOther, Throw };
+
+class EventTeardown : public PhysicsTest, public ::testing::WithParamInterface<Teardown> {};
+
+TEST_P(EventTeardown, ACallbackMayEndTheOtherSideOfItsPair) {
+  eng::Node& zone = Node("Zone");
+  Box(zone, Vec3(2), true);
+  zone.AddComponent<eng::RigidBody>().isKinematic = true;
+  Contacts& z = Listen(zone);
+  eng::Ref<eng::Node> zoneRef = &zone;
+  for (int i = 0; i < 3; ++i) {
+    eng::Node& n = Node("In" + std::to_string(i), {0.1f * i, 0, 0});
+    Box(n, Vec3(0.2f));
+    Listen(n);
+  }
+  z.onEnter = [&](Contacts& self, eng::Node& other) {
+    switch (GetParam()) {
+      case Teardown::DestroyOther: world.Destroy(other); break;
+      case Teardown::DestroyImmediateOther: world.DestroyImmediate(other); break;
+      case Teardown::DestroyImmediateSelf: world.DestroyImmediate(self.node()); break;
+      case Teardown::DisableOther: other.GetComponent<eng::BoxCollider>()->SetEnabled(false); break;
+      case Teardown::Throw: throw eng::SetupError("scene is missing a part");
+    }
+  };
+  engine.RunFrames(5, 0.02f);
+  switch (GetParam()) {
+    case Teardown::DestroyOther:  // deferred: both sides of every pair still hear it
+    case Teardown::DisableOther:  // the pair's other side still hears this one
+    case Teardown::Throw:
+      EXPECT_EQ(CountOf("Zone:OnTriggerEnter In0") + CountOf("Zone:OnTriggerEnter In1") +
+                    CountOf("Zone:OnTriggerEnter In2"),
+                3u);
+      EXPECT_EQ(CountOf("In1:OnTriggerEnter Zone"), 1u);
+      break;
+    case Teardown::DestroyImmediateOther:
+      EXPECT_EQ(CountOf("Zone:OnTriggerEnter In0") + CountOf("Zone:OnTriggerEnter In1") +
+                    CountOf("Zone:OnTriggerEnter In2"),
+                3u);
+      EXPECT_EQ(CountOf("In1:OnTriggerEnter Zone"), 0u);  // gone before its turn
+      break;
+    case Teardown::DestroyImmediateSelf:
+      EXPECT_EQ(Events().size(), 1u);
+      EXPECT_FALSE(zoneRef);
+      break;
+  }
+  if (GetParam() == Teardown::Throw) EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "/Zone"));
+  Box(Node("Late", {0, 0, 0}), Vec3(0.2f));  // the world goes on
+  engine.RunFrames(3, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EventTeardown,
+                         ::testing::Values(Teardown::DestroyOther, Teardown::DestroyImmediateOther,
+                                           Teardown::DestroyImmediateSelf, Teardown::DisableOther, Teardown::Throw));
+
+// ---- uniformly random rotation --------------------------------------------------------
+
+// Chi-square of counts against a flat histogram.
+double ChiSquare(const std::vector<int>& counts, double expected) {
+  double chi = 0;
+  for (int c : counts) chi += (c - expected) * (c - expected) / expected;
+  return chi;
+}
+
+TEST(RandomRotation, IsUniformOverAllOrientationsAndReplaysFromItsSeed) {
+  constexpr int kDraws = 40000;
+  constexpr int kBins = 20;
+  eng::Random random(12345);
+  // Each rotated axis lands uniformly on the sphere: each coordinate is uniform on
+  // [-1, 1] (Archimedes), and the azimuth uniform on [0, 2 pi).
+  std::array<std::vector<int>, 3> height, azimuth;
+  for (auto& h : height) h.assign(kBins, 0);
+  for (auto& a : azimuth) a.assign(kBins, 0);
+  double traceSum = 0, traceSqSum = 0;
+  for (int i = 0; i < kDraws; ++i) {
+    eng::Quat q = random.RotationUniform();
+    ASSERT_NEAR(glm::length(q), 1.0f, 1e-5f);
+    const Vec3 axes[3] = {q * eng::kRight, q * eng::kUp, q * eng::kForward};
+    for (int a = 0; a < 3; ++a) {
+      Vec3 v = axes[a];
+      ++height[a][std::min(kBins - 1, static_cast<int>((v.z + 1) / 2 * kBins))];
+      double phi = std::atan2(v.y, v.x) + std::numbers::pi;
+      ++azimuth[a][std::min(kBins - 1, static_cast<int>(phi / (2 * std::numbers::pi) * kBins))];
+    }
+    // Over uniform rotations the trace of the matrix has mean 0 and mean square 1.
+    double tr = axes[0].x + axes[1].y + axes[2].z;
+    traceSum += tr;
+    traceSqSum += tr * tr;
+  }
+  // 19 degrees of freedom: 43.8 is the 0.1% point; the seed is fixed, so this is stable.
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_LT(ChiSquare(height[a], double(kDraws) / kBins), 43.8) << "axis " << a;
+    EXPECT_LT(ChiSquare(azimuth[a], double(kDraws) / kBins), 43.8) << "axis " << a;
+  }
+  EXPECT_NEAR(traceSum / kDraws, 0.0, 0.03);
+  EXPECT_NEAR(traceSqSum / kDraws, 1.0, 0.05);
+
+  eng::Random a(7), b(7), c(8);
+  for (int i = 0; i < 5; ++i) {
+    eng::Quat qa = a.RotationUniform(), qb = b.RotationUniform(), qc = c.RotationUniform();
+    EXPECT_EQ(qa, qb);
+    EXPECT_NE(qa, qc);
+  }
+}
+
+// ---- pointer events on colliders, through the engine ----------------------------------
+
+class PointerTest : public PhysicsTest {
+ public:
+  PointerTest() {
+    engine.input().SetSource(&input);
+    eng::Node& cam = Node("Main Camera", {0, 0, -10});
+    cam.SetTag("MainCamera");
+    cam.AddComponent<eng::Camera>();
+  }
+  eng::Vec2 Centre() const { return {eng::Screen::width / 2.0f, eng::Screen::height / 2.0f}; }
+  eng::Vec2 ScreenOf(const eng::Node& n) const {
+    Vec3 s = eng::Camera::Main()->WorldToScreenPoint(n.position());
+    return {s.x, s.y};
+  }
+  eng::ScriptedInput input;
+};
+
+TEST_F(PointerTest, PressHeldAndReleaseReachTheColliderUnderThePointer) {
+  eng::Node& piece = Node("Piece");
+  Box(piece, Vec3(1));
+  Listen(piece);
+  eng::Node& other = Node("Other", {3, 0, 0});
+  Box(other, Vec3(1));
+  Listen(other);
+  const eng::Vec2 at = Centre();
+  input.Move(at);
+  input.Press(at);
+  input.Hold(at + eng::Vec2(40, 0));
+  input.Hold(ScreenOf(other));  // dragged over another collider: the press stays with the piece
+  input.Release(ScreenOf(other));
+  input.Move(ScreenOf(other));
+  Frames(6);
+  EXPECT_EQ(FrameEntries(1), coretest::Journal{});
+  EXPECT_EQ(FrameEntries(2), (coretest::Journal{"Piece:Down", "Piece:Held"}));
+  EXPECT_EQ(FrameEntries(3), (coretest::Journal{"Piece:Held"}));
+  EXPECT_EQ(FrameEntries(4), (coretest::Journal{"Piece:Held"}));
+  EXPECT_EQ(FrameEntries(5), (coretest::Journal{"Piece:Up"}));
+  EXPECT_EQ(FrameEntries(6), coretest::Journal{});
+  EXPECT_EQ(CountOf("Other:Down") + CountOf("Other:Held") + CountOf("Other:Up"), 0u);
+}
+
+struct PressCase {
+  const char* label;
+  std::function<void(PointerTest&)> build;  // around a box "Target" at the origin
+  std::string expected;                     // node that gets Down; "" none
+};
+
+class Presses : public PointerTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(Presses, GoToTheNearestColliderTheCameraRaySees) {
+  eng::Node& target = Node("Target");
+  Box(target, Vec3(1));
+  Listen(target);
+  GetParam().build(*this);
+  input.Move(Centre());
+  input.Press(Centre());
+  input.Release(Centre());
+  Frames(3);
+  coretest::Journal downs;
+  for (auto& e : Events())
+    if (e.ends_with(":Down")) downs.push_back(e);
+  if (GetParam().expected.empty()) {
+    EXPECT_TRUE(downs.empty());
+  } else {
+    EXPECT_EQ(downs, coretest::Journal{GetParam().expected + ":Down"});
+    EXPECT_EQ(CountOf(GetParam().expected + ":Up"), 1u);
+  }
+}
+
+const PressCase kPresses[] = {
+    {"Plain", [](PointerTest&) {}, "Target"},
+    {"NearerColliderInFront",
+     [](PointerTest& t) { t.Listen(t.Node("Front", {0, 0, -2})).node().AddComponent<eng::BoxCollider>(); }, "Front"},
+    {"TriggerColliderIsTappable",  // a loose object of a bonus level
+     [](PointerTest& t) {
+       eng::Node& n = t.Node("Loose", {0, 0, -2});
+       t.Box(n, Vec3(1), true);
+       n.AddComponent<eng::RigidBody>().isKinematic = true;
+       t.Listen(n);
+     },
+     "Loose"},
+    {"DisabledColliderInFrontIsSeenThrough",
+     [](PointerTest& t) {
+       eng::Node& n = t.Node("Off", {0, 0, -2});
+       t.Box(n).SetEnabled(false);
+       t.Listen(n);
+     },
+     "Target"},
+    {"IgnoreRaycastLayerInFront",
+     [](PointerTest& t) {
+       eng::Node& n = t.Node("Ignored", {0, 0, -2});
+       n.SetLayer(eng::Physics::kIgnoreRaycastLayer);
+       t.Box(n);
+       t.Listen(n);
+     },
+     "Target"},
+    {"NoMainCamera",
+     [](PointerTest& t) { t.world.Find("Main Camera")->SetTag("Untagged"); }, ""},
+    {"BehindTheCamera",
+     [](PointerTest& t) { t.world.Find("Main Camera")->SetPosition({0, 0, 10}); }, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Presses, ::testing::ValuesIn(kPresses),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PointerTest, APieceThatDisablesItsColliderOnPressStillGetsHeldAndRelease) {
+  // A jewellery piece: the press turns its collider off, the drag moves it by the pointer.
+  eng::Node& piece = Node("Piece");
+  auto& box = Box(piece, Vec3(1));
+  Contacts& c = Listen(piece);
+  eng::Vec2 last{0};
+  c.onPointer = [&](Contacts& self) {
+    eng::Input& in = engine.input();
+    if (in.pressed()) {
+      box.SetEnabled(false);
+      last = in.position();
+    } else if (in.held()) {
+      eng::Vec2 d = in.position() - last;
+      last = in.position();
+      self.node().SetPosition(self.node().position() + Vec3(d.x, d.y, 0) / 3000.0f);
+    }
+  };
+  input.Move(Centre());
+  input.Press(Centre());
+  for (int i = 1; i <= 3; ++i) input.Hold(Centre() + eng::Vec2(100.0f * i, 0));
+  input.Release(Centre() + eng::Vec2(300, 0));
+  Frames(6);
+  EXPECT_EQ(CountOf("Piece:Down"), 1u);
+  EXPECT_EQ(CountOf("Piece:Held"), 4u);
+  EXPECT_EQ(CountOf("Piece:Up"), 1u);
+  EXPECT_NEAR(piece.position().x, 0.1f, 1e-5f);
+  // Pressing again where it was finds nothing: its collider is off.
+  journal.clear();
+  input.Press(Centre());
+  input.Release(Centre());
+  Frames(2);
+  EXPECT_EQ(CountOf("Piece:Down"), 0u);
+}
+
+TEST_F(PointerTest, ANodeDestroyedWhileHeldEndsThePressQuietly) {
+  eng::Node& piece = Node("Piece");
+  Box(piece, Vec3(1));
+  Listen(piece);
+  input.Move(Centre());
+  input.Press(Centre());
+  input.Hold(Centre());
+  input.Hold(Centre());
+  input.Release(Centre());
+  Frames(2);
+  world.Destroy(piece);
+  Frames(3);
+  EXPECT_EQ(CountOf("Piece:Down"), 1u);
+  EXPECT_EQ(CountOf("Piece:Up"), 0u);
+  EXPECT_EQ(cap.Count(eng::log::Level::Error), 0u);
+}
+
+TEST_F(PointerTest, AThrowingPointerCallbackIsLoggedAndTheFrameGoesOn) {
+  eng::Node& piece = Node("Piece");
+  Box(piece, Vec3(1));
+  Contacts& c = Listen(piece);
+  c.onPointer = [](Contacts&) { throw eng::SetupError("no rack set"); };
+  coretest::Probe& after = AddProbe("After");
+  input.Move(Centre());
+  input.Press(Centre());
+  input.Release(Centre());
+  Frames(3);
+  EXPECT_EQ(CountOf("Piece:Down"), 1u);
+  EXPECT_EQ(CountOf("Piece:Up"), 1u);
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "no rack set"));
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "/Piece"));
+  EXPECT_EQ(CountOf("After:Update"), 3u);
+  (void)after;
+}
+
+}  // namespace
+}  // namespace physicstest
