@@ -1,0 +1,204 @@
+// The sound switchboard: each effect plays its own source only while the stored sound
+// setting is on (read on every call), muting silences all eight without stopping them,
+// and the switchboard with its flags outlives scene loads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/shell/audio_manager.h"
+#include "game/state/global_values.h"
+#include "platform/log/log.h"
+#include "platform/runtime/engine.h"
+#include "platform/storage/preferences.h"
+#include "tests/platform/storage_test_support.h"
+
+namespace {
+
+using Field = eng::Ref<eng::AudioSource> AudioManager::*;
+using Effect = void (AudioManager::*)();
+
+struct EffectCase {
+  const char* name;
+  Effect effect;
+  Field source;
+};
+const EffectCase kEffects[] = {
+    {"ClickSound", &AudioManager::ClickSound, &AudioManager::click},
+    {"CompletionSound", &AudioManager::CompletionSound, &AudioManager::completion},
+    {"PinPointSound", &AudioManager::PinPointSound, &AudioManager::pinPoint},
+    {"SnapShotSound", &AudioManager::SnapShotSound, &AudioManager::snapshot},
+    {"NiddleSound", &AudioManager::NiddleSound, &AudioManager::niddle},
+    {"PickSound", &AudioManager::PickSound, &AudioManager::pick},
+    {"SpraySound", &AudioManager::SpraySound, &AudioManager::spray},
+};
+const std::pair<Field, const char*> kSources[] = {
+    {&AudioManager::click, "click"},           {&AudioManager::bg, "bg"},
+    {&AudioManager::completion, "completion"}, {&AudioManager::pinPoint, "pinPoint"},
+    {&AudioManager::snapshot, "snapshot"},     {&AudioManager::niddle, "niddle"},
+    {&AudioManager::pick, "pick"},             {&AudioManager::spray, "spray"},
+};
+
+class AudioManagerTest : public ::testing::Test {
+ protected:
+  AudioManagerTest() {
+    AudioManager::ResetStaticState();
+    GlobalValues::ResetStaticState();
+    previous_ = eng::Preferences::SetCurrent(eng::Preferences::InMemory());
+    world.RegisterScene("Piercing", [](eng::World& w) { w.CreateNode("SalonThing"); });
+    world.RegisterScene("Level_1", [](eng::World& w) { w.CreateNode("LevelThing"); });
+    // The music node, as the menu creates it: the switchboard and its eight sources.
+    music = &world.CreateNode("Music");
+    audio = &music->AddComponent<AudioManager>();
+    for (auto [field, name] : kSources) (audio->*field) = &world.CreateNode(name, music).AddComponent<eng::AudioSource>();
+    engine.Frame(kDt);
+  }
+  ~AudioManagerTest() override {
+    AudioManager::ResetStaticState();
+    eng::Preferences::SetCurrent(std::move(previous_));
+  }
+
+  eng::AudioSource& Src(Field f) { return *(audio->*f); }
+  std::vector<int> PlayCounts() {
+    std::vector<int> out;
+    for (auto [field, name] : kSources) out.push_back(Src(field).playCount());
+    return out;
+  }
+
+  static constexpr float kDt = 0.02f;
+  eng::log::Capture cap;
+  eng::Engine engine;
+  eng::World& world = engine.world();
+  eng::Node* music = nullptr;
+  AudioManager* audio = nullptr;
+
+ private:
+  std::unique_ptr<eng::Preferences> previous_;
+};
+
+TEST_F(AudioManagerTest, CreationPublishesTheSwitchboardAndKeepsItsNodeAcrossLoads) {
+  EXPECT_EQ(AudioManager::instance.get(), audio);
+  EXPECT_TRUE(music->survivesLoad());
+  world.LoadScene("Level_1");
+  engine.Frame(kDt);
+  world.LoadScene("Piercing");
+  engine.Frame(kDt);
+  ASSERT_TRUE(AudioManager::instance);
+  EXPECT_EQ(AudioManager::instance.get(), audio);
+  EXPECT_EQ(world.Find("Music"), music);
+  EXPECT_EQ(world.Find("LevelThing"), nullptr);
+  EXPECT_NE(world.Find("SalonThing"), nullptr);
+  for (auto [field, name] : kSources) EXPECT_TRUE(audio->*field) << name;
+}
+
+TEST_F(AudioManagerTest, EachEffectPlaysOnlyItsOwnSourceWhenTheSettingIsMissing) {
+  ASSERT_FALSE(eng::Preferences::Current().HasKey("IsMusicOn"));
+  for (const EffectCase& c : kEffects) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> before = PlayCounts();
+    (audio->*c.effect)();
+    std::vector<int> after = PlayCounts();
+    for (size_t i = 0; i < std::size(kSources); ++i) {
+      const bool own = kSources[i].first == c.source;
+      EXPECT_EQ(after[i] - before[i], own ? 1 : 0) << kSources[i].second;
+    }
+    EXPECT_TRUE(Src(c.source).isPlaying());
+  }
+  EXPECT_EQ(Src(&AudioManager::bg).playCount(), 0) << "nothing here starts the music";
+  EXPECT_FALSE(eng::Preferences::Current().HasKey("IsMusicOn")) << "reading does not store";
+}
+
+TEST_F(AudioManagerTest, TheStoredSettingIsReadOnEveryCallAndAnyNonZeroIsOn) {
+  struct Case {
+    int stored;
+    bool plays;
+  };
+  const Case cases[] = {{0, false}, {1, true}, {0, false}, {2, true}, {-1, true}};
+  for (const Case& c : cases) {
+    GlobalValues::IsMusicOn(c.stored);
+    for (const EffectCase& e : kEffects) {
+      const int before = Src(e.source).playCount();
+      (audio->*e.effect)();
+      EXPECT_EQ(Src(e.source).playCount() - before, c.plays ? 1 : 0) << e.name << " with " << c.stored;
+    }
+  }
+}
+
+TEST_F(AudioManagerTest, SoundOffPlaysNothingEvenWhileUnmuted) {
+  audio->MuteManagement(false);
+  GlobalValues::IsMusicOn(0);
+  for (const EffectCase& e : kEffects) (audio->*e.effect)();
+  for (int n : PlayCounts()) EXPECT_EQ(n, 0);
+}
+
+TEST_F(AudioManagerTest, MutingSilencesAllEightWithoutStoppingTheMusicAndSurvivesLoads) {
+  eng::AudioSource& bg = Src(&AudioManager::bg);
+  bg.loop = true;
+  bg.Play();
+  ASSERT_TRUE(audio->CallMethod("MuteManagement", true));
+  for (auto [field, name] : kSources) EXPECT_TRUE(Src(field).mute) << name;
+  EXPECT_TRUE(bg.isPlaying()) << "muted, not stopped";
+  world.LoadScene("Level_1");
+  engine.Frame(kDt);
+  for (auto [field, name] : kSources) EXPECT_TRUE(Src(field).mute) << name << " keeps its flag across a load";
+  audio->MuteManagement(false);
+  for (auto [field, name] : kSources) EXPECT_FALSE(Src(field).mute) << name;
+  EXPECT_TRUE(bg.isPlaying());
+  EXPECT_EQ(bg.playCount(), 1);
+}
+
+TEST_F(AudioManagerTest, AHoleInTheSourcesIsNamedAndTheRestAreStillMuted) {
+  audio->pick.reset();
+  audio->click.reset();
+  audio->CallMethod("MuteManagement", true);
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "AudioManager on /Music")) << cap.lines().size();
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "audio sources not set: pick, click"));
+  for (auto [field, name] : kSources)
+    if (audio->*field) EXPECT_TRUE(Src(field).mute) << name;
+}
+
+TEST_F(AudioManagerTest, ACallerGoesOnWhenTheSwitchboardOrASourceIsMissing) {
+  audio->spray.reset();
+  AudioManager::Play(&AudioManager::SpraySound);
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "AudioManager on /Music (sound): audio source spray is not set"));
+  AudioManager::Play(&AudioManager::ClickSound);
+  EXPECT_EQ(Src(&AudioManager::click).playCount(), 1);
+  AudioManager::ResetStaticState();
+  cap.Clear();
+  AudioManager::Play(&AudioManager::ClickSound);
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "AudioManager.instance is empty"));
+  EXPECT_EQ(Src(&AudioManager::click).playCount(), 1);
+}
+
+// The setting lives in the store: a run that turned sound off stays silent after a
+// restart on the same file, and one that turned it back on plays again.
+TEST(AudioManagerPersistence, TheSoundSettingOutlivesARestart) {
+  eng::log::Capture cap;
+  storage_test::TempDir dir;
+  const auto file = dir / std::string(eng::Preferences::kFileName);
+  auto previous = eng::Preferences::SetCurrent(eng::Preferences::Open(file));
+  AudioManager::ResetStaticState();
+  auto playsAfterRestart = [&] {
+    eng::Preferences::SetCurrent(eng::Preferences::Open(file));  // a new process on the same data
+    eng::Engine engine;
+    eng::Node& music = engine.world().CreateNode("Music");
+    auto& audio = music.AddComponent<AudioManager>();
+    auto& click = engine.world().CreateNode("click", &music).AddComponent<eng::AudioSource>();
+    audio.click = &click;
+    engine.Frame(0.02f);
+    AudioManager::instance->ClickSound();
+    AudioManager::ResetStaticState();
+    return click.playCount() == 1;
+  };
+  EXPECT_TRUE(playsAfterRestart()) << "first launch: on";
+  GlobalValues::IsMusicOn(0);
+  EXPECT_FALSE(playsAfterRestart());
+  GlobalValues::IsMusicOn(1);
+  EXPECT_TRUE(playsAfterRestart());
+  EXPECT_EQ(cap.Count(eng::log::Level::Error), 0u);
+  eng::Preferences::SetCurrent(std::move(previous));
+}
+
+}  // namespace
