@@ -13,6 +13,17 @@
 #include "platform/log/log.h"
 #include "platform/services/ads.h"
 
+// The ad network's published test units; a build may name others.
+#ifndef SALON_AD_BANNER_TEST_UNIT
+#define SALON_AD_BANNER_TEST_UNIT "ca-app-pub-3940256099942544/6300978111"
+#endif
+#ifndef SALON_AD_INTERSTITIAL_TEST_UNIT
+#define SALON_AD_INTERSTITIAL_TEST_UNIT "ca-app-pub-3940256099942544/1033173712"
+#endif
+#ifndef SALON_AD_VIDEO_TEST_UNIT
+#define SALON_AD_VIDEO_TEST_UNIT "ca-app-pub-3940256099942544/5224354917"
+#endif
+
 // A static event with subscribe and unsubscribe. Raising runs the subscribers of the
 // moment in subscription order (one that unsubscribes during the raise still runs this
 // time, one added during it runs from the next raise on); raising with no subscribers
@@ -70,9 +81,9 @@ class AdsNetworkScript : public eng::Behaviour {
   std::string BannerId;
   std::string InterstitialId;
   std::string VideoId;
-  std::string BannerIdTest = "ca-app-pub-3940256099942544/6300978111";
-  std::string InterstitialIdTest = "ca-app-pub-3940256099942544/1033173712";
-  std::string VideoIdTest = "ca-app-pub-3940256099942544/5224354917";
+  std::string BannerIdTest = SALON_AD_BANNER_TEST_UNIT;
+  std::string InterstitialIdTest = SALON_AD_INTERSTITIAL_TEST_UNIT;
+  std::string VideoIdTest = SALON_AD_VIDEO_TEST_UNIT;
 
   AdsNetworkScript();
   static void ResetStaticState() {

@@ -25,8 +25,8 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 constexpr float kDt = 0.05f;
-const std::string kTestBanner = "ca-app-pub-3940256099942544/6300978111";
-const std::string kTestInterstitial = "ca-app-pub-3940256099942544/1033173712";
+const std::string kTestBanner = SALON_AD_BANNER_TEST_UNIT;
+const std::string kTestInterstitial = SALON_AD_INTERSTITIAL_TEST_UNIT;
 
 struct Template {
   bool enableTestAds = true;

@@ -376,6 +376,69 @@ TEST_F(AdNetworkTest, AHandlerThatThrowsIsLoggedAndTheNextStillRuns) {
   EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "no banner node"));
 }
 
+// Records the 2D overlay calls of the render hooks.
+class RecordingRenderer final : public eng::Renderer {
+ public:
+  struct Rect {
+    Vec2 min, max;
+  };
+  std::vector<Rect>* rects;
+  std::vector<std::string>* texts;
+  RecordingRenderer(std::vector<Rect>* r, std::vector<std::string>* t) : rects(r), texts(t) {}
+  void RenderFrame(eng::World&) override {
+    rects->clear();
+    texts->clear();
+  }
+  void RenderCamera(eng::Camera&) override {}
+  eng::Image ReadPixels(int, int, int w, int h) override { return eng::Image(w, h); }
+  eng::Image ReadScreen() override { return {}; }
+  void DrawRect(Vec2 min, Vec2 max, eng::Color) override { rects->push_back({min, max}); }
+  void DrawText(Vec2, std::string_view text, int, eng::Color) override { texts->emplace_back(text); }
+};
+
+TEST(AdNetworkDrawing, EachFrameDrawsTheShownBannersThenTheFullScreenAdAndItsButton) {
+  const int savedW = eng::Screen::width, savedH = eng::Screen::height;
+  eng::Screen::width = 720;
+  eng::Screen::height = 1280;
+  std::vector<RecordingRenderer::Rect> rects;
+  std::vector<std::string> texts;
+  AdNetwork net;
+  eng::Engine::Options options;
+  options.renderer = std::make_unique<RecordingRenderer>(&rects, &texts);
+  eng::Engine engine(std::move(options));
+  net.Install(engine);
+  auto covers = [&](const AdRect& r) {
+    for (auto& d : rects)
+      if (d.min == Vec2(r.x, r.y) && d.max == Vec2(r.x + r.width, r.y + r.height)) return true;
+    return false;
+  };
+
+  BannerView bottom("unit/b", AdSize::Banner, AdPosition::Bottom);
+  InterstitialAd ad("unit/i");
+  bottom.LoadAd(eng::AdRequest::Builder().Build());
+  ad.LoadAd(eng::AdRequest::Builder().Build());
+  engine.RunFrames(20, kDt);
+  EXPECT_TRUE(rects.empty()) << "a banner that was never shown was drawn";
+
+  bottom.Show();
+  engine.RunFrames(1, kDt);
+  EXPECT_TRUE(covers(AdNetwork::BannerRect(AdSize::Banner, AdPosition::Bottom)));
+  EXPECT_THAT(texts, testing::ElementsAre("Test Ad"));
+
+  ad.Show();
+  engine.RunFrames(1, kDt);
+  EXPECT_TRUE(covers({0, 0, 720, 1280}));
+  EXPECT_TRUE(covers(net.CloseButtonRect()));
+  EXPECT_THAT(texts, testing::ElementsAre("Test Ad", "Test Ad", "X"));
+
+  bottom.Hide();
+  ad.Destroy();
+  engine.RunFrames(1, kDt);
+  EXPECT_TRUE(rects.empty());
+  eng::Screen::width = savedW;
+  eng::Screen::height = savedH;
+}
+
 TEST(AdNetworkLifetime, ViewsMadeWithoutANetworkAreInert) {
   ASSERT_EQ(AdNetwork::Current(), nullptr);
   InterstitialAd ad("unit/i");
