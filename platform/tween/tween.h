@@ -15,7 +15,8 @@
 // update have written their values; a completion whose target node is gone is dropped.
 //
 // One property, one owner: when a tween starts (its delay has passed) it takes over the
-// property from tweens of the same node already running on it. A move takes the axes
+// property from tweens of the same node already running on it (of two starting in the
+// same update, the one created later wins). A move takes the axes
 // it writes (a MoveY leaves x and z to an earlier Move); a rotation or punch takes the
 // rotation; a scale takes the scale. A tween left with nothing to write is dropped
 // without its completion.
@@ -109,7 +110,8 @@ class Tweens {
   // Euler angles in degrees; each axis turns the shorter way round.
   Tween Rotate(Node& node, Vec3 eulerTo, float time = 1);
   // Shakes by amount (Euler degrees about the world axes, or the parent's with
-  // SetLocal) in a decaying oscillation, ending exactly at the start rotation. The
+  // SetLocal) in a decaying oscillation whose first swing reaches the amount, ending
+  // exactly at the start rotation. The
   // oscillation is its own curve: SetEase does not change it.
   Tween PunchRotation(Node& node, Vec3 amount, float time = 1);
   void CancelAll(const Node& node);
