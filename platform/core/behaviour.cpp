@@ -59,7 +59,10 @@ SequenceId Behaviour::StartCoroutine(Sequence sequence, std::string_view label) 
                node().path() + " is inactive");
     return {};
   }
-  return w.scheduler().Start(*this, std::move(sequence), label, w.time());
+  // Guarded: the first step may destroy this behaviour's node and then throw.
+  SequenceId id;
+  w.Guard(this, "StartCoroutine", [&] { id = w.scheduler().Start(*this, std::move(sequence), label, w.time()); });
+  return id;
 }
 
 SequenceId Behaviour::StartCoroutine(std::string_view name) {

@@ -82,9 +82,19 @@ class Behaviour : public Component {
   int32_t fixedIndex_ = -1;
 };
 
-// Calls a method by name on every enabled behaviour of the node that binds it (a
-// message). With no receiver it logs an error naming the node and the method.
+// Calls a method by name on every behaviour of the node that binds it (a message),
+// enabled or not, like delayed calls. With no receiver it logs an error naming the node
+// and the method.
 bool SendMessage(Node& node, std::string_view method, const Arg& arg = {});
+
+namespace internal {
+template <class F>
+struct BinderClass;
+template <class B>
+struct BinderClass<void (*)(ClassBinder<B>&)> {
+  using type = B;
+};
+}  // namespace internal
 
 template <class T>
 const ClassInfo& ClassInfoOf() {
@@ -96,6 +106,12 @@ const ClassInfo& ClassInfoOf() {
     i.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>;
     if constexpr (requires(ClassBinder<T>& b) { T::Bind(b); }) {
       ClassBinder<T> binder(i);
+      T::Bind(binder);
+    } else if constexpr (requires { &T::Bind; }) {
+      // A subclass without its own Bind keeps its base class's bindings.
+      using B = typename internal::BinderClass<decltype(&T::Bind)>::type;
+      static_assert(std::is_base_of_v<B, T>);
+      ClassBinder<B> binder(i);
       T::Bind(binder);
     }
     return i;

@@ -11,10 +11,14 @@ namespace eng {
 namespace {
 Engine* gEngine = nullptr;
 
+// A snapshot: a callback may add components to the node, disable or destroy the others.
 template <class F>
 void ForEachBehaviour(Node& node, F&& f) {
+  std::vector<Ref<Behaviour>> list;
   for (auto& c : node.components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isActiveAndEnabled()) f(*b);
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.emplace_back(b);
+  for (auto& r : list)
+    if (Behaviour* b = r.get(); b && b->isActiveAndEnabled()) f(*b);
 }
 }  // namespace
 

@@ -201,18 +201,12 @@ void Scheduler::Resume(uint32_t slot, double now) {
   h.resume();  // may start or stop other sequences and grow seqs_: re-fetch the slot
   s = &seqs_[slot];
   s->resuming = false;
-  if (s->stopRequested) {
+  // An error is reported even when the step also stopped its sequence or destroyed its
+  // node (the behaviour's memory lives until the frame ends).
+  std::exception_ptr err = h.promise().error;
+  if (s->stopRequested || err || h.done()) {
     FreeSeq(slot);
-    return;
-  }
-  if (h.promise().error) {
-    std::exception_ptr err = h.promise().error;
-    FreeSeq(slot);
-    RunGuarded(b, "timed sequence", [&] { std::rethrow_exception(err); });
-    return;
-  }
-  if (h.done()) {
-    FreeSeq(slot);
+    if (err) RunGuarded(b, "timed sequence", [&] { std::rethrow_exception(err); });
     return;
   }
   Park(slot, now);
