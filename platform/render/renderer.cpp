@@ -1,5 +1,7 @@
 #include "platform/render/renderer.h"
 
+#include <algorithm>
+
 #include "platform/render/camera.h"
 
 namespace eng {
@@ -21,7 +23,7 @@ void NullRenderer::RenderCamera(Camera& camera) {
   if (camera.targetTexture) camera.targetTexture->pixels = Image(camera.targetTexture->width, camera.targetTexture->height);
 }
 
-Image NullRenderer::ReadPixels(int, int, int width, int height) { return Image(width, height); }
+Image NullRenderer::ReadPixels(int, int, int width, int height) { return Image(std::max(0, width), std::max(0, height)); }
 Image NullRenderer::ReadScreen() { return Image(Screen::width, Screen::height); }
 
 }  // namespace eng

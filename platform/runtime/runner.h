@@ -2,7 +2,13 @@
 //
 // Headless (video None): fixed dt (1/fps), never sleeps, runs as fast as the machine
 // allows. With a window or offscreen context (SDL, GL ES 3), frames use the same fixed
-// dt so every run replays exactly; a window also paces itself to the display.
+// dt so every run replays exactly; a window also paces itself to the display (vsync,
+// or a timer at fps when vsync is not there). Auto picks a window when DISPLAY or
+// WAYLAND_DISPLAY is set, else offscreen. The screen stays width x height pixels; a
+// window shows it scaled to fit, and its mouse and touch events feed the engine's
+// input unless an override source is set. Sound (SDL2_mixer) plays with a window only,
+// and only when a device opens; otherwise NullAudio keeps time silently.
+// One runner with video at a time.
 // The caller decides when to stop (a frame budget, or its own predicate).
 // Does NOT: parse the command line, or know any game.
 #pragma once
@@ -27,6 +33,9 @@ struct RunnerOptions {
   std::optional<int64_t> frames;  // stop after this many frames
   int width = 720;
   int height = 1280;
+  // The window's size in points; 0 means half the screen's (360 x 640).
+  int windowWidth = 0;
+  int windowHeight = 0;
 };
 
 class Runner {

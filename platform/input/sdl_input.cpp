@@ -1,0 +1,93 @@
+#include "platform/input/sdl_input.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+namespace eng {
+
+void SdlInput::SetGeometry(Vec2 windowSize, Vec2 screenSize) {
+  window_ = windowSize;
+  screen_ = screenSize;
+}
+
+Vec2 SdlInput::WindowToScreen(Vec2 p, Vec2 win, Vec2 screen) {
+  if (win.x <= 0 || win.y <= 0 || screen.x <= 0 || screen.y <= 0) return Vec2(0);
+  const float scale = std::min(win.x / screen.x, win.y / screen.y);
+  const Vec2 shown = screen * scale;
+  const Vec2 offset = (win - shown) * 0.5f;
+  Vec2 s((p.x - offset.x) / scale, screen.y - (p.y - offset.y) / scale);
+  return glm::clamp(s, Vec2(0), screen);
+}
+
+void SdlInput::Press(Vec2 at) {
+  state_.position = at;
+  if (!state_.down) pressedSincePoll_ = true;
+  state_.down = true;
+  releaseLater_ = false;
+}
+
+void SdlInput::Release(Vec2 at) {
+  state_.position = at;
+  // Released before any frame saw the press: let the next frame see it held.
+  if (pressedSincePoll_) {
+    releaseLater_ = true;
+    return;
+  }
+  state_.down = false;
+}
+
+void SdlInput::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      Press(WindowToScreen(Vec2(e.button.x, e.button.y), window_, screen_));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      if (fingers_.empty()) Release(WindowToScreen(Vec2(e.button.x, e.button.y), window_, screen_));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !fingers_.empty()) break;
+      state_.position = WindowToScreen(Vec2(e.motion.x, e.motion.y), window_, screen_);
+      break;
+    case SDL_FINGERDOWN: {
+      const Vec2 at = WindowToScreen(Vec2(e.tfinger.x, e.tfinger.y) * window_, window_, screen_);
+      if (std::find(fingers_.begin(), fingers_.end(), e.tfinger.fingerId) == fingers_.end())
+        fingers_.push_back(e.tfinger.fingerId);
+      if (fingers_.front() == e.tfinger.fingerId) Press(at);
+      break;
+    }
+    case SDL_FINGERMOTION:
+      if (!fingers_.empty() && fingers_.front() == e.tfinger.fingerId)
+        state_.position = WindowToScreen(Vec2(e.tfinger.x, e.tfinger.y) * window_, window_, screen_);
+      break;
+    case SDL_FINGERUP: {
+      auto it = std::find(fingers_.begin(), fingers_.end(), e.tfinger.fingerId);
+      if (it == fingers_.end()) break;
+      const bool primary = it == fingers_.begin();
+      fingers_.erase(it);
+      // The pointer stays down while another finger (or the mouse) still holds.
+      if (primary && fingers_.empty() && !mouseDown_)
+        Release(WindowToScreen(Vec2(e.tfinger.x, e.tfinger.y) * window_, window_, screen_));
+      break;
+    }
+    default: break;
+  }
+}
+
+PointerState SdlInput::Poll() {
+  PointerState out = state_;
+  out.touches = !fingers_.empty() ? static_cast<int>(fingers_.size()) : (out.down ? 1 : 0);
+  if (releaseLater_ && out.touches == 0) out.touches = 1;
+  pressedSincePoll_ = false;
+  if (releaseLater_) {
+    releaseLater_ = false;
+    state_.down = false;
+  }
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,43 @@
+// Pointer input from SDL window events: the left mouse button, or fingers on a touch
+// screen (the first finger is the pointer; touches counts them all). Positions are
+// converted from the window's top-left points to screen pixels with the origin at the
+// bottom left, through the letterboxed area where the frame is shown.
+//
+// A press and release that both arrive between two frames still show as one frame
+// held and the next released, so a quick tap is never lost.
+// Does NOT: read the keyboard, or poll SDL itself (the runner feeds it events).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/input/input.h"
+
+union SDL_Event;
+
+namespace eng {
+
+class SdlInput final : public InputSource {
+ public:
+  // The window's size in points and the screen's in pixels, for the mapping.
+  void SetGeometry(Vec2 windowSize, Vec2 screenSize);
+  void Handle(const SDL_Event& event);
+  PointerState Poll() override;
+
+  // A window point (origin top left) to screen pixels (origin bottom left), clamped
+  // to the screen.
+  [[nodiscard]] static Vec2 WindowToScreen(Vec2 windowPoint, Vec2 windowSize, Vec2 screenSize);
+
+ private:
+  void Press(Vec2 at);
+  void Release(Vec2 at);
+  Vec2 window_{360, 640};
+  Vec2 screen_{720, 1280};
+  PointerState state_;
+  bool mouseDown_ = false;
+  std::vector<int64_t> fingers_;  // ids in the order they touched
+  bool pressedSincePoll_ = false;
+  bool releaseLater_ = false;
+};
+
+}  // namespace eng
