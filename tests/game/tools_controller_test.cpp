@@ -347,4 +347,15 @@ TEST_F(ToolsControllerTest, TheClampKeepsATweenedOrDraggedToolInsideTheBox) {
   EXPECT_TRUE(Near(Tool(Tools::Tweezer).position(), {5, 5, 0}));
 }
 
+TEST_F(ToolsControllerTest, TheDelayedShrinkTakesScaleChangeOffTheToolAfter2s) {
+  Frame();
+  tools->ScaleChange = {0.25f, 0.5f, 0};
+  tools->toolsSelection(Tools::Tweezer, true);
+  ASSERT_TRUE(tools->StartCoroutine("Delayed"));
+  Seconds(1.9);
+  EXPECT_EQ(Tool(Tools::Tweezer).localScale(), Vec3(1));
+  Seconds(0.2);
+  EXPECT_EQ(Tool(Tools::Tweezer).localScale(), Vec3(0.75f, 0.5f, 1));
+}
+
 }  // namespace
