@@ -72,6 +72,12 @@ struct Salon {
   std::shared_ptr<eng::Sprite> womanPicture, manPicture;
 };
 
+// The gap between two angles in degrees, the short way round.
+inline float AngleGap(float a, float b) {
+  float d = eng::WrapDegrees(a - b);
+  return d > 180 ? 360 - d : d;
+}
+
 inline const std::vector<std::string> kNames{"Ayesha", "Sara", "Hina", "Ali", "Bilal", "Omar"};
 inline const std::vector<std::string> kCaptions{"New piercing!", "Feeling fresh", "Salon day"};
 
@@ -102,7 +108,7 @@ inline eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int c, con
 }
 
 class SalonTest : public ::testing::Test {
- protected:
+ public:  // table cases reach into the fixture
   SalonTest() {
     ResetStatics();
     previousStore_ = eng::Preferences::SetCurrent(eng::Preferences::InMemory());
@@ -131,6 +137,12 @@ class SalonTest : public ::testing::Test {
     Ads_Script::ResetStaticState();
     AdsNetworkScript::ResetStaticState();
     VisitEvents::Reset();
+  }
+
+  // A fresh process's statics; the music node lives on (it is made once per run).
+  void NewProcess() {
+    ResetStatics();
+    AudioManager::instance = music_->GetComponent<AudioManager>();
   }
 
   // Loads "Piercing" now (the runner's first scene) and seeds the random.
@@ -181,6 +193,7 @@ class SalonTest : public ::testing::Test {
     eng::Node& ads = world.CreateNode("Ads");
     auto& net = ads.AddComponent<AdsNetworkScript>();
     ads.AddComponent<Ads_Script>().ads = &net;
+    world.DontDestroyOnLoad(ads);  // made once per run, like the bootstrap's
   }
   [[nodiscard]] eng::AdNetwork& network() { return *network_; }
 

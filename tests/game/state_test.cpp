@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/state/global_values.h"
+#include "platform/runtime/engine.h"
 #include "platform/storage/preferences.h"
 #include "tests/platform/storage_test_support.h"
 
@@ -99,6 +100,31 @@ TEST(GameStateAdUnits, ComeFromTheBuildAndArePaired) {
   EXPECT_EQ(GlobalValues::bannerID2, GlobalValues::bannerID1);
   EXPECT_EQ(GlobalValues::videoID, GlobalValues::interstitialID);
   EXPECT_NE(GlobalValues::bannerID1, GlobalValues::interstitialID);
+}
+
+TEST(GameStateFlags, SurviveSceneLoadsAndResetOnlyForANewProcess) {
+  GlobalValues::ResetStaticState();
+  EXPECT_FALSE(GlobalValues::startGame);
+  EXPECT_FALSE(GlobalValues::isMusicTemplateInitialized);
+  EXPECT_FALSE(GlobalValues::adsActive);
+  eng::Engine engine;
+  eng::World& world = engine.world();
+  int builds = 0;
+  for (const char* name : {"Piercing", "Level_1"}) world.RegisterScene(name, [&](eng::World&) { ++builds; });
+  world.LoadScene("Piercing");
+  world.ApplyPendingLoad();
+  GlobalValues::startGame = GlobalValues::isMusicTemplateInitialized = GlobalValues::adsActive = true;
+  for (const char* name : {"Level_1", "Piercing", "Level_1", "Piercing"}) {
+    world.LoadScene(name);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(world.activeSceneName(), name);
+    EXPECT_TRUE(GlobalValues::startGame);
+    EXPECT_TRUE(GlobalValues::isMusicTemplateInitialized);
+    EXPECT_TRUE(GlobalValues::adsActive);
+  }
+  EXPECT_EQ(builds, 5);
+  GlobalValues::ResetStaticState();
+  EXPECT_FALSE(GlobalValues::startGame || GlobalValues::isMusicTemplateInitialized || GlobalValues::adsActive);
 }
 
 }  // namespace
