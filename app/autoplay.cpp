@@ -96,21 +96,25 @@ void Autoplay::HoldFor(int frames, eng::Vec2 at) {
   input_.Release(at);
 }
 
-void Autoplay::DragBy(eng::Vec2 worldDelta, int holdFrames) {
+void Autoplay::DragBy(const eng::Node& tool, eng::Vec2 worldDelta, int holdFrames) {
   eng::Vec2 px = glm::round(worldDelta * kPixelsPerUnit);
-  const eng::Vec2 room(eng::Screen::width - 2 * kMargin, eng::Screen::height - 2 * kMargin);
+  const eng::Vec2 screen(eng::Screen::width, eng::Screen::height);
+  const eng::Vec2 room = screen - 2 * kMargin;
+  eng::Vec2 finger = ScreenOf(tool);  // a player puts the finger on the tool
   while (px != eng::Vec2(0)) {
     eng::Vec2 part = glm::clamp(px, -room, room);
     px -= part;
-    // Start where the whole stroke stays on screen.
-    eng::Vec2 start = glm::round(ScreenCentre() - part * 0.5f);
-    start = glm::clamp(start, eng::Vec2(kMargin), eng::Vec2(eng::Screen::width, eng::Screen::height) - kMargin);
+    // Start on the tool where the whole stroke stays on screen, else as near as it can.
+    eng::Vec2 lo = eng::Vec2(kMargin) - glm::min(part, eng::Vec2(0));
+    eng::Vec2 hi = screen - kMargin - glm::max(part, eng::Vec2(0));
+    eng::Vec2 start = glm::round(glm::clamp(finger, lo, hi));
     input_.Press(start);
     int steps = std::max(1, static_cast<int>(std::ceil(glm::length(part) / kFingerStep)));
     for (int i = 1; i <= steps; ++i) input_.Hold(glm::round(start + part * (float(i) / steps)));
     eng::Vec2 end = glm::round(start + part);
     for (int i = 0; i < holdFrames; ++i) input_.Hold(end);  // let fixed steps see the pose
     input_.Release(end);
+    finger = end;
   }
   Idle(2);
 }
@@ -186,7 +190,7 @@ void Autoplay::PlanHighlight() {
   if (!Settled(*tool) || tool->childCount() == 0) return;
   eng::Node& point = *attach->parent();
   eng::Vec2 d = XY(point.position()) - XY(tool->child(0).position());
-  DragBy(d, 6);
+  DragBy(*tool, d, 6);
 }
 
 void Autoplay::PlanPierce() {
@@ -206,7 +210,7 @@ void Autoplay::PlanPierce() {
     Idle(10);  // on the point: the lock comes once the tool is ready
     return;
   }
-  DragBy(d, 4);
+  DragBy(*tool, d, 4);
 }
 
 void Autoplay::PlanSwipe() {
@@ -270,7 +274,7 @@ void Autoplay::PlanRemover() {
   }
   eng::Node* spot = task.selectedPoint.get();
   if (!spot || !Settled(*tool)) return;
-  DragBy(XY(spot->position()) - XY(tool->position()), 2);
+  DragBy(*tool, XY(spot->position()) - XY(tool->position()), 2);
 }
 
 void Autoplay::PlanStrip() {
@@ -287,7 +291,7 @@ void Autoplay::PlanStrip() {
   if (!place || place->childCount() == 0 || !Settled(*tool)) return;
   int i = place->siblingIndex();
   if (i < 0 || static_cast<size_t>(i) >= tool->childCount()) return;
-  DragBy(XY(place->child(0).position()) - XY(tool->child(i).position()), 2);
+  DragBy(*tool, XY(place->child(0).position()) - XY(tool->child(i).position()), 2);
 }
 
 void Autoplay::PlanBottle() {
@@ -302,7 +306,7 @@ void Autoplay::PlanBottle() {
     Idle(30);  // washing: stay on the patch
     return;
   }
-  DragBy(d, 2);
+  DragBy(bottle, d, 2);
 }
 
 void Autoplay::PlanClipper() {
@@ -316,7 +320,7 @@ void Autoplay::PlanClipper() {
     eng::Node& patch = patches.child(static_cast<long long>(i));
     auto* box = patch.GetComponent<eng::BoxCollider>();
     if (box && box->enabled() && patch.activeInHierarchy()) {
-      DragBy(XY(patch.position()) - XY(clipper.position()), 4);
+      DragBy(clipper, XY(patch.position()) - XY(clipper.position()), 4);
       return;
     }
   }

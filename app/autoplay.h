@@ -45,8 +45,9 @@ class Autoplay {
 
   bool Settled(const eng::Node& node);
   void Tap(eng::Vec2 at);
-  // Drags by world delta d (x, y) in strokes that stay on screen.
-  void DragBy(eng::Vec2 worldDelta, int holdFrames = 4);
+  // Drags tool by a world delta (x, y): strokes that start on the tool's screen
+  // position and stay on screen.
+  void DragBy(const eng::Node& tool, eng::Vec2 worldDelta, int holdFrames = 4);
   void HoldFor(int frames, eng::Vec2 at);
   void Swipe(int frames);
   void Idle(int frames);

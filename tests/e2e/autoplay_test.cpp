@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -130,6 +131,18 @@ TEST_P(AutoplayVisits, TwoVisitsPlayFromLoadToRestart) {
   }
   EXPECT_EQ(Stored(dir, "GameLevel", -1), 2);
   EXPECT_EQ(Stored(dir, "LevelNum", 1), 1);
+  // The first restart showed a full-screen ad, which the autoplay closed with its button
+  // before the second visit began.
+  auto at = [&](const std::string& text) {
+    return std::find(run.lines.begin(), run.lines.end(), text) - run.lines.begin();
+  };
+  const auto opened = at("log info HandleInterstitialOpened event received");
+  const auto closed = at("log info HandleInterstitialClosed event received");
+  const auto secondVisit = std::find_if(run.lines.begin(), run.lines.end(), [&, n = 0](const std::string& l) mutable {
+                             return l.rfind("visit ", 0) == 0 && ++n == 2;
+                           }) - run.lines.begin();
+  EXPECT_LT(opened, closed);
+  EXPECT_LT(closed, secondVisit);
   fs::remove_all(dir);
 }
 

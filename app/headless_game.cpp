@@ -1,0 +1,78 @@
+#include "app/headless_game.h"
+
+#include "content/content.h"
+#include "game/salon/cam_controller.h"
+#include "game/salon/character_selection.h"
+#include "game/salon/manager.h"
+#include "game/salon/visit_events.h"
+#include "game/shell/ads_network_script.h"
+#include "game/shell/ads_script.h"
+#include "game/shell/audio_manager.h"
+#include "game/state/global_values.h"
+#include "platform/storage/preferences.h"
+
+namespace app {
+namespace {
+constexpr int kFrameBudgetPerVisit = 60 * 120;
+
+void ResetProcessState() {
+  Manager::ResetStaticState();
+  CharacterSelection::ResetStaticState();
+  CamController::ResetStaticState();
+  AudioManager::ResetStaticState();
+  Ads_Script::ResetStaticState();
+  AdsNetworkScript::ResetStaticState();
+  GlobalValues::ResetStaticState();
+  VisitEvents::Reset();
+  eng::Preferences::SetCurrent(eng::Preferences::InMemory());
+}
+}  // namespace
+
+HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn) {
+  ResetProcessState();
+  Manager::isEvenTurn = evenTurn;
+  eng::Engine::Options options;
+  options.seed = seed;
+  engine_ = std::make_unique<eng::Engine>(std::move(options));
+  ads_.Install(*engine_);
+  content::RegisterContent(engine_->world());
+  player_.emplace(*engine_, visits, kFrameBudgetPerVisit);
+  player_->closeButton = [this]() -> std::optional<eng::Vec2> {
+    if (!ads_.IsInterstitialShowing()) return std::nullopt;
+    return ads_.CloseButtonRect().center();
+  };
+  engine_->input().SetSource(&player_->input());
+  VisitEvents::onVisit = [this](int customer, std::string_view job) {
+    customer_ = customer;
+    job_ = job;
+    player_->OnVisit(job_);
+  };
+  VisitEvents::onPost = [this](const std::string& name, int likes) {
+    ++posts_;
+    postName_ = name;
+    postLikes_ = likes;
+    player_->OnPost();
+  };
+  engine_->world().OnSceneLoaded([this](const std::string&) { player_->OnSceneLoaded(); });
+  engine_->world().LoadScene("Piercing");
+  engine_->world().ApplyPendingLoad();
+}
+
+HeadlessGame::~HeadlessGame() {
+  VisitEvents::Reset();
+  engine_.reset();
+}
+
+bool HeadlessGame::Step() {
+  engine_->Frame(kDt);
+  player_->Step();
+  return !player_->done() && !player_->failed();
+}
+
+bool HeadlessGame::Play() {
+  while (Step()) {
+  }
+  return player_->done();
+}
+
+}  // namespace app

@@ -1,0 +1,54 @@
+// A whole game in one process without video: engine, ad network, content and the
+// autoplay, stepped frame by frame. For tests and benchmarks that play real visits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/autoplay.h"
+#include "platform/runtime/engine.h"
+#include "platform/services/ads.h"
+
+namespace app {
+
+class HeadlessGame {
+ public:
+  static constexpr float kDt = 1.0f / 60;
+
+  // Resets every cross-scene static to a fresh process's, with in-memory preferences.
+  // evenTurn false makes the first visit a task draw instead of a piercing.
+  HeadlessGame(uint64_t seed, int visits, bool evenTurn = true);
+  ~HeadlessGame();
+  HeadlessGame(const HeadlessGame&) = delete;
+  HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+  // One frame and the autoplay's next move; false once the visits are done or stuck.
+  bool Step();
+  // Plays until the visits have reached their restart; false if one got stuck.
+  bool Play();
+
+  [[nodiscard]] eng::Engine& engine() { return *engine_; }
+  [[nodiscard]] Autoplay& player() { return *player_; }
+  [[nodiscard]] eng::AdNetwork& ads() { return ads_; }
+  // The job the director drew for the latest visit ("" before the first StartGame).
+  [[nodiscard]] const std::string& job() const { return job_; }
+  [[nodiscard]] int customer() const { return customer_; }
+  // Posts whose like counter has run to its end, and the last one's figures.
+  [[nodiscard]] int posts() const { return posts_; }
+  [[nodiscard]] const std::string& postName() const { return postName_; }
+  [[nodiscard]] int postLikes() const { return postLikes_; }
+
+ private:
+  eng::AdNetwork ads_;  // outlives the engine: the scene's ad views unbind from it
+  std::unique_ptr<eng::Engine> engine_;
+  std::optional<Autoplay> player_;
+  std::string job_;
+  int customer_ = -1;
+  int posts_ = 0;
+  std::string postName_;
+  int postLikes_ = 0;
+};
+
+}  // namespace app
