@@ -560,8 +560,8 @@ TEST_F(AdsGame, AdsCallingSendsTheMessageToTheAdsNode) {
     cap.Clear();
     (calling.*call)();  // no "Ads" node yet: nothing happens
     EXPECT_EQ(cap.lines().size(), 0u);
-    LoadSalon();
     eng::Ref<AdsCalling> ref = &calling;
+    LoadSalon();
     EXPECT_FALSE(ref.alive()) << "the scene load replaced the button";
     AdsCalling& again = world().CreateNode("Button").AddComponent<AdsCalling>();
     RunUntilTime(2);
