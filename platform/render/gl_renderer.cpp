@@ -505,8 +505,19 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, int width, int he
   for (const Item& it : opaque) world.Guard(nullptr, "render", [&] { DrawMesh(*it.r, viewProj); });
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // Each see-through shape shows its nearest surface only: depth first, then colour.
+  for (const Item& it : blended) {
+    world.Guard(nullptr, "render", [&] {
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glDepthMask(GL_TRUE);
+      DrawMesh(*it.r, viewProj);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glDepthMask(GL_FALSE);
+      DrawMesh(*it.r, viewProj);
+    });
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_FALSE);
-  for (const Item& it : blended) world.Guard(nullptr, "render", [&] { DrawMesh(*it.r, viewProj); });
 
   const float pointScale = kParticleSize * static_cast<float>(height) / (2 * std::tan(fov * 0.5f));
   std::vector<Vec3> points;

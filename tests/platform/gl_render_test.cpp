@@ -1,0 +1,465 @@
+// The GL ES 3 backend on a real offscreen context (SDL's offscreen driver, Mesa's
+// llvmpipe): scene, UI, text, render textures and blend shapes checked pixel by pixel;
+// the SDL input mapping and the SDL2_mixer backend on SDL's dummy audio driver.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "platform/audio/sdl_audio.h"
+#include "platform/input/sdl_input.h"
+#include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/renderers.h"
+#include "platform/runtime/runner.h"
+#include "platform/ui/ui.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa and the EGL loader keep a few allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libEGL\nleak:libGLX\nleak:libgallium\nleak:libglapi\nleak:dri\nleak:libLLVM\nleak:libdbus\n"
+         "leak:SDL_GL_LoadLibrary\nleak:SDL_VideoInit\n";
+}
+#endif
+
+namespace {
+
+using eng::Color;
+using eng::Vec2;
+using eng::Vec3;
+
+constexpr Color kBackground{0.1f, 0.2f, 0.3f, 1};
+constexpr Color kRed{1, 0, 0, 1};
+
+eng::MeshPtr Box() {
+  auto m = std::make_shared<eng::Mesh>();
+  m->name = "box";
+  auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
+    auto base = static_cast<uint32_t>(m->positions.size());
+    for (Vec3 p : {a, b, c, d}) {
+      m->positions.push_back(p);
+      m->normals.push_back(n);
+    }
+    m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  };
+  const float h = 0.5f;
+  quad({-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {0, 0, -1});
+  quad({-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
+  quad({-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h}, {0, 1, 0});
+  quad({-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+  quad({-h, -h, -h}, {-h, h, -h}, {-h, h, h}, {-h, -h, h}, {-1, 0, 0});
+  quad({h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}, {1, 0, 0});
+  return m;
+}
+
+// A unit square facing the camera whose shape 0 lifts the top edge by one unit.
+eng::MeshPtr Flap() {
+  auto m = std::make_shared<eng::Mesh>();
+  m->name = "flap";
+  m->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+  m->normals.assign(4, Vec3(0, 0, -1));
+  m->indices = {0, 1, 2, 0, 2, 3};
+  m->blendShapes.push_back({"lift", {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}}});
+  return m;
+}
+
+struct Rgba {
+  int r, g, b, a;
+};
+Rgba At(const eng::Image& img, int x, int y) {
+  const uint8_t* p = img.pixel(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+int Byte(float c) { return static_cast<int>(std::lround(c * 255)); }
+bool Near(Rgba p, Color c, int tol = 3) {
+  return std::abs(p.r - Byte(c.r)) <= tol && std::abs(p.g - Byte(c.g)) <= tol && std::abs(p.b - Byte(c.b)) <= tol;
+}
+::testing::AssertionResult IsBackground(Rgba p, Color bg = kBackground) {
+  if (Near(p, bg)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel " << p.r << "," << p.g << "," << p.b << " is not the background";
+}
+::testing::AssertionResult IsLitRed(Rgba p) {
+  if (p.r > 140 && p.g < 10 && p.b < 10 && p.a == 255) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel " << p.r << "," << p.g << "," << p.b << "," << p.a << " is not lit red";
+}
+
+class GlRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::RunnerOptions o;
+    o.video = eng::VideoMode::Offscreen;
+    runner_ = std::make_unique<eng::Runner>(o);
+    eng::log::Capture quiet;
+    if (runner_->Open() != eng::VideoMode::Offscreen) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
+    eng::World& w = world();
+    camNode_ = &w.CreateNode("Main Camera");
+    camNode_->SetTag("MainCamera");
+    camNode_->SetPosition({0, 0, -5});
+    camera_ = &camNode_->AddComponent<eng::Camera>();
+    camera_->background = kBackground;
+    boxNode_ = &w.CreateNode("Box");
+    boxNode_->SetLocalScale(Vec3(2));
+    box_ = &boxNode_->AddComponent<eng::MeshRenderer>();
+    box_->mesh = Box();
+    box_->color = kRed;
+  }
+  void TearDown() override {
+    eng::Renderer::active.reset();
+    runner_.reset();
+  }
+  eng::World& world() { return runner_->engine().world(); }
+  // One frame through the runner's loop, then the screen.
+  eng::Image Frame() {
+    runner_->Run([] { return false; });
+    return runner_->Screenshot();
+  }
+  eng::Node& UiNode(eng::Node& canvas, const char* name, Vec2 at, Vec2 size) {
+    eng::Node& n = world().CreateNode(name, &canvas);
+    n.SetPosition(Vec3(at, 0));
+    n.AddComponent<eng::RectTransform>().size = size;
+    return n;
+  }
+  Vec2 ScreenOf(Vec3 world) const {
+    Vec3 s = camera_->WorldToScreenPoint(world);
+    return {s.x, s.y};
+  }
+
+  std::unique_ptr<eng::Runner> runner_;
+  eng::Node* camNode_ = nullptr;
+  eng::Camera* camera_ = nullptr;
+  eng::Node* boxNode_ = nullptr;
+  eng::MeshRenderer* box_ = nullptr;
+};
+
+TEST_F(GlRender, DrawsTheBoxTheUiAndTextOverTheBackground) {
+  eng::Node& canvas = world().CreateNode("Canvas");
+  canvas.AddComponent<eng::Canvas>();
+  UiNode(canvas, "Panel", {600, 1150}, {100, 100}).AddComponent<eng::UiImage>().color = {0, 1, 0, 1};
+  auto& label = UiNode(canvas, "Label", {200, 200}, {300, 80}).AddComponent<eng::Text>();
+  label.text = "Hello";
+  label.fontSize = 48;
+  label.color = {1, 1, 1, 1};
+
+  const eng::Image img = Frame();
+  ASSERT_EQ(img.width, 720);
+  ASSERT_EQ(img.height, 1280);
+  EXPECT_TRUE(IsLitRed(At(img, 360, 640)));
+  EXPECT_TRUE(IsBackground(At(img, 20, 640)));
+  EXPECT_TRUE(IsBackground(At(img, 360, 1000)));
+  EXPECT_TRUE(Near(At(img, 600, 1150), {0, 1, 0, 1}, 1));
+  EXPECT_TRUE(IsBackground(At(img, 600, 1210)));  // above the panel's top edge
+
+  int lit = 0, outside = 0;
+  for (int y = 160; y < 240; ++y)
+    for (int x = 50; x < 350; ++x)
+      if (!Near(At(img, x, y), kBackground, 40)) ++lit;
+  for (int y = 250; y < 320; ++y)
+    for (int x = 50; x < 350; ++x)
+      if (!Near(At(img, x, y), kBackground, 40)) ++outside;
+  EXPECT_GT(lit, 300) << "the label's glyphs";
+  EXPECT_EQ(outside, 0);
+}
+
+struct Hidden {
+  const char* name;
+  bool disableRenderer, deactivateNode;
+};
+
+class GlRenderHidden : public GlRender, public ::testing::WithParamInterface<Hidden> {};
+
+TEST_P(GlRenderHidden, SkipsDisabledRenderersAndInactiveNodes) {
+  if (GetParam().disableRenderer) box_->SetEnabled(false);
+  if (GetParam().deactivateNode) boxNode_->SetActive(false);
+  EXPECT_TRUE(IsBackground(At(Frame(), 360, 640)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlRenderHidden,
+                         ::testing::Values(Hidden{"RendererDisabled", true, false}, Hidden{"NodeInactive", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlRender, BlendsSeeThroughColoursOverWhatIsBehind) {
+  box_->color = {1, 0, 0, 0.5f};
+  const Rgba p = At(Frame(), 360, 640);
+  EXPECT_GT(p.r, 80);
+  EXPECT_NEAR(p.b, Byte(kBackground.b) / 2, 4);  // half the background shows through
+  EXPECT_EQ(p.a, 255);
+}
+
+TEST_F(GlRender, CameraRendersIntoItsTextureAndReadPixelsReadsTheActiveTarget) {
+  eng::Node& photoNode = world().CreateNode("PhotoCamera");
+  photoNode.SetPosition({0, 0, -5});
+  auto& photo = photoNode.AddComponent<eng::Camera>();
+  photo.background = {0.9f, 0.9f, 0.2f, 1};
+  photo.targetTexture = std::make_shared<eng::RenderTexture>(64, 48);
+  Frame();  // the screen has its own frame first
+
+  photo.Render();
+  eng::Renderer::active = photo.targetTexture;
+  const eng::Image shot = eng::Renderer::Current()->ReadPixels(0, 0, 64, 48);
+  ASSERT_EQ(shot.width, 64);
+  ASSERT_EQ(shot.height, 48);
+  EXPECT_TRUE(IsLitRed(At(shot, 32, 24)));
+  EXPECT_TRUE(IsBackground(At(shot, 1, 24), photo.background));
+  EXPECT_EQ(shot.rgba, photo.targetTexture->pixels.rgba);
+
+  // A rectangle hanging off the target: what lies outside stays blank.
+  const eng::Image corner = eng::Renderer::Current()->ReadPixels(-4, -4, 8, 8);
+  ASSERT_EQ(corner.width, 8);
+  EXPECT_EQ(At(corner, 1, 1).a, 0);
+  EXPECT_TRUE(IsBackground(At(corner, 6, 6), photo.background));
+  EXPECT_TRUE(eng::Renderer::Current()->ReadPixels(0, 0, -3, 5).empty());
+
+  eng::Renderer::active.reset();
+  EXPECT_TRUE(IsLitRed(At(eng::Renderer::Current()->ReadPixels(360, 640, 1, 1), 0, 0)))
+      << "with no active target the screen is read";
+}
+
+struct Lift {
+  float weight;
+  bool covered;  // a point 0.75 units above the flap's centre
+};
+
+class GlRenderBlendShape : public GlRender, public ::testing::WithParamInterface<Lift> {};
+
+TEST_P(GlRenderBlendShape, WeightsMoveTheSilhouette) {
+  boxNode_->SetActive(false);
+  eng::Node& n = world().CreateNode("Flap");
+  auto& flap = n.AddComponent<eng::SkinnedMesh>();
+  flap.mesh = Flap();
+  flap.color = kRed;
+  Frame();  // drawn once at rest, so the weight must reach the uploaded mesh
+  flap.SetBlendShapeWeight(0, GetParam().weight);
+  const eng::Image img = Frame();
+  const Vec2 probe = ScreenOf({0, 0.75f, 0});
+  const Vec2 centre = ScreenOf({0, 0, 0});
+  EXPECT_TRUE(IsLitRed(At(img, int(centre.x), int(centre.y))));
+  const Rgba p = At(img, int(probe.x), int(probe.y));
+  if (GetParam().covered) {
+    EXPECT_TRUE(IsLitRed(p));
+  } else {
+    EXPECT_TRUE(IsBackground(p));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, GlRenderBlendShape,
+                         ::testing::Values(Lift{0, false}, Lift{15, false}, Lift{40, true}, Lift{100, true}));
+
+TEST_F(GlRender, ParticlesShowAsPoints) {
+  boxNode_->SetActive(false);
+  eng::Node& n = world().CreateNode("Spray");
+  auto& ps = n.AddComponent<eng::ParticleSystem>();
+  ps.color = {1, 1, 1, 1};
+  ps.Play();
+  const eng::Image img = Frame();
+  ASSERT_FALSE(ps.particles().empty());
+  const Vec2 at = ScreenOf(ps.particles().front().position);
+  EXPECT_FALSE(IsBackground(At(img, int(at.x), int(at.y))));
+}
+
+TEST_F(GlRender, OverlayDrawingLandsOnTopOfTheFrame) {
+  runner_->engine().AddRenderHook([] {
+    eng::Renderer& r = *eng::Renderer::Current();
+    r.DrawRect({0, 0}, {100, 100}, {0, 0, 1, 1});
+    eng::Image checker(2, 1);
+    checker.pixel(0, 0)[0] = 255, checker.pixel(0, 0)[3] = 255;
+    checker.pixel(1, 0)[1] = 255, checker.pixel(1, 0)[3] = 255;
+    r.DrawImage({300, 600}, {420, 680}, checker);
+    r.DrawText({500, 20}, "Ad", 40, {1, 1, 1, 1});
+  });
+  const eng::Image img = Frame();
+  EXPECT_TRUE(Near(At(img, 50, 50), {0, 0, 1, 1}, 1));
+  EXPECT_TRUE(Near(At(img, 305, 640), {1, 0, 0, 1}, 2)) << "the image's left pixel";
+  EXPECT_TRUE(Near(At(img, 415, 640), {0, 1, 0, 1}, 2)) << "the image's right pixel";
+  const Vec2 box = eng::Renderer::Current()->MeasureText("Ad", 40);
+  EXPECT_GT(box.x, 20);
+  EXPECT_GT(box.y, 30);
+  int lit = 0;
+  for (int y = 20; y < 20 + int(box.y); ++y)
+    for (int x = 500; x < 500 + int(box.x); ++x) lit += At(img, x, y).r > 200 && At(img, x, y).b > 200;
+  EXPECT_GT(lit, 50);
+}
+
+TEST_F(GlRender, ChangingTextDoesNotGrowTheCacheWithoutBound) {
+  eng::Node& canvas = world().CreateNode("Canvas");
+  canvas.AddComponent<eng::Canvas>();
+  auto& counter = UiNode(canvas, "Likes", {360, 300}, {300, 60}).AddComponent<eng::Text>();
+  auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Current());
+  ASSERT_NE(gl, nullptr);
+  for (int i = 0; i < 400; ++i) {
+    counter.text = std::to_string(100000 + i);
+    runner_->engine().Frame(1.0f / 60);
+  }
+  EXPECT_LT(gl->cachedTexts(), 250u);
+}
+
+TEST(GlRunner, WithoutVideoTheScreenshotIsBlankOfScreenSize) {
+  eng::Runner runner(eng::RunnerOptions{});
+  EXPECT_EQ(runner.Open(), eng::VideoMode::None);
+  runner.Run([] { return false; });
+  const eng::Image shot = runner.Screenshot();
+  EXPECT_EQ(shot.width, eng::Screen::width);
+  EXPECT_EQ(shot.height, eng::Screen::height);
+  EXPECT_EQ(eng::Screen::width, 720);
+  EXPECT_EQ(eng::Screen::height, 1280);
+}
+
+TEST(GlRunner, LetterboxCentresTheFrame) {
+  struct Case {
+    int ww, wh;
+    eng::GlRenderer::Viewport want;
+  } cases[] = {{360, 640, {0, 0, 360, 640}}, {720, 640, {180, 0, 360, 640}}, {360, 1000, {0, 180, 360, 640}}};
+  for (const Case& c : cases) {
+    auto v = eng::GlRenderer::Letterbox(c.ww, c.wh, 720, 1280);
+    EXPECT_EQ(v.x, c.want.x);
+    EXPECT_EQ(v.y, c.want.y);
+    EXPECT_EQ(v.width, c.want.width);
+    EXPECT_EQ(v.height, c.want.height);
+  }
+}
+
+// ---- SDL input ----
+
+TEST(SdlInputMapping, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
+  struct Case {
+    Vec2 window, point, screen;
+  } cases[] = {
+      {{360, 640}, {0, 0}, {0, 1280}},      {{360, 640}, {360, 640}, {720, 0}},
+      {{360, 640}, {180, 320}, {360, 640}}, {{720, 640}, {180, 0}, {0, 1280}},  // letterboxed
+      {{720, 640}, {10, 320}, {0, 640}},                                       // in the bar: clamped
+  };
+  for (const Case& c : cases) {
+    const Vec2 s = eng::SdlInput::WindowToScreen(c.point, c.window, {720, 1280});
+    EXPECT_NEAR(s.x, c.screen.x, 1e-3) << c.point.x << "," << c.point.y;
+    EXPECT_NEAR(s.y, c.screen.y, 1e-3) << c.point.x << "," << c.point.y;
+  }
+}
+
+SDL_Event MouseButton(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.which = 0;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+TEST(SdlInputEvents, AQuickClickBetweenFramesIsStillSeen) {
+  eng::SdlInput in;
+  in.SetGeometry({360, 640}, {720, 1280});
+  in.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 90, 160));
+  in.Handle(MouseButton(SDL_MOUSEBUTTONUP, 90, 160));
+  eng::PointerState a = in.Poll();
+  EXPECT_TRUE(a.down);
+  EXPECT_EQ(a.touches, 1);
+  EXPECT_EQ(a.position, Vec2(180, 960));
+  eng::PointerState b = in.Poll();
+  EXPECT_FALSE(b.down);
+  EXPECT_EQ(b.touches, 0);
+}
+
+TEST(SdlInputEvents, FingersCountAndTheFirstOneLeads) {
+  eng::SdlInput in;
+  in.SetGeometry({360, 640}, {720, 1280});
+  in.Handle(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+  in.Handle(Finger(SDL_FINGERDOWN, 9, 0.1f, 0.1f));
+  eng::PointerState s = in.Poll();
+  EXPECT_TRUE(s.down);
+  EXPECT_EQ(s.touches, 2);
+  EXPECT_EQ(s.position, Vec2(360, 640));
+  in.Handle(Finger(SDL_FINGERMOTION, 7, 0.25f, 0.75f));
+  in.Handle(Finger(SDL_FINGERUP, 9, 0.1f, 0.1f));
+  s = in.Poll();
+  EXPECT_TRUE(s.down);
+  EXPECT_EQ(s.touches, 1);
+  EXPECT_EQ(s.position, Vec2(180, 320));
+  in.Handle(Finger(SDL_FINGERUP, 7, 0.25f, 0.75f));
+  s = in.Poll();
+  EXPECT_FALSE(s.down);
+  EXPECT_EQ(s.touches, 0);
+}
+
+// ---- SDL2_mixer, on SDL's dummy audio driver ----
+
+class SdlAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    auto audio = eng::SdlAudio::Open("dummy", &why);
+    if (!audio) GTEST_SKIP() << "no dummy audio device: " << why;
+    audio_ = audio.get();
+    eng::Engine::Options o;
+    o.audio = std::move(audio);
+    engine_ = std::make_unique<eng::Engine>(std::move(o));
+    eng::Node& n = engine_->world().CreateNode("Speaker");
+    source_ = &n.AddComponent<eng::AudioSource>();
+    source_->clip = Tone(0.1);
+  }
+  static eng::AudioClipPtr Tone(double seconds) {
+    auto clip = std::make_shared<eng::AudioClip>();
+    clip->sampleRate = 22050;
+    clip->samples.resize(static_cast<size_t>(seconds * clip->sampleRate));
+    for (size_t i = 0; i < clip->samples.size(); ++i)
+      clip->samples[i] = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * double(i) / clip->sampleRate));
+    return clip;
+  }
+  void Frames(int n) { engine_->RunFrames(n, 1.0f / 60); }
+  std::unique_ptr<eng::Engine> engine_;
+  eng::SdlAudio* audio_ = nullptr;
+  eng::AudioSource* source_ = nullptr;
+};
+
+TEST_F(SdlAudioTest, MuteSilencesWithoutStoppingAndVolumeScales) {
+  source_->loop = true;
+  source_->Play();
+  EXPECT_TRUE(audio_->ChannelPlaying(*source_));
+  EXPECT_EQ(audio_->ChannelVolume(*source_), 128);
+  source_->mute = true;
+  Frames(1);
+  EXPECT_TRUE(audio_->ChannelPlaying(*source_));
+  EXPECT_EQ(audio_->ChannelVolume(*source_), 0);
+  source_->mute = false;
+  source_->volume = 0.5f;
+  Frames(1);
+  EXPECT_EQ(audio_->ChannelVolume(*source_), 64);
+  source_->Stop();
+  EXPECT_FALSE(audio_->ChannelPlaying(*source_));
+  EXPECT_EQ(source_->channel, -1);
+}
+
+TEST_F(SdlAudioTest, LoopingKeepsPlayingAndAOneShotEnds) {
+  source_->loop = true;
+  source_->Play();
+  Frames(30);  // three times the clip
+  EXPECT_TRUE(source_->isPlaying());
+  source_->loop = false;
+  source_->Play();
+  Frames(12);
+  EXPECT_FALSE(source_->isPlaying());
+}
+
+TEST_F(SdlAudioTest, DestroyingTheSourceStopsItsChannel) {
+  source_->loop = true;
+  source_->Play();
+  const int channel = source_->channel;
+  ASSERT_GE(channel, 0);
+  engine_->world().DestroyImmediate(source_->node());
+  Frames(1);
+  EXPECT_EQ(Mix_Playing(channel), 0);
+}
+
+}  // namespace
