@@ -148,7 +148,7 @@ eng::Node& BuildBeard(eng::World& w, eng::Node& model, int i) {
   eng::Node& stubble = MakeNode(w, "Stubble", &beard);
   if (male)
     MakeShape(w, "Shadow", &stubble, meshes::Sphere(), Darker(look.hair, 0.8f),
-              {OnFace(r, 0, -0.15f, -0.05f), {0, 0, 0}, {2 * r * 0.9f, r * 0.6f, r}});
+              {OnFace(r, 0, -0.19f, -0.07f), {0, 0, 0}, {2 * r * 0.75f, r * 0.4f, r * 0.9f}});
   eng::Node& patches = MakeNode(w, "Patches", &beard);
   const Vec3 spots[] = {OnFace(r, -0.15f, -0.11f), OnFace(r, 0.15f, -0.11f), OnFace(r, -0.09f, -0.18f),
                         OnFace(r, 0.09f, -0.18f),  OnFace(r, -0.03f, -0.215f), OnFace(r, 0.03f, -0.215f)};

@@ -34,7 +34,7 @@ eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int customer) {
   eng::Node& set = MakeNode(w, "ReferenceSet" + std::to_string(customer), parent);
   eng::Node& cameras = MakeNode(w, "Cameras", &set);
   const CameraShot shots[] = {
-      {"Opening", {-1.3f, 2.9f, -6.8f}, {-2.6f, 1.6f, -1.8f}, 60},
+      {"Opening", {-0.9f, 2.8f, -6.6f}, {-2.3f, 1.7f, -1.6f}, 60},
       {"Face", head + Vec3(0, -0.09f, -1.5f), head + Vec3(0, -0.1f, 0), 60},
       {"RightEye", rightEye + Vec3(0, -0.04f, -0.8f), rightEye + Vec3(0, -0.03f, 0), 60},
       {"LeftEye", leftEye + Vec3(0, -0.04f, -0.8f), leftEye + Vec3(0, -0.03f, 0), 60},

@@ -46,7 +46,7 @@ inline constexpr CustomerLook kCustomerLooks[kCustomers] = {
 
 // Screen layout (pixels, origin bottom left) of a 720 x 1280 portrait screen.
 inline constexpr eng::Vec2 kStartButton{360, 260};
-inline constexpr eng::Vec2 kHintPanel{360, 1150};
+inline constexpr eng::Vec2 kHintPanel{360, 1120};  // just below a top banner
 inline constexpr eng::Vec2 kRestartButton{360, 170};
 
 }  // namespace content::layout

@@ -37,6 +37,7 @@ eng::Node& BuildMusicNode(eng::World& w, eng::Node* parent) {
 eng::Node& BuildAdsNode(eng::World& w, eng::Node* parent) {
   eng::Node& root = MakeNode(w, "Ads", parent);
   auto& network = root.AddComponent<AdsNetworkScript>();
+  network.EnableTestAds = AdsNetworkScript::kShippedEnableTestAds;  // the build decides
   root.AddComponent<Ads_Script>().ads = &network;
   return root;
 }

@@ -34,8 +34,9 @@ eng::Node& Tool(eng::World& w, eng::Node& tray, const char* name, int slot, bool
 eng::Node& BuildHighlighter(eng::World& w, eng::Node& tray) {
   eng::Node& tool = Tool(w, tray, "Highlighter", 0, true);
   MakeNode(w, "Tip", &tool);
+  // Held like a pen: the body leans back to the lower right, towards the player.
   MakeShape(w, "Body", &tool, meshes::Cylinder(), {0.95f, 0.85f, 0.15f, 1},
-            {{0.0f, 0.0f, -0.09f}, {90, 0, 0}, {0.02f, 0.16f, 0.02f}});
+            {{0.045f, -0.045f, -0.064f}, {-125.5f, 0, -30.3f}, {0.02f, 0.16f, 0.02f}});
   MakeShape(w, "Nib", &tool, meshes::Sphere(), {0.1f, 0.1f, 0.1f, 1}, {{0, 0, -0.008f}, {0, 0, 0}, Vec3(0.012f)});
   return tool;
 }

@@ -101,7 +101,7 @@ UiParts BuildUi(eng::World& w) {
   eng::Node& playPanel = MakeNode(w, "PlayPanel", &panels);
   eng::Node& hintPanel = UiNode(w, "HintPanel", &playPanel, layout::kHintPanel, {680, 90});
   hintPanel.AddComponent<eng::UiImage>().color = {0, 0, 0, 0.45f};
-  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {660, 80}, "", 30);
+  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {660, 80}, "", 21);
   ui.textHint->color = {1, 1, 1, 1};
   hintPanel.SetActive(false);
   eng::Node& hintContainer = MakeNode(w, "HintContainer", &playPanel);
@@ -114,14 +114,14 @@ UiParts BuildUi(eng::World& w) {
   // The photo post.
   eng::Node& winner = UiNode(w, "WinnerPanel", &canvas, screen * 0.5f, screen);
   winner.AddComponent<eng::UiImage>().color = {1, 1, 1, 1};
-  eng::Node& profile = UiNode(w, "ProfilePic", &winner, {90, 1130}, {110, 110});
+  eng::Node& profile = UiNode(w, "ProfilePic", &winner, {90, 1070}, {110, 110});
   ui.profilePic = &profile.AddComponent<eng::UiImage>();
-  ui.characterName = &Label(w, "CharacterName", &winner, {400, 1130}, {460, 60}, "", 40);
-  eng::Node& photo = UiNode(w, "Photo", &winner, {360, 740}, {640, 640});
+  ui.characterName = &Label(w, "CharacterName", &winner, {400, 1070}, {460, 60}, "", 40);
+  eng::Node& photo = UiNode(w, "Photo", &winner, {360, 690}, {600, 600});
   ui.rawImage = &photo.AddComponent<eng::RawImage>();
-  ui.numberOfLikes = &Label(w, "Likes", &winner, {200, 370}, {300, 60}, "0", 40);
-  Label(w, "LikesCaption", &winner, {470, 370}, {220, 60}, "likes", 34);
-  ui.postCaption = &Label(w, "PostCaption", &winner, {360, 290}, {640, 70}, "", 32);
+  ui.numberOfLikes = &Label(w, "Likes", &winner, {250, 350}, {240, 60}, "0", 40);
+  Label(w, "LikesCaption", &winner, {430, 350}, {140, 60}, "likes", 34);
+  ui.postCaption = &Label(w, "PostCaption", &winner, {360, 280}, {640, 70}, "", 32);
   ui.restart = &ButtonAt(w, "RestartButton", &winner, layout::kRestartButton, {360, 120}, "Next customer");
   winner.SetActive(false);
   ui.winnerPanel = &winner;
