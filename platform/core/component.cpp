@@ -11,6 +11,5 @@ void Component::SetEnabled(bool enabled) {
   OnEnabledChanged();
 }
 
-bool Component::isActiveAndEnabled() const noexcept { return enabled_ && node_ && node_->activeInHierarchy(); }
 
 }  // namespace eng

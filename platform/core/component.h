@@ -14,8 +14,9 @@ class Component : public Object {
   [[nodiscard]] Node& node() const noexcept { return *node_; }
   [[nodiscard]] bool enabled() const noexcept { return enabled_; }
   void SetEnabled(bool enabled);
-  // Enabled and its node active in the hierarchy.
-  [[nodiscard]] bool isActiveAndEnabled() const noexcept;
+  // Enabled and its node active in the hierarchy (a copy of the node's state, so the
+  // per-frame walks need not touch the node).
+  [[nodiscard]] bool isActiveAndEnabled() const noexcept { return enabled_ && nodeActive_; }
 
  protected:
   Component() = default;
@@ -30,6 +31,7 @@ class Component : public Object {
   friend class World;
   Node* node_ = nullptr;  // set by Node::AddComponent; the node owns this component
   bool enabled_ = true;
+  bool nodeActive_ = false;  // node_->activeInHierarchy(), kept by the node
 };
 
 }  // namespace eng

@@ -31,9 +31,11 @@ void Node::UpdateActiveInHierarchy(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
-  for (auto& c : components_) {
+  for (auto& c : components_) c->nodeActive_ = now;
+  for (size_t i = 0; i < components_.size(); ++i) {  // a hook may add components
+    Component* c = components_[i].get();
     c->OnActiveInHierarchyChanged();
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
       if (now) {
         world_->OnBehaviourEnabled(*b);
       } else {
@@ -183,6 +185,7 @@ void Node::Rotate(Vec3 euler, Space space) {
 
 void Node::Attach(std::unique_ptr<Component> c) {
   c->node_ = this;
+  c->nodeActive_ = activeInHierarchy_;
   Component* raw = c.get();
   components_.push_back(std::move(c));
   raw->OnAttached();
