@@ -247,7 +247,13 @@ struct Tweens::Impl {
     return {static_cast<float>(t), false};
   }
 
-  static void WritePosition(const Entry& e, Node& n, Vec3 v) {
+  // Siblings moved in world space share their parent's inverse: it is worked out again
+  // only when the parent's matrix differs from the last one seen.
+  Mat4 parentMatrix{0};
+  Mat4 parentInverse{0};
+  bool parentCached = false;
+
+  void WritePosition(const Entry& e, Node& n, Vec3 v) {
     if (e.channels != kPosition) {
       Vec3 now = e.local ? n.localPosition() : n.position();
       for (int axis = 0; axis < 3; ++axis)
@@ -255,6 +261,15 @@ struct Tweens::Impl {
     }
     if (e.local) {
       n.SetLocalPosition(v);
+    } else if (const Node* p = n.parent()) {
+      // The same sums as Node::SetPosition, without a 4x4 inverse per tween.
+      const Mat4& m = p->localToWorld();
+      if (!parentCached || m != parentMatrix) {
+        parentMatrix = m;
+        parentInverse = glm::inverse(m);
+        parentCached = true;
+      }
+      n.SetLocalPosition(Vec3(parentInverse * Vec4(v, 1)));
     } else {
       n.SetPosition(v);
     }
@@ -269,7 +284,7 @@ struct Tweens::Impl {
   }
 
   // Writes the value at phase t; t = 0 and t = 1 write the start and the target exactly.
-  static void Apply(const Entry& e, Node& n, float t) {
+  void Apply(const Entry& e, Node& n, float t) {
     switch (e.property) {
       case Property::Position:
         WritePosition(e, n, t >= 1 ? e.to : Mix(e.from, e.to, Evaluate(e.ease, t)));

@@ -244,6 +244,26 @@ TEST_F(TweenTest, WorldMoveUnderAMovingParentStillEndsOnTheWorldTarget) {
   EXPECT_THAT(n.position(), NearVec(Vec3(1, 1, 1), 1e-6f));
 }
 
+TEST_F(TweenTest, SiblingsMovedInWorldSpaceFollowTheirParentsTweenToo) {
+  // Siblings share their parent's inverse within a frame; a parent moved by its own
+  // tween earlier in the same frame must not leave them a stale one.
+  eng::Node& parent = Make("Rack", {0, 2, 0});
+  parent.SetEulerAngles({0, 30, 0});
+  eng::Node& a = Make("A", {0, 0, 0}, &parent);
+  eng::Node& b = Make("B", {1, 0, 0}, &parent);
+  tweens.Move(parent, {5, 2, 0}, 1).SetEase(Ease::Linear);
+  tweens.Move(a, {1, 1, 1}, 1);
+  tweens.Move(b, {-1, 1, 1}, 1);
+  Frames(30);
+  // a's start was taken after the parent's first step: x from 5/60, y and z from 0.
+  const float e = eng::Evaluate(Ease::OutExpo, 0.5f);
+  EXPECT_THAT(a.position(), NearVec(Vec3(5 / 60.0f + (1 - 5 / 60.0f) * e, e, e), 1e-4f));
+  Frames(30);
+  EXPECT_THAT(a.position(), NearVec(Vec3(1, 1, 1), 1e-5f));
+  EXPECT_THAT(b.position(), NearVec(Vec3(-1, 1, 1), 1e-5f));
+  EXPECT_THAT(parent.position(), NearVec(Vec3(5, 2, 0), 1e-6f));
+}
+
 TEST_F(TweenTest, DefaultEasingIsOutExpoAndSetEaseChangesIt) {
   eng::Node& a = Make("A");
   eng::Node& b = Make("B");
