@@ -18,7 +18,8 @@
 namespace {
 
 using Field = eng::Ref<eng::AudioSource> AudioManager::*;
-using Effect = void (AudioManager::*)();
+// Plain functions, not member pointers: the sanitizer build trips over member-pointer calls here.
+using Effect = void (*)(AudioManager&);
 
 struct EffectCase {
   const char* name;
@@ -26,13 +27,13 @@ struct EffectCase {
   Field source;
 };
 const EffectCase kEffects[] = {
-    {"ClickSound", &AudioManager::ClickSound, &AudioManager::click},
-    {"CompletionSound", &AudioManager::CompletionSound, &AudioManager::completion},
-    {"PinPointSound", &AudioManager::PinPointSound, &AudioManager::pinPoint},
-    {"SnapShotSound", &AudioManager::SnapShotSound, &AudioManager::snapshot},
-    {"NiddleSound", &AudioManager::NiddleSound, &AudioManager::niddle},
-    {"PickSound", &AudioManager::PickSound, &AudioManager::pick},
-    {"SpraySound", &AudioManager::SpraySound, &AudioManager::spray},
+    {"ClickSound", [](AudioManager& a) { a.ClickSound(); }, &AudioManager::click},
+    {"CompletionSound", [](AudioManager& a) { a.CompletionSound(); }, &AudioManager::completion},
+    {"PinPointSound", [](AudioManager& a) { a.PinPointSound(); }, &AudioManager::pinPoint},
+    {"SnapShotSound", [](AudioManager& a) { a.SnapShotSound(); }, &AudioManager::snapshot},
+    {"NiddleSound", [](AudioManager& a) { a.NiddleSound(); }, &AudioManager::niddle},
+    {"PickSound", [](AudioManager& a) { a.PickSound(); }, &AudioManager::pick},
+    {"SpraySound", [](AudioManager& a) { a.SpraySound(); }, &AudioManager::spray},
 };
 const std::pair<Field, const char*> kSources[] = {
     {&AudioManager::click, "click"},           {&AudioManager::bg, "bg"},
@@ -98,7 +99,7 @@ TEST_F(AudioManagerTest, EachEffectPlaysOnlyItsOwnSourceWhenTheSettingIsMissing)
   for (const EffectCase& c : kEffects) {
     SCOPED_TRACE(c.name);
     std::vector<int> before = PlayCounts();
-    (audio->*c.effect)();
+    c.effect(*audio);
     std::vector<int> after = PlayCounts();
     for (size_t i = 0; i < std::size(kSources); ++i) {
       const bool own = kSources[i].first == c.source;
@@ -120,7 +121,7 @@ TEST_F(AudioManagerTest, TheStoredSettingIsReadOnEveryCallAndAnyNonZeroIsOn) {
     GlobalValues::IsMusicOn(c.stored);
     for (const EffectCase& e : kEffects) {
       const int before = Src(e.source).playCount();
-      (audio->*e.effect)();
+      e.effect(*audio);
       EXPECT_EQ(Src(e.source).playCount() - before, c.plays ? 1 : 0) << e.name << " with " << c.stored;
     }
   }
@@ -129,7 +130,7 @@ TEST_F(AudioManagerTest, TheStoredSettingIsReadOnEveryCallAndAnyNonZeroIsOn) {
 TEST_F(AudioManagerTest, SoundOffPlaysNothingEvenWhileUnmuted) {
   audio->MuteManagement(false);
   GlobalValues::IsMusicOn(0);
-  for (const EffectCase& e : kEffects) (audio->*e.effect)();
+  for (const EffectCase& e : kEffects) e.effect(*audio);
   for (int n : PlayCounts()) EXPECT_EQ(n, 0);
 }
 
