@@ -8,8 +8,8 @@
 // Needs a current GL ES 3 context (made by the runner) for its whole life. Mesh and
 // target uploads are cached by their backendId; ids are unique per process, so an id
 // left by an earlier renderer (another context) is never mistaken for a live one.
-// Images shown by the UI are uploaded once per Image object: replace the image
-// (a new shared_ptr) to change what is shown, do not edit its pixels in place.
+// Meshes and UI images are uploaded once per object: to change one, replace it (a new
+// shared_ptr) rather than editing its vertices or pixels in place.
 // Does NOT: draw world-space canvases, shadows, textures on meshes, or wrap text.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/audio/sdl_audio.h"
 #include "platform/input/sdl_input.h"
@@ -64,6 +65,12 @@ struct Runner::Video {
       return nullptr;
     }
     v->sdlStarted = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!offscreen && driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+      // SDL found no display and fell back to a driver nobody can see.
+      why = std::string("no display (SDL picked the ") + driver + " video driver)";
+      return nullptr;
+    }
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -306,6 +307,17 @@ TEST(GlRunner, WithoutVideoTheScreenshotIsBlankOfScreenSize) {
   EXPECT_EQ(shot.height, eng::Screen::height);
   EXPECT_EQ(eng::Screen::width, 720);
   EXPECT_EQ(eng::Screen::height, 1280);
+}
+
+TEST(GlRunner, AWindowWithNoDisplayFallsBackToHeadlessWithAnError) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display exists here";
+  eng::log::Capture log;
+  eng::RunnerOptions o;
+  o.video = eng::VideoMode::Window;
+  eng::Runner runner(o);
+  EXPECT_EQ(runner.Open(), eng::VideoMode::None);
+  EXPECT_TRUE(log.Contains(eng::log::Level::Error, "Video (window) is not available, running headless"));
+  EXPECT_EQ(runner.Run([] { return false; }), 1);
 }
 
 TEST(GlRunner, LetterboxCentresTheFrame) {
