@@ -37,7 +37,9 @@ void LookAt(eng::Node& node, eng::Vec3 target) {
 
 void BindClick(eng::Button& button, eng::Behaviour& target, std::string method) {
   eng::Ref<eng::Behaviour> ref(&target);
-  button.onClick = [ref, method = std::move(method)] { ref->CallMethod(method); };
+  button.onClick = [ref, method = std::move(method)] {
+    if (ref) ref->CallMethod(method);
+  };
 }
 
 }  // namespace content

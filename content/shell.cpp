@@ -51,8 +51,13 @@ void RegisterShellTemplates(eng::World& world) {
 
 void EnsureMusicNode(eng::World& world) {
   if (GlobalValues::isMusicTemplateInitialized) return;
-  world.LoadTemplate("Music").Instantiate(world);
+  eng::Node& music = world.LoadTemplate("Music").Instantiate(world);
   GlobalValues::isMusicTemplateInitialized = true;
+  // Nothing in the game starts the music: it plays from the start, and loops. The
+  // stored sound setting applies to it at once.
+  auto& audio = music.RequireComponent<AudioManager>();
+  audio.bg->Play();
+  audio.MuteManagement(GlobalValues::IsMusicOn() == 0);
 }
 
 void BuildAdsBootstrap(eng::World& world) {

@@ -32,6 +32,14 @@ Input& Input::Current() {
 void Input::BeginFrame() {
   before_ = now_;
   if (source_) now_ = source_->Poll();
+  seenBefore_ = seen_;
+  seen_ = now_;
+  captured_ = false;
+}
+
+void Input::SetCaptured(bool captured) {
+  captured_ = captured;
+  seen_ = captured ? PointerState{now_.position, false, 0} : now_;
 }
 
 }  // namespace eng

@@ -58,13 +58,22 @@ class Input {
   void SetSource(InputSource* source) { source_ = source; }
   [[nodiscard]] InputSource* source() const { return source_; }
   void BeginFrame();
+  // Something in front of the game (a full-screen ad) takes this frame's pointer: the
+  // game sees no finger down (and a release if it saw one down last frame).
+  void SetCaptured(bool captured);
+  [[nodiscard]] bool captured() const { return captured_; }
 
-  [[nodiscard]] bool held() const { return now_.down; }
-  [[nodiscard]] bool pressed() const { return now_.down && !before_.down; }
-  [[nodiscard]] bool released() const { return !now_.down && before_.down; }
+  // What the game sees.
+  [[nodiscard]] bool held() const { return seen_.down; }
+  [[nodiscard]] bool pressed() const { return seen_.down && !seenBefore_.down; }
+  [[nodiscard]] bool released() const { return !seen_.down && seenBefore_.down; }
   [[nodiscard]] Vec2 position() const { return now_.position; }
   [[nodiscard]] Vec2 previousPosition() const { return before_.position; }
-  [[nodiscard]] int touchCount() const { return now_.touches; }
+  [[nodiscard]] int touchCount() const { return seen_.touches; }
+  // The finger itself, captured or not: for whatever captures it.
+  [[nodiscard]] bool rawHeld() const { return now_.down; }
+  [[nodiscard]] bool rawPressed() const { return now_.down && !before_.down; }
+  [[nodiscard]] bool rawReleased() const { return !now_.down && before_.down; }
 
   // Unity-style short forms, for button 0 only (the primary button or first touch).
   [[nodiscard]] static bool GetMouseButton(int button) { return button == 0 && Current().held(); }
@@ -76,7 +85,9 @@ class Input {
 
  private:
   InputSource* source_ = nullptr;
-  PointerState now_, before_;
+  PointerState now_, before_;       // the source's
+  PointerState seen_, seenBefore_;  // the game's
+  bool captured_ = false;
 };
 
 }  // namespace eng

@@ -57,6 +57,7 @@ void Engine::Frame(float dt) {
   world_.BeginFrame(dt);
   for (auto& h : betweenFrames_) world_.Guard(nullptr, "between frames", [&] { h(world_.time()); });
   input_.BeginFrame();
+  CapturePointer();
 
   world_.RunCreationSteps();
 
@@ -79,14 +80,27 @@ void Engine::Frame(float dt) {
   world_.EndFrame();
 }
 
-void Engine::DispatchPointer() {
+// Before anything of the game reads the pointer, so no reader of the frame sees a
+// finger that an overlay took.
+void Engine::CapturePointer() {
+  bool captured = false;
   for (auto& f : interceptors_) {
     if (f(input_)) {
-      // The game does not see this pointer; a press it held ends here.
-      if (Node* n = pressedNode_.get()) ForEachBehaviour(*n, [](Behaviour& b) { b.OnPointerUp(); });
-      pressedNode_.reset();
-      return;
+      captured = true;
+      break;
     }
+  }
+  input_.SetCaptured(captured);
+}
+
+void Engine::DispatchPointer() {
+  if (input_.captured()) {
+    // The game does not see this pointer; a press it held ends here.
+    if (Node* n = pressedNode_.get()) {
+      pressedNode_.reset();
+      ForEachBehaviour(*n, [&](Behaviour& b) { world_.Guard(&b, "OnPointerUp", [&] { b.OnPointerUp(); }); });
+    }
+    return;
   }
   bool onUi = ui_.Dispatch(world_, input_);
   if (input_.pressed() && !onUi) {

@@ -63,6 +63,7 @@ class Engine {
   void AddRenderHook(std::function<void()> hook);
 
  private:
+  void CapturePointer();
   void DispatchPointer();
   void RenderPhase(float dt);
 

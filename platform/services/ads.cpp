@@ -126,8 +126,8 @@ struct AdNetworkState {
       return false;
     }
     AdRect close = CloseButtonRect();
-    if (input.pressed()) closePressed = close.Contains(input.position());
-    if (input.released()) {
+    if (input.rawPressed()) closePressed = close.Contains(input.position());
+    if (input.rawReleased()) {
       if (closePressed && close.Contains(input.position())) {
         showing.reset();
         Queue(shown, AdEventKind::Closed, 0);

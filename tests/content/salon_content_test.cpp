@@ -251,4 +251,20 @@ TEST_F(SalonContent, TheMusicAndAdsNodesAreMadeOnceAndOutliveTheScene) {
   EXPECT_TRUE(Ads_Script::current);
 }
 
+TEST_F(SalonContent, TheMusicStartsWithTheMusicNodeUnderTheStoredSoundSetting) {
+  for (int soundOn : {1, 0}) {
+    SCOPED_TRACE("IsMusicOn " + std::to_string(soundOn));
+    GlobalValues::ResetStaticState();
+    GlobalValues::IsMusicOn(soundOn);
+    if (eng::Node* old = world().Find("Music")) world().DestroyImmediate(*old);
+    LoadSalon();
+    engine->RunFrames(2, kDt);
+    AudioManager& audio = *world().Find("Music")->GetComponent<AudioManager>();
+    EXPECT_TRUE(audio.bg->isPlaying());
+    EXPECT_TRUE(audio.bg->loop);
+    EXPECT_EQ(audio.bg->mute, soundOn == 0);
+    EXPECT_EQ(audio.click->mute, soundOn == 0);
+  }
+}
+
 }  // namespace
