@@ -201,6 +201,10 @@ struct Physics::Impl {
   // Rebuilds the object if its fields changed, takes the node's pose, and puts it in or
   // out of the world by the collider's enabled and active state.
   void Sync(Entry& e, Collider& c) {
+    if (!c.isActiveAndEnabled()) {
+      LeaveWorld(e);  // rebuilt, if it changed, once it is back
+      return;
+    }
     BuildKey key = KeyOf(c);
     if (!e.built || !(key == e.key)) Rebuild(e, c, key);
     bool wanted = e.object && c.isActiveAndEnabled();
@@ -217,12 +221,12 @@ struct Physics::Impl {
     BuildKey k;
     const Node& node = c.node();
     Vec3 scale = AbsScale(node);
-    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-      k.size = glm::abs(box->size) * scale;
-    } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
-      k.radius = std::abs(sphere->radius) * std::max({scale.x, scale.y, scale.z});
-    } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
-      k.mesh = mesh->mesh.get();
+    if (c.shape() == Collider::Shape::Box) {
+      k.size = glm::abs(static_cast<const BoxCollider&>(c).size) * scale;
+    } else if (c.shape() == Collider::Shape::Sphere) {
+      k.radius = std::abs(static_cast<const SphereCollider&>(c).radius) * std::max({scale.x, scale.y, scale.z});
+    } else {
+      k.mesh = static_cast<const MeshCollider&>(c).mesh.get();
       k.meshVertices = k.mesh ? k.mesh->positions.size() : 0;
       k.meshIndices = k.mesh ? k.mesh->indices.size() : 0;
       k.scale = scale;
@@ -277,15 +281,15 @@ struct Physics::Impl {
 
   void BuildShape(Entry& e, const Collider& c) {
     const BuildKey& k = e.key;
-    if (dynamic_cast<const BoxCollider*>(&c)) {
+    if (c.shape() == Collider::Shape::Box) {
       Vec3 half = glm::max(k.size * 0.5f, Vec3(kMinExtent));
       auto box = std::make_unique<btBoxShape>(ToBt(half));
       box->setMargin(MarginFor(std::min({half.x, half.y, half.z})));  // keeps the extents
       e.shape = std::move(box);
-    } else if (dynamic_cast<const SphereCollider*>(&c)) {
+    } else if (c.shape() == Collider::Shape::Sphere) {
       e.shape = std::make_unique<btSphereShape>(std::max(k.radius, kMinExtent));
-    } else if (auto* mc = dynamic_cast<const MeshCollider*>(&c)) {
-      BuildMeshShape(e, *mc);
+    } else {
+      BuildMeshShape(e, static_cast<const MeshCollider&>(c));
     }
   }
 
@@ -518,7 +522,15 @@ struct Physics::Impl {
   Physics& self;
   World& world;
   PairFilter filter{*this};
-  btDefaultCollisionConfiguration config;
+  // Small pools: a salon has tens of colliders, and Bullet's default pools cost 4 MB at
+  // start-up. Past the pools it allocates as usual.
+  static btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{SmallPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

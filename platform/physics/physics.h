@@ -41,11 +41,14 @@ class Physics;
 
 class Collider : public Component {
  public:
+  enum class Shape : uint8_t { Box, Sphere, Mesh };
   bool isTrigger = false;
   Vec3 center{0};  // local offset
   ~Collider() override;
+  [[nodiscard]] Shape shape() const noexcept { return shape_; }
 
  protected:
+  explicit Collider(Shape shape) : shape_(shape) {}
   void OnAttached() override;
   void OnDetaching() override;
   void OnEnabledChanged() override;
@@ -53,6 +56,7 @@ class Collider : public Component {
 
  private:
   friend class Physics;
+  Shape shape_;  // read at every sync, where a dynamic_cast per collider shows
   uint32_t body_ = 0;  // the physics world's handle
   // The physics that holds body_; it clears this before it goes away, so it never dangles.
   // Null when no physics existed for this node's world at attach time: not simulated.
@@ -61,16 +65,19 @@ class Collider : public Component {
 
 class BoxCollider final : public Collider {
  public:
+  BoxCollider() : Collider(Shape::Box) {}
   Vec3 size{1};
 };
 
 class SphereCollider final : public Collider {
  public:
+  SphereCollider() : Collider(Shape::Sphere) {}
   float radius = 0.5f;
 };
 
 class MeshCollider final : public Collider {
  public:
+  MeshCollider() : Collider(Shape::Mesh) {}
   MeshPtr mesh;
 };
 
