@@ -21,11 +21,21 @@
 #include "platform/ui/ui.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// Mesa and the EGL loader keep a few allocations for the life of the process.
+#include <dlfcn.h>
+// Mesa's EGL and llvmpipe keep a few allocations per context past eglTerminate. SDL
+// unloads them at shutdown, which would leave the leak checker nothing to name, so keep
+// them loaded and name them here.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libEGL\nleak:libGLX\nleak:libgallium\nleak:libglapi\nleak:dri\nleak:libLLVM\nleak:libdbus\n"
-         "leak:SDL_GL_LoadLibrary\nleak:SDL_VideoInit\n";
+  return "leak:libEGL\nleak:libEGL_mesa\nleak:libglapi\nleak:libGLESv2\nleak:swrast_dri\nleak:libLLVM\n";
 }
+namespace {
+[[maybe_unused]] const bool kGlLibrariesPinned = [] {
+  for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libglapi.so.0", "libGLESv2.so.2",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+  return true;
+}();
+}  // namespace
 #endif
 
 namespace {
