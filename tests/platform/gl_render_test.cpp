@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <ostream>
 #include <string>
 
 #include "platform/audio/sdl_audio.h"
@@ -180,6 +181,7 @@ struct Hidden {
   const char* name;
   bool disableRenderer, deactivateNode;
 };
+void PrintTo(const Hidden& h, std::ostream* os) { *os << h.name; }
 
 class GlRenderHidden : public GlRender, public ::testing::WithParamInterface<Hidden> {};
 
@@ -234,6 +236,7 @@ struct Lift {
   float weight;
   bool covered;  // a point 0.75 units above the flap's centre
 };
+void PrintTo(const Lift& l, std::ostream* os) { *os << "weight " << l.weight; }
 
 class GlRenderBlendShape : public GlRender, public ::testing::WithParamInterface<Lift> {};
 
@@ -258,7 +261,8 @@ TEST_P(GlRenderBlendShape, WeightsMoveTheSilhouette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Weights, GlRenderBlendShape,
-                         ::testing::Values(Lift{0, false}, Lift{15, false}, Lift{40, true}, Lift{100, true}));
+                         ::testing::Values(Lift{0, false}, Lift{15, false}, Lift{40, true}, Lift{100, true}),
+                         [](const auto& info) { return "Weight" + std::to_string(int(info.param.weight)); });
 
 TEST_F(GlRender, ParticlesShowAsPoints) {
   boxNode_->SetActive(false);
