@@ -188,6 +188,8 @@ void Autoplay::PlanHighlight() {
   }
   if (!tool || !attach || tools.selectedTool != ToolsController::Tools::Highlighter || Manager::isPointPlaced) return;
   if (!Settled(*tool) || tool->childCount() == 0) return;
+  // A player follows the pointing hint: wait until it shows.
+  if (m->hintPoints && m->hintPoints->parent() && !m->hintPoints->parent()->activeInHierarchy()) return;
   eng::Node& point = *attach->parent();
   eng::Vec2 d = XY(point.position()) - XY(tool->child(0).position());
   DragBy(*tool, d, 6);

@@ -24,6 +24,8 @@
 
 namespace eng {
 
+class VideoBackend;
+
 enum class VideoMode { Auto, Window, Offscreen, None };
 
 struct RunnerOptions {
@@ -62,10 +64,9 @@ class Runner {
   [[nodiscard]] Image Screenshot();
 
  private:
-  struct Video;
   RunnerOptions options_;
   VideoMode mode_ = VideoMode::None;
-  std::unique_ptr<Video> video_;
+  std::unique_ptr<VideoBackend> video_;
   std::unique_ptr<Engine> engine_;
   InputSource* override_ = nullptr;
   int64_t frames_ = 0;

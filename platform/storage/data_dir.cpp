@@ -1,9 +1,9 @@
 #include "platform/storage/data_dir.h"
 
-#include <SDL.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -19,17 +19,21 @@ namespace {
 
 constexpr mode_t kPrivateDir = S_IRWXU;  // 0700
 
+// The directory SDL_GetPrefPath names on this platform ($XDG_DATA_HOME, else
+// ~/.local/share, then org/app), found without loading SDL: a headless run maps none
+// of the video and sound libraries.
 std::optional<fs::path> PlatformPrefPath(std::string_view org, std::string_view app) {
-  char* raw = SDL_GetPrefPath(std::string(org).c_str(), std::string(app).c_str());
-  if (raw == nullptr) {
-    log::Error(NoPrefPath(SDL_GetError()));
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = fs::path(home) / ".local" / "share";
+  } else {
+    log::Error(NoPrefPath("neither XDG_DATA_HOME nor HOME is set"));
     return std::nullopt;
   }
-  fs::path dir(raw);
-  SDL_free(raw);
-  // SDL ends it with a separator; keep paths comparable.
-  if (!dir.has_filename()) dir = dir.parent_path();
-  return dir;
+  if (!org.empty()) base /= std::string(org);
+  return base / std::string(app);
 }
 
 // Parents get the usual permissions; the leaf is made 0700 from the start, so it is

@@ -1,6 +1,6 @@
 // The app's private data directory: where preferences and pictures live.
-// Either the directory given (the runner's --data-dir) or SDL's per-user preference
-// path for org/app. Created when missing, and always left private to the user (0700),
+// Either the directory given (the runner's --data-dir) or the per-user preference
+// path for org/app that SDL would name ($XDG_DATA_HOME or ~/.local/share, then org/app). Created when missing, and always left private to the user (0700),
 // so an existing directory with wider permissions is tightened.
 // Does NOT: throw, or fall back to another place: when the directory cannot be made it
 // logs an error and returns an empty path, and the caller decides (e.g. run on memory).

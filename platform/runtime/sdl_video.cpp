@@ -1,0 +1,142 @@
+// The SDL side of the video module: the window (or offscreen surface), its GL ES 3
+// context and its events, behind VideoBackend.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/sdl_audio.h"
+#include "platform/input/sdl_input.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/runtime/runner.h"
+#include "platform/runtime/video.h"
+
+namespace eng {
+namespace {
+
+class SdlVideo final : public VideoBackend {
+ public:
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool offscreen_ = false;
+  bool vsync = false;
+  bool quit = false;
+  bool sdlStarted = false;
+  SdlInput input_;
+  uint64_t nextFrame = 0;  // performance-counter time of the next frame, without vsync
+
+  ~SdlVideo() override {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // Null with the reason in why when SDL, the window or the context cannot be had.
+  static std::unique_ptr<SdlVideo> Open(bool offscreen, const RunnerOptions& o, std::string& why) {
+    auto v = std::make_unique<SdlVideo>();
+    v->offscreen_ = offscreen;
+    if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    const int init = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (init != 0) {
+      why = std::string("SDL video does not start: ") + SDL_GetError();
+      return nullptr;
+    }
+    v->sdlStarted = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!offscreen && driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+      // SDL found no display and fell back to a driver nobody can see.
+      why = std::string("no display (SDL picked the ") + driver + " video driver)";
+      return nullptr;
+    }
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    int w = o.width, h = o.height;
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (!offscreen) {
+      w = o.windowWidth > 0 ? o.windowWidth : std::max(1, o.width / 2);
+      h = o.windowHeight > 0 ? o.windowHeight : std::max(1, o.height / 2);
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h) {
+        w = std::max(1, w * usable.h / h);  // keep the shape, fit the desktop
+        h = usable.h;
+      }
+      flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    }
+    v->window = SDL_CreateWindow("Salon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!v->window) {
+      why = std::string("no window: ") + SDL_GetError();
+      return nullptr;
+    }
+    v->context = SDL_GL_CreateContext(v->window);
+    if (!v->context) {
+      why = std::string("no GL ES 3 context: ") + SDL_GetError();
+      return nullptr;
+    }
+    SDL_GL_MakeCurrent(v->window, v->context);
+    if (!offscreen) v->vsync = SDL_GL_SetSwapInterval(1) == 0;
+    v->UpdateGeometry();
+    return v;
+  }
+
+  std::unique_ptr<Renderer> MakeRenderer() override { return std::make_unique<GlRenderer>(); }
+  std::unique_ptr<AudioBackend> MakeAudio(std::string& why) override { return SdlAudio::Open({}, &why); }
+  InputSource& input() override { return input_; }
+  void MakeCurrent() override { SDL_GL_MakeCurrent(window, context); }
+  [[nodiscard]] bool offscreen() const override { return offscreen_; }
+
+  void UpdateGeometry() {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    input_.SetGeometry(Vec2(ww, wh), Vec2(Screen::width, Screen::height));
+  }
+
+  bool PumpEvents() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) {
+        quit = true;
+      } else if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateGeometry();
+      } else {
+        input_.Handle(e);
+      }
+    }
+    return !quit;
+  }
+
+  void Present(Renderer& renderer, int fps) override {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    renderer.FinishFrame(dw, dh);
+    SDL_GL_SwapWindow(window);
+    if (vsync) return;
+    // No vsync: hold the frame rate with a timer.
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t period = freq / static_cast<uint64_t>(std::max(1, fps));
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (nextFrame == 0 || now > nextFrame + period * 4) nextFrame = now;
+    nextFrame += period;
+    if (nextFrame > now) SDL_Delay(static_cast<Uint32>((nextFrame - now) * 1000 / freq));
+  }
+};
+
+
+}  // namespace
+}  // namespace eng
+
+extern "C" eng::VideoBackend* salon_open_video(bool offscreen, const eng::RunnerOptions* options, std::string* why) {
+  return eng::SdlVideo::Open(offscreen, *options, *why).release();
+}
