@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <numbers>
 
 namespace content::sounds {
@@ -12,7 +11,8 @@ namespace {
 constexpr int kRate = 22050;
 
 // Renders f(t) in [-1, 1] for the given seconds with a short fade at both ends.
-eng::AudioClipPtr Render(const char* name, double seconds, const std::function<double(double)>& f) {
+template <class F>
+eng::AudioClipPtr Render(const char* name, double seconds, F f) {
   auto clip = std::make_shared<eng::AudioClip>();
   clip->name = name;
   clip->sampleRate = kRate;
@@ -57,12 +57,25 @@ eng::AudioClipPtr Click() {
 }
 
 eng::AudioClipPtr Music() {
-  static const double kNotes[] = {261.6, 329.6, 392.0, 329.6, 293.7, 349.2, 440.0, 349.2};  // two bars, 4 s
-  return Render("music", 4.0, [](double t) {
-    int beat = static_cast<int>(t * 2) % 8;
-    double local = t - 0.5 * std::floor(t * 2);
-    return 0.25 * Tone(kNotes[beat], t) * std::exp(-local * 4) + 0.1 * Tone(kNotes[beat] / 2, t);
-  });
+  // Two bars of eighth notes over a low drone, 4 s, looped by its source. Written
+  // sample by sample with a running decay: it is made at start-up.
+  static const double kNotes[] = {261.6, 329.6, 392.0, 329.6, 293.7, 349.2, 440.0, 349.2};
+  constexpr int kBeat = kRate / 2;
+  auto clip = std::make_shared<eng::AudioClip>();
+  clip->name = "music";
+  clip->sampleRate = kRate;
+  clip->samples.resize(static_cast<size_t>(kBeat) * 8);
+  const double decay = std::exp(-4.0 / kRate);
+  size_t i = 0;
+  for (double hz : kNotes) {
+    double env = 1;
+    for (int k = 0; k < kBeat; ++k, ++i, env *= decay) {
+      const double t = static_cast<double>(i) / kRate;
+      const double v = 0.25 * Tone(hz, t) * env + 0.1 * Tone(hz / 2, t);
+      clip->samples[i] = static_cast<int16_t>(v * 32000);
+    }
+  }
+  return clip;
 }
 
 eng::AudioClipPtr Completion() {
