@@ -568,6 +568,10 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
 void Physics::Step(float dt) {
   if (!(dt > 0)) return;
   impl_->SyncAll();
+  if (impl_->dynamics.getNumCollisionObjects() == 0) {
+    impl_->touching.clear();  // nothing to simulate; an empty step costs more than the game
+    return;
+  }
   impl_->dynamics.setGravity(ToBt(gravity));
   impl_->dynamics.stepSimulation(dt, 0);  // exactly one step of dt
   impl_->WriteBack();
