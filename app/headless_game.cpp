@@ -9,11 +9,13 @@
 #include "game/shell/ads_script.h"
 #include "game/shell/audio_manager.h"
 #include "game/state/global_values.h"
+#include "game/tools/jewellery.h"
 #include "platform/storage/preferences.h"
 
 namespace app {
 namespace {
 constexpr int kFrameBudgetPerVisit = 60 * 120;
+}  // namespace
 
 void ResetProcessState() {
   Manager::ResetStaticState();
@@ -23,10 +25,10 @@ void ResetProcessState() {
   Ads_Script::ResetStaticState();
   AdsNetworkScript::ResetStaticState();
   GlobalValues::ResetStaticState();
+  EaringInfo::ResetStaticState();
   VisitEvents::Reset();
   eng::Preferences::SetCurrent(eng::Preferences::InMemory());
 }
-}  // namespace
 
 HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn) {
   ResetProcessState();

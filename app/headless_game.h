@@ -13,6 +13,9 @@
 
 namespace app {
 
+// Every cross-scene static back to a fresh process's, with in-memory preferences.
+void ResetProcessState();
+
 class HeadlessGame {
  public:
   static constexpr float kDt = 1.0f / 60;

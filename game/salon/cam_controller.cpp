@@ -17,7 +17,7 @@ void CamController::Start() {
   if (!instance) instance = this;
   eng::World& world = node().world();
   const std::string path = "ReferenceTransforms/" + std::to_string(CharacterSelection::_selectedCharacter);
-  eng::Node& parent = salon::Need(ReferenceTransforms, "ReferenceTransforms");
+  eng::Node& parent = eng::Need(ReferenceTransforms, "ReferenceTransforms");
   eng::Template referenceSet = world.LoadTemplate(path);
   if (!referenceSet) throw eng::SetupError("no reference set registered at \"" + path + "\"");
   eng::Node& set = referenceSet.Instantiate(world, &parent);
@@ -29,8 +29,8 @@ void CamController::Start() {
 
 void CamController::AssignCameraPriority(int cam) {
   // Checked before anything changes: a bad index leaves the live camera live.
-  eng::VirtualCamera& live = salon::Need(eng::At(virtualCamera, cam, "virtualCamera"), "virtualCamera[" + std::to_string(cam) + "]");
+  eng::VirtualCamera& live = eng::Need(eng::At(virtualCamera, cam, "virtualCamera"), "virtualCamera[" + std::to_string(cam) + "]");
   for (size_t i = 0; i < virtualCamera.size(); ++i)
-    salon::Need(virtualCamera[i], "virtualCamera[" + std::to_string(i) + "]").priority = kIdlePriority;
+    eng::Need(virtualCamera[i], "virtualCamera[" + std::to_string(i) + "]").priority = kIdlePriority;
   live.priority = kLivePriority;
 }

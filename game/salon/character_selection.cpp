@@ -16,7 +16,7 @@ constexpr int kLastWoman = 2;
 template <class T>
 T& Current(const std::vector<eng::Ref<T>>& list, const char* field) {
   const int i = CharacterSelection::_selectedCharacter;
-  return salon::Need(eng::At(list, i, field), std::string(field) + "[" + std::to_string(i) + "]");
+  return eng::Need(eng::At(list, i, field), std::string(field) + "[" + std::to_string(i) + "]");
 }
 }  // namespace
 
@@ -41,6 +41,6 @@ bool CharacterSelection::isMale() const { return Character().siblingIndex() > kL
 void EyeMovement::Start() { renderer = node().GetComponent<eng::SkinnedMesh>(); }
 
 void AnimationEvents::Stand() {
-  const bool male = salon::Need(CharacterSelection::instance, "CharacterSelection.instance").isMale();
+  const bool male = eng::Need(CharacterSelection::instance, "CharacterSelection.instance").isMale();
   node().RequireComponent<eng::Animator>().SetTrigger(male ? "Male" : "Female");
 }

@@ -44,9 +44,9 @@ constexpr float kHighlighterToPointTime = 0.25f;
 constexpr float kHighlighterShrinkTime = 0.5f;
 constexpr float kHighlighterShrinkDelay = 2;
 
-void MakeCameraLive(int cam) { salon::Need(CamController::instance, "CamController.instance").AssignCameraPriority(cam); }
-AudioManager& Sound() { return salon::Need(AudioManager::instance, "AudioManager.instance"); }
-CharacterSelection& Roster() { return salon::Need(CharacterSelection::instance, "CharacterSelection.instance"); }
+void MakeCameraLive(int cam) { eng::Need(CamController::instance, "CamController.instance").AssignCameraPriority(cam); }
+AudioManager& Sound() { return eng::Need(AudioManager::instance, "AudioManager.instance"); }
+CharacterSelection& Roster() { return eng::Need(CharacterSelection::instance, "CharacterSelection.instance"); }
 
 // The second draw of a task-draw visit: 0 turns it into a piercing job.
 struct Task {
@@ -87,7 +87,7 @@ void Manager::Start() {
 void Manager::StartGame() {
   isPointPlaced = false;
   Sound().ClickSound();
-  eng::Node& startPanel = salon::Need(canvas, "canvas").child(0);
+  eng::Node& startPanel = eng::Need(canvas, "canvas").child(0);
   startPanel.child(0).SetActive(false);
   startPanel.child(1).SetActive(true);
 
@@ -112,41 +112,41 @@ void Manager::StartGame() {
 }
 
 void Manager::ClipperSelection() {
-  Clippers& clippers = salon::Need(ClippersScript, "ClippersScript");
-  salon::Need(clippers.Beard, "ClippersScript.Beard").child(1).SetActive(true);
-  salon::Need(tools, "tools").toolsSelection(Tools::Clipper, true);
+  Clippers& clippers = eng::Need(ClippersScript, "ClippersScript");
+  eng::Need(clippers.Beard, "ClippersScript.Beard").child(1).SetActive(true);
+  eng::Need(tools, "tools").toolsSelection(Tools::Clipper, true);
   MakeCameraLive(kFaceCamera);
   ShowTextHint("Swipe to shave the beard");
   clippers.SetEnabled(true);
 }
 
 void Manager::BlackHeadRemoverSelection() {
-  salon::Need(tools, "tools").toolsSelection(Tools::BlackHeadRemover, true);
+  eng::Need(tools, "tools").toolsSelection(Tools::BlackHeadRemover, true);
   MakeCameraLive(kBlackHeadRemoverCamera);
   ShowTextHint("Swipe to control the tool");
-  salon::Need(blackHeads, "blackHeads").SetEnabled(true);
+  eng::Need(blackHeads, "blackHeads").SetEnabled(true);
 }
 
 void Manager::BottleSelection() {
   ShowTextHint("Drag the tool on dust to wash face");
-  salon::Need(tools, "tools").toolsSelection(Tools::Bottle, true);
+  eng::Need(tools, "tools").toolsSelection(Tools::Bottle, true);
   Bottle* bottle = node().world().FindObjectOfType<Bottle>();
   if (!bottle) throw eng::SetupError("no active Bottle in the scene to pick the dust spot");
   bottle->RandomSelection();
   MakeCameraLive(kFaceCamera);
-  salon::Need(bottleScript, "bottleScript").SetEnabled(true);
+  eng::Need(bottleScript, "bottleScript").SetEnabled(true);
 }
 
 void Manager::BlackHeadsStripSelection() {
-  salon::Need(tools, "tools").toolsSelection(Tools::BlackHeadsStrip, true);
+  eng::Need(tools, "tools").toolsSelection(Tools::BlackHeadsStrip, true);
   MakeCameraLive(kFaceCamera);
   ShowTextHint("Swipe to control the tool");
-  salon::Need(BlackHeadsStrip, "BlackHeadsStrip").SetEnabled(true);
+  eng::Need(BlackHeadsStrip, "BlackHeadsStrip").SetEnabled(true);
 }
 
 void Manager::pointHighlight(int _value) {
   if (_value == 0) PointCreation();
-  eng::Node& root = salon::Need(pinPoints, "pinPoints");
+  eng::Node& root = eng::Need(pinPoints, "pinPoints");
   for (size_t i = 0; i < root.childCount(); ++i) root.child(static_cast<long long>(i)).SetActive(false);
   const int g = eng::At(mainPoints, _value, "mainPoints");
   eng::Node& group = root.child(g);
@@ -161,7 +161,7 @@ void Manager::pointHighlight(int _value) {
 
 void Manager::PointCreation() {
   // 1 to c - 1 groups; 1 when there is a single group.
-  eng::Node& root = salon::Need(pinPoints, "pinPoints");
+  eng::Node& root = eng::Need(pinPoints, "pinPoints");
   const int n = random().Range(1, static_cast<int>(root.childCount()));
   mainPoints.clear();
   GetRandomPoint(mainPoints, root, n, true);
@@ -182,12 +182,12 @@ void Manager::GetRandomPoint(std::vector<int>& _list, eng::Node& _parent, int _n
   if (!isParent) return;
   pinPoint.clear();
   for (size_t i = 0; i < mainPoints.size(); ++i)
-    GetRandomPoint(pinPoint, salon::Need(pinPoints, "pinPoints").child(mainPoints[i]), static_cast<int>(i) + 1, false);
+    GetRandomPoint(pinPoint, eng::Need(pinPoints, "pinPoints").child(mainPoints[i]), static_cast<int>(i) + 1, false);
 }
 
 eng::Sequence Manager::PlayerRotation(int indexMP) {
   co_await eng::WaitSeconds{kTurnDelay};
-  PlayerController& staging = salon::Need(playerController, "playerController");
+  PlayerController& staging = eng::Need(playerController, "playerController");
   bool isFront = false;
   if (indexMP == kLeftGroup) {
     staging.Left();
@@ -197,18 +197,18 @@ eng::Sequence Manager::PlayerRotation(int indexMP) {
     staging.front();
     isFront = true;
   }
-  salon::Need(tools, "tools").toolsSelection(Tools::Highlighter, isFront);
+  eng::Need(tools, "tools").toolsSelection(Tools::Highlighter, isFront);
   StartCoroutine(ShowHint(indexMP, selectedPoint), "ShowHint");
 }
 
 void Manager::ClickOnPoint(eng::Node& _userSelectedPoint) {
-  if (salon::Need(tools, "tools").selectedTool == Tools::Highlighter) HighLighterFunction(_userSelectedPoint);
+  if (eng::Need(tools, "tools").selectedTool == Tools::Highlighter) HighLighterFunction(_userSelectedPoint);
 }
 
 void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
   if (_userSelectedPoint.siblingIndex() != selectedPoint) return;
-  eng::Node& attachment = salon::Need(selectedPointTransform, "selectedPointTransform");
-  ToolsController& toolbox = salon::Need(tools, "tools");
+  eng::Node& attachment = eng::Need(selectedPointTransform, "selectedPointTransform");
+  ToolsController& toolbox = eng::Need(tools, "tools");
   eng::Node* point = attachment.parent();
   eng::Node* group = point ? point->parent() : nullptr;
   if (!group) throw eng::SetupError("the selected attachment node " + attachment.path() + " is not under a point group");
@@ -220,7 +220,7 @@ void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
   for (size_t i = 0; i < group->childCount(); ++i)
     if (static_cast<int>(i) != pointIndex) group->child(static_cast<long long>(i)).SetActive(false);
 
-  eng::Node& highlighter = salon::Need(toolbox.selectedToolTransform, "tools.selectedToolTransform");
+  eng::Node& highlighter = eng::Need(toolbox.selectedToolTransform, "tools.selectedToolTransform");
   eng::Tweens& tweens = eng::Tweens::Current();
   tweens.PunchRotation(highlighter, highlighter.right() * kPunchDegrees, kPunchTime);
   tweens.Move(highlighter, attachment.position(), kHighlighterToPointTime).SetEase(eng::Ease::OutExpo);
@@ -228,14 +228,14 @@ void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
   Sound().PinPointSound();
 
   // Sideways points take the needle; front points the loop, seen from the face camera.
-  if (salon::Need(playerController, "playerController").playerPosition != PlayerController::PlayerPosition::Front) {
+  if (eng::Need(playerController, "playerController").playerPosition != PlayerController::PlayerPosition::Front) {
     toolbox.toolsSelection(Tools::Niddle, true);
   } else {
     toolbox.toolsSelection(Tools::Loop, true);
     MakeCameraLive(kFaceCamera);
   }
   ShowTextHint("Place needle tip on highlighted point/swipe to make piercing");
-  salon::Need(toolbox.selectedToolTransform, "tools.selectedToolTransform")
+  eng::Need(toolbox.selectedToolTransform, "tools.selectedToolTransform")
       .SetEulerAngles(group->RequireComponent<ToolRotaionValue>().rotationValue);
   HideHint();
 }
@@ -244,13 +244,13 @@ void Manager::PlaceNewPoint() { isPointPlaced = false; }
 
 void Manager::NiddleFunction() {
   ShowTextHint("Pick jewlery from rack and place on the piercing");
-  eng::Node& rack = salon::Need(Rack, "Rack");
+  eng::Node& rack = eng::Need(Rack, "Rack");
   rack.SetActive(true);
   StartCoroutine(EyeBlink(), "EyeBlink");
-  eng::Vec3 target = salon::Need(rackPosition, "rackPosition").position();
+  eng::Vec3 target = eng::Need(rackPosition, "rackPosition").position();
   if (CharacterSelection::_selectedCharacter == kTallRackCustomer) target.y += kTallRackRaise;
   eng::Tweens::Current().Move(rack, target, kRackSlideTime).SetEase(eng::Ease::OutExpo);
-  salon::Need(salon::Need(tools, "tools").selectedToolTransform, "tools.selectedToolTransform").SetActive(false);
+  eng::Need(eng::Need(tools, "tools").selectedToolTransform, "tools.selectedToolTransform").SetActive(false);
   isPointPlaced = false;
 }
 

@@ -23,15 +23,6 @@ class BlackHeadsStrip;
 class Clippers;
 class Bottle;
 
-namespace salon {
-// A scene reference, or a SetupError naming the field: a scene with a hole in it says
-// which hole (the engine adds the class and the node's path).
-template <class T>
-T& Need(const eng::Ref<T>& ref, std::string_view field) {
-  if (T* p = ref.get()) return *p;
-  throw eng::SetupError(std::string(field) + (ref.id().index == 0 ? " is not set" : " was destroyed"));
-}
-}  // namespace salon
 
 enum class _selectedPinPoints { NotSelected = 0, LeftEye = 1, RightEye = 2 };
 

@@ -43,12 +43,12 @@ class ActiveTargetScope {
 void Manager::GameCompletion() {
   if (VisitEvents::onComplete) VisitEvents::onComplete();
   HideTextHint();
-  salon::Need(CamController::instance, "CamController.instance").AssignCameraPriority(kEndOfVisitCamera);
+  eng::Need(CamController::instance, "CamController.instance").AssignCameraPriority(kEndOfVisitCamera);
   PlayerController* staging = node().world().FindObjectOfType<PlayerController>();
   if (!staging) throw eng::SetupError("no active PlayerController in the scene to walk the customer out");
   staging->CharacterOutOfScene();
-  salon::Need(canvas, "canvas").RequireComponent<eng::Canvas>().renderMode = eng::Canvas::RenderMode::ScreenSpaceOverlay;
-  const bool male = salon::Need(CharacterSelection::instance, "CharacterSelection.instance").isMale();
+  eng::Need(canvas, "canvas").RequireComponent<eng::Canvas>().renderMode = eng::Canvas::RenderMode::ScreenSpaceOverlay;
+  const bool male = eng::Need(CharacterSelection::instance, "CharacterSelection.instance").isMale();
   Invoke("TakeScreenShot", male ? kManPhotoDelay : kWomanPhotoDelay);
 }
 
@@ -56,9 +56,9 @@ void Manager::TakeScreenShot() {
   // The photo shows open eyes, whatever blink is under way.
   CancelInvoke("EyeBlinkAnimation");
   StopCoroutine("EyeBlink");
-  salon::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(0, 0);
+  eng::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(0, 0);
 
-  eng::Camera& photoCamera = salon::Need(camera, "camera");
+  eng::Camera& photoCamera = eng::Need(camera, "camera");
   photoCamera.node().SetActive(true);
   if (!photoCamera.targetTexture) throw eng::SetupError("the photo camera " + photoCamera.node().path() + " has no target texture");
   const eng::RenderTexture& target = *photoCamera.targetTexture;
@@ -69,18 +69,18 @@ void Manager::TakeScreenShot() {
     if (eng::Renderer* renderer = eng::Renderer::Current()) *image = renderer->ReadPixels(0, 0, target.width, target.height);
     UI_Setting();
   }
-  salon::Need(rawImage, "rawImage").texture = image;
+  eng::Need(rawImage, "rawImage").texture = image;
   photo_ = image;
   Invoke("DeactiveObjects", kHideAfterPhotoDelay);
 }
 
 void Manager::UI_Setting() {
-  salon::Need(winnerPanel, "winnerPanel").SetActive(true);
-  const bool male = salon::Need(CharacterSelection::instance, "CharacterSelection.instance").isMale();
-  salon::Need(profilePic, "profilePic").sprite = eng::At(dpSprites, male ? kManPicture : kWomanPicture, "dpSprites");
-  salon::Need(characterName, "characterName").text = eng::At(CharacterNames, CharacterSelection::_selectedCharacter, "CharacterNames");
+  eng::Need(winnerPanel, "winnerPanel").SetActive(true);
+  const bool male = eng::Need(CharacterSelection::instance, "CharacterSelection.instance").isMale();
+  eng::Need(profilePic, "profilePic").sprite = eng::At(dpSprites, male ? kManPicture : kWomanPicture, "dpSprites");
+  eng::Need(characterName, "characterName").text = eng::At(CharacterNames, CharacterSelection::_selectedCharacter, "CharacterNames");
   const int caption = random().Range(0, static_cast<int>(Captions.size()));
-  salon::Need(PostCaption, "PostCaption").text = eng::At(Captions, caption, "Captions");
+  eng::Need(PostCaption, "PostCaption").text = eng::At(Captions, caption, "Captions");
   RandomNumberOfLikes();
 }
 
@@ -90,14 +90,14 @@ void Manager::RandomNumberOfLikes() { StartCoroutine(likesAnimations(random().Ra
 eng::Sequence Manager::likesAnimations(int number) {
   for (int t = number - kLikeFrames; t < number; ++t) {
     co_await eng::EndOfFrame{};
-    salon::Need(numberOfLikes, "numberOfLikes").text = std::to_string(t);
+    eng::Need(numberOfLikes, "numberOfLikes").text = std::to_string(t);
   }
-  if (VisitEvents::onPost) VisitEvents::onPost(salon::Need(characterName, "characterName").text, number - 1);
+  if (VisitEvents::onPost) VisitEvents::onPost(eng::Need(characterName, "characterName").text, number - 1);
 }
 
 void Manager::DeactiveObjects() {
   for (size_t i = 0; i < objectsToOff.size(); ++i)
-    salon::Need(objectsToOff[i], "objectsToOff[" + std::to_string(i) + "]").SetActive(false);
+    eng::Need(objectsToOff[i], "objectsToOff[" + std::to_string(i) + "]").SetActive(false);
 }
 
 void Manager::RestartGame() {
@@ -118,6 +118,6 @@ void Manager::RestartGame() {
     GlobalValues::LevelNum(GlobalValues::LevelNum() + 1);
   }
   isPointPlaced = false;
-  salon::Need(AudioManager::instance, "AudioManager.instance").ClickSound();
+  eng::Need(AudioManager::instance, "AudioManager.instance").ClickSound();
   if (adsMissing) throw eng::SetupError("Ads_Script.current is not set: no full-screen ad before the reload");
 }

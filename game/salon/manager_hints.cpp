@@ -25,26 +25,26 @@ bool FacesFront(const PlayerController& staging) {
 }
 }  // namespace
 
-eng::Node& Manager::TextHintPanel() const { return ParentOf(salon::Need(textHint, "textHint").node(), "text hint panel"); }
-eng::Node& Manager::HintContainer() const { return ParentOf(salon::Need(hintPoints, "hintPoints"), "hint container"); }
+eng::Node& Manager::TextHintPanel() const { return ParentOf(eng::Need(textHint, "textHint").node(), "text hint panel"); }
+eng::Node& Manager::HintContainer() const { return ParentOf(eng::Need(hintPoints, "hintPoints"), "hint container"); }
 
 eng::Vec3 Manager::GroupScreenPoint(int group) const {
   eng::Camera* main = eng::Camera::Main();
   if (!main) throw eng::SetupError("no main camera to place the pointing hint");
-  return main->WorldToScreenPoint(salon::Need(pinPoints, "pinPoints").child(group).position());
+  return main->WorldToScreenPoint(eng::Need(pinPoints, "pinPoints").child(group).position());
 }
 
 void Manager::ShowTextHint(const std::string& _text) {
-  salon::Need(textHint, "textHint").text = _text;
+  eng::Need(textHint, "textHint").text = _text;
   TextHintPanel().SetActive(true);
 }
 
 void Manager::HideTextHint() { TextHintPanel().SetActive(false); }
 
 eng::Sequence Manager::ShowHint(int mainPoint, int point) {
-  co_await eng::WaitSeconds{FacesFront(salon::Need(playerController, "playerController")) ? kFrontHintDelay : kSideHintDelay};
+  co_await eng::WaitSeconds{FacesFront(eng::Need(playerController, "playerController")) ? kFrontHintDelay : kSideHintDelay};
   eng::Vec3 screen = GroupScreenPoint(mainPoint);
-  const bool front = FacesFront(salon::Need(playerController, "playerController"));
+  const bool front = FacesFront(eng::Need(playerController, "playerController"));
   if (!front) screen.y += kSideHintRaise;
   if (front && selectedPinPoint != _selectedPinPoints::NotSelected) {
     StartCoroutine(DelayToShowHint(mainPoint, screen, point), "DelayToShowHint");
@@ -64,7 +64,7 @@ void Manager::ShowHintAt(int mainPoint, int point, eng::Vec3 screen) {
   eng::Node& container = HintContainer();
   container.SetPosition(screen);
   container.SetActive(true);
-  eng::Node& group = salon::Need(hintPoints, "hintPoints").child(mainPoint);
+  eng::Node& group = eng::Need(hintPoints, "hintPoints").child(mainPoint);
   group.SetActive(true);
   group.child(point).child(0).SetActive(true);
 }
@@ -72,7 +72,7 @@ void Manager::ShowHintAt(int mainPoint, int point, eng::Vec3 screen) {
 void Manager::HideHint() { HintContainer().SetActive(false); }
 
 void Manager::EyeBlinkAnimation() {
-  eyeBlendshape = &salon::Need(CharacterSelection::instance, "CharacterSelection.instance").EyeBlendShape();
+  eyeBlendshape = &eng::Need(CharacterSelection::instance, "CharacterSelection.instance").EyeBlendShape();
   StartCoroutine(EyeBlink(), "EyeBlink");
 }
 
@@ -82,12 +82,12 @@ eng::Sequence Manager::EyeBlink() {
   float v = 0;
   while (v < kBlinkClosed) {
     co_await eng::EndOfFrame{};
-    salon::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(kEyesClosedShape, v);
+    eng::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(kEyesClosedShape, v);
     v += kBlinkSpeed * eng::Time::deltaTime();
   }
   while (v > 0) {
     co_await eng::EndOfFrame{};
-    salon::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(kEyesClosedShape, v);
+    eng::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(kEyesClosedShape, v);
     v -= kBlinkSpeed * eng::Time::deltaTime();
   }
 }

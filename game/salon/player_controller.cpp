@@ -16,7 +16,7 @@ constexpr float kBackUpEndZ = PlayerController::kSeatPosition.z;
 constexpr float kTurnTime = 2;           // seconds
 constexpr float kStepAwayFromChair = 0.16f;  // world units, against world forward
 
-eng::Node& CurrentModel() { return salon::Need(CharacterSelection::instance, "CharacterSelection.instance").Character(); }
+eng::Node& CurrentModel() { return eng::Need(CharacterSelection::instance, "CharacterSelection.instance").Character(); }
 
 void SetModelTrigger(eng::Node& model, std::string_view trigger) {
   model.RequireComponent<eng::Animator>().SetTrigger(trigger);
@@ -52,7 +52,7 @@ eng::Sequence PlayerController::MoveInCharacter() {
   model->SetPosition(kSeatPosition);
   model->SetEulerAngles(kSeatEuler);
   Manager::OnMainCamera().SetEnabled(true);
-  salon::Need(startButton, "startButton").SetActive(true);
+  eng::Need(startButton, "startButton").SetActive(true);
 }
 
 eng::Sequence PlayerController::MoveOutCharacter() {

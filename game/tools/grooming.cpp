@@ -5,7 +5,6 @@
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
 #include "game/shell/audio_manager.h"
-#include "game/tools/scene_refs.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -29,7 +28,7 @@ eng::Node& RandomChild(eng::Node& parent, int below) {
 // Blackhead remover.
 
 void BlackHeads::Start() {
-  blackHeads = &tools::Need(CharacterSelection::instance, "CharacterSelection.instance").Blackhead();
+  blackHeads = &eng::Need(CharacterSelection::instance, "CharacterSelection.instance").Blackhead();
   eng::Node& group = *blackHeads;
   eng::Node& spot = RandomChild(group, static_cast<int>(group.childCount()));
   selectedPoint = &spot;
@@ -69,12 +68,12 @@ void BlackHeads::Update() {
 int BlackHeadsStrip::PlaceIndex() const { return selectedPoint ? selectedPoint->siblingIndex() : -1; }
 
 eng::SkinnedMesh& BlackHeadsStrip::StripMesh(int i) const {
-  return tools::Need(eng::At(Strip, i, "Strip"), "Strip entry " + std::to_string(i));
+  return eng::Need(eng::At(Strip, i, "Strip"), "Strip entry " + std::to_string(i));
 }
 
 void BlackHeadsStrip::Start() {
   isStripping = false;
-  BlackHeads = &tools::Need(CharacterSelection::instance, "CharacterSelection.instance").BlackHeads_strip();
+  BlackHeads = &eng::Need(CharacterSelection::instance, "CharacterSelection.instance").BlackHeads_strip();
   eng::Node& group = *BlackHeads;
   eng::Node& place = RandomChild(group, static_cast<int>(group.childCount()));
   selectedPoint = &place;
@@ -124,7 +123,7 @@ void BlackHeadsStrip::Delay() { isStripping = true; }
 // Spray bottle.
 
 void Bottle::RandomSelection() {
-  dust = &tools::Need(CharacterSelection::instance, "CharacterSelection.instance").Dust();
+  dust = &eng::Need(CharacterSelection::instance, "CharacterSelection.instance").Dust();
   eng::Node& group = *dust;
   // Reported on every draw, not only on the draws that happen to miss.
   if (group.childCount() < kDustDraw) {
@@ -142,12 +141,12 @@ void Bottle::Functionality() {
   if (eng::XYDistance(patch->position(), node().position()) < kWashDistance) {
     ScaleDown(*patch);
   } else {
-    tools::Need(water, "water").Stop();
+    eng::Need(water, "water").Stop();
   }
 }
 
 void Bottle::ScaleDown(eng::Node& _dust) {
-  tools::Need(water, "water").Play();
+  eng::Need(water, "water").Play();
   if (_dust.localScale().x > 0) {
     _dust.SetLocalScale(_dust.localScale() - eng::Vec3(kWashStep));
     AudioManager::Play(&AudioManager::SpraySound);
@@ -160,7 +159,7 @@ void Bottle::ScaleDown(eng::Node& _dust) {
 
 // Beard clipper.
 
-void Clippers::Start() { TotalPatches = static_cast<int>(tools::Need(Beard, "Beard").child(1).childCount()); }
+void Clippers::Start() { TotalPatches = static_cast<int>(eng::Need(Beard, "Beard").child(1).childCount()); }
 
 void Clippers::Functionality() {
   // One closing at a time: the visit must end once even if the node is not hidden.

@@ -3,7 +3,6 @@
 #include "game/salon/manager.h"
 #include "game/salon/player_controller.h"
 #include "game/shell/audio_manager.h"
-#include "game/tools/scene_refs.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -28,7 +27,7 @@ void MouseListener::Start() {
 
 void MouseListener::OnPointerDown() {
   // Resolved first: a piece must not be left off its rack by a hole in the scene.
-  eng::Node& rackNode = tools::Need(rack, "rack (the director's Rack)");
+  eng::Node& rackNode = eng::Need(rack, "rack (the director's Rack)");
   eng::BoxCollider& box = node().RequireComponent<eng::BoxCollider>();
   inititialPosition = eng::Input::mousePosition();
   box.SetEnabled(false);
@@ -46,7 +45,7 @@ void MouseListener::OnPointerHeld() {
 }
 
 void MouseListener::OnPointerUp() {
-  eng::Node* target = tools::Need(manager, "manager").selectedPointTransform.get();
+  eng::Node* target = eng::Need(manager, "manager").selectedPointTransform.get();
   if (!target || eng::XYDistance(node().position(), target->position()) >= kPlaceDistance) {
     // With no piercing to go to, the piece goes home rather than hang in the air.
     InRack();
@@ -74,7 +73,7 @@ void MouseListener::InRack() {
       .SetLocal()
       .SetEase(eng::Ease::OutExpo)
       .OnComplete(&node(), "MoveInRack");
-  eng::Tweens::Current().MoveY(tools::Need(rack, "rack (the director's Rack)"), kRackUpY, 2).SetEase(eng::Ease::OutExpo);
+  eng::Tweens::Current().MoveY(eng::Need(rack, "rack (the director's Rack)"), kRackUpY, 2).SetEase(eng::Ease::OutExpo);
 }
 
 void MouseListener::MoveInRack() {
@@ -92,7 +91,7 @@ void MouseListener::ResetPosition() {
   auto* staging = node().world().FindObjectOfType<PlayerController>();
   if (!staging) throw eng::SetupError("no PlayerController in the scene");
   staging->front();
-  tools::Need(manager, "manager").GameCompletion();
+  eng::Need(manager, "manager").GameCompletion();
 }
 
 void EaringInfo::OnBeginDrag() { inititialPosition = eng::Input::mousePosition(); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/salon/manager.h"
-#include "game/tools/scene_refs.h"
 #include "game/tools/tools_controller.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -27,7 +26,7 @@ void NiddleControls::Update() {
     inititialPosition = pointer;
     const float m = glm::length(difference);
     const float dt = eng::Time::deltaTime();
-    switch (tools::Need(toolsController, "toolsController").selectedTool) {
+    switch (eng::Need(toolsController, "toolsController").selectedTool) {
       case ToolsController::Tools::Loop:
         counter += m * dt;
         if (counter > kLoopDegreesToPierce) Manager::OnMainCamera().NiddleFunction();

@@ -5,7 +5,6 @@
 #include "game/salon/cam_controller.h"
 #include "game/salon/manager.h"
 #include "game/tools/needle.h"
-#include "game/tools/scene_refs.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/tween/tween.h"
@@ -74,8 +73,8 @@ const char* ToolsController::FieldOf(Tools tool) {
 
 void ToolsController::Start() {
   // The tool places of the reference set the camera rig created for this customer.
-  CamController& rig = tools::Need(CamController::instance, "CamController.instance");
-  eng::Node& places = tools::Need(rig.ReferenceTransforms, "ReferenceTransforms of the camera rig").child(0).child(1);
+  CamController& rig = eng::Need(CamController::instance, "CamController.instance");
+  eng::Node& places = eng::Need(rig.ReferenceTransforms, "ReferenceTransforms of the camera rig").child(0).child(1);
   for (size_t i = 0; i < places.childCount(); ++i) ToolsPositions.emplace_back(&places.child(static_cast<long long>(i)));
 }
 
@@ -214,8 +213,8 @@ void ToolsController::CameraOnEyebrows() {
     default: return;
   }
   positionToMove = RestPosition(entry);
-  eng::Tweens::Current().Move(tools::Need(selectedToolTransform, "selectedToolTransform"), positionToMove, 1).SetEase(eng::Ease::OutExpo);
-  tools::Need(CamController::instance, "CamController.instance").AssignCameraPriority(cam);
+  eng::Tweens::Current().Move(eng::Need(selectedToolTransform, "selectedToolTransform"), positionToMove, 1).SetEase(eng::Ease::OutExpo);
+  eng::Need(CamController::instance, "CamController.instance").AssignCameraPriority(cam);
 }
 
 void ToolsController::niddleFunctionalityOn() {

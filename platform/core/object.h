@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/setup_error.h"
@@ -88,5 +89,13 @@ class Ref {
  private:
   ObjectId id_;
 };
+
+// A scene reference, or a SetupError naming the field: a scene with a hole in it says
+// which hole (the engine adds the class and the node's path).
+template <class T>
+T& Need(const Ref<T>& ref, std::string_view field) {
+  if (T* p = ref.get()) return *p;
+  throw SetupError(std::string(field) + (ref.id().index == 0 ? " is not set" : " was destroyed"));
+}
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/headless_game.h"
 #include "content/content.h"
 #include "content/customers.h"
 #include "content/salon_layout.h"
@@ -41,15 +42,7 @@ bool InClampBox(eng::Vec3 p) {
 class SalonContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    Manager::ResetStaticState();
-    CharacterSelection::ResetStaticState();
-    CamController::ResetStaticState();
-    AudioManager::ResetStaticState();
-    Ads_Script::ResetStaticState();
-    AdsNetworkScript::ResetStaticState();
-    GlobalValues::ResetStaticState();
-    VisitEvents::Reset();
-    eng::Preferences::SetCurrent(eng::Preferences::InMemory());
+    app::ResetProcessState();
     engine = std::make_unique<eng::Engine>();
     ads.Install(*engine);
     content::RegisterContent(engine->world());
