@@ -30,7 +30,7 @@ void ResetProcessState() {
   eng::Preferences::SetCurrent(eng::Preferences::InMemory());
 }
 
-HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn) {
+HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn) : seed_(seed) {
   ResetProcessState();
   Manager::isEvenTurn = evenTurn;
   eng::Engine::Options options;
@@ -63,6 +63,18 @@ HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn) {
 HeadlessGame::~HeadlessGame() {
   VisitEvents::Reset();
   engine_.reset();
+}
+
+std::unique_ptr<HeadlessGame> HeadlessGame::DrawingFirst(const std::string& job, int visits, uint64_t maxSeed) {
+  // The first visit of a process is a piercing; a task draw needs the alternation's other turn.
+  const bool evenTurn = job == "piercing";
+  for (uint64_t seed = 1; seed < maxSeed; ++seed) {
+    auto g = std::make_unique<HeadlessGame>(seed, visits, evenTurn);
+    while (g->job().empty() && g->Step()) {
+    }
+    if (g->job() == job) return g;
+  }
+  return nullptr;
 }
 
 bool HeadlessGame::Step() {

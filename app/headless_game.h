@@ -27,6 +27,11 @@ class HeadlessGame {
   HeadlessGame(const HeadlessGame&) = delete;
   HeadlessGame& operator=(const HeadlessGame&) = delete;
 
+  // A game whose first visit draws job ("piercing", "remover"...), played up to that
+  // draw: the seeds from 1 are tried in turn (the draw is random but replayable). Null
+  // if none below maxSeed gives it.
+  static std::unique_ptr<HeadlessGame> DrawingFirst(const std::string& job, int visits, uint64_t maxSeed = 400);
+
   // One frame and the autoplay's next move; false once the visits are done or stuck.
   bool Step();
   // Plays until the visits have reached their restart; false if one got stuck.
@@ -38,6 +43,7 @@ class HeadlessGame {
   // The job the director drew for the latest visit ("" before the first StartGame).
   [[nodiscard]] const std::string& job() const { return job_; }
   [[nodiscard]] int customer() const { return customer_; }
+  [[nodiscard]] uint64_t seed() const { return seed_; }
   // Posts whose like counter has run to its end, and the last one's figures.
   [[nodiscard]] int posts() const { return posts_; }
   [[nodiscard]] const std::string& postName() const { return postName_; }
@@ -49,6 +55,7 @@ class HeadlessGame {
   std::optional<Autoplay> player_;
   std::string job_;
   int customer_ = -1;
+  uint64_t seed_;
   int posts_ = 0;
   std::string postName_;
   int postLikes_ = 0;

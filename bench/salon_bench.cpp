@@ -19,12 +19,7 @@ using app::HeadlessGame;
 std::optional<uint64_t> SeedFor(const std::string& job) {
   static std::map<std::string, uint64_t> found;
   if (auto it = found.find(job); it != found.end()) return it->second;
-  for (uint64_t seed = 1; seed < 400; ++seed) {
-    HeadlessGame g(seed, 1, job == "piercing");
-    while (g.job().empty() && g.Step()) {
-    }
-    if (g.job() == job) return found[job] = seed;
-  }
+  if (auto g = HeadlessGame::DrawingFirst(job, 1)) return found[job] = g->seed();
   return std::nullopt;
 }
 

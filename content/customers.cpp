@@ -96,7 +96,7 @@ const std::vector<Vec3>& PointsOf(int customer, int group) {
 // The needle's or loop's angles for a group: its down axis points into the head.
 Vec3 ToolAnglesFor(int group) {
   switch (static_cast<Group>(group)) {
-    case Group::RightEar: return {285, 0, 0};
+    case Group::RightEar:
     case Group::LeftEar: return {285, 0, 0};
     case Group::LeftEye:
     case Group::RightEye: return {280, 0, 10};

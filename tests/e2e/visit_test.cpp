@@ -66,15 +66,7 @@ class EveryVisit : public ::testing::TestWithParam<JobCase> {};
 TEST_P(EveryVisit, PlaysFromTheLoadThroughThePostToTheRestart) {
   const std::string job = GetParam().job;
   eng::log::Capture log;
-  // The draw is random: find a seed that gives this job (the first visit of a process
-  // is a piercing; a task draw needs the alternation's other turn).
-  std::unique_ptr<HeadlessGame> game;
-  for (uint64_t seed = 1; seed < 300 && !game; ++seed) {
-    auto g = std::make_unique<HeadlessGame>(seed, 1, job == "piercing");
-    while (g->job().empty() && g->Step()) {
-    }
-    if (g->job() == job) game = std::move(g);
-  }
+  std::unique_ptr<HeadlessGame> game = HeadlessGame::DrawingFirst(job, 1, 300);
   ASSERT_NE(game, nullptr) << "no seed below 300 draws a " << job << " visit";
 
   while (game->posts() == 0 && game->Step()) {
