@@ -24,15 +24,22 @@ State& state() {
 }
 }  // namespace
 
-std::string_view LevelName(Level level) { return level == Level::Info ? "info" : "error"; }
+std::string_view LevelName(Level level) {
+  switch (level) {
+    case Level::Info: return "info";
+    case Level::Warning: return "warning";
+    case Level::Error: return "error";
+  }
+  return "?";
+}
 
 void Write(Level level, std::string_view text) {
   State& s = state();
   if (s.toStderr) {
-    if (level == Level::Info) {
-      s.logger->info("{}", text);
-    } else {
-      s.logger->error("{}", text);
+    switch (level) {
+      case Level::Info: s.logger->info("{}", text); break;
+      case Level::Warning: s.logger->warn("{}", text); break;
+      case Level::Error: s.logger->error("{}", text); break;
     }
   }
   // Copy: a listener may remove itself.
@@ -41,6 +48,7 @@ void Write(Level level, std::string_view text) {
 }
 
 void Info(std::string_view text) { Write(Level::Info, text); }
+void Warning(std::string_view text) { Write(Level::Warning, text); }
 void Error(std::string_view text) { Write(Level::Error, text); }
 void SetStderr(bool enabled) { state().toStderr = enabled; }
 

@@ -1,4 +1,4 @@
-// The platform log: information and error lines, to stderr by default.
+// The platform log: information, warning and error lines, to stderr by default.
 // Listeners see every line (the runner's trace, tests' capture sinks).
 // Does NOT: format with printf, or buffer: each line is written when logged.
 #pragma once
@@ -10,11 +10,12 @@
 
 namespace eng::log {
 
-enum class Level { Info, Error };
+enum class Level { Info, Warning, Error };
 
-[[nodiscard]] std::string_view LevelName(Level level);  // "info", "error"
+[[nodiscard]] std::string_view LevelName(Level level);  // "info", "warning", "error"
 
 void Info(std::string_view text);
+void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(Level level, std::string_view text);
 

@@ -18,13 +18,14 @@ using namespace storage_internal;
 namespace {
 
 constexpr mode_t kPrivateDir = S_IRWXU;  // 0700
+constexpr mode_t kOthersReadOrWrite = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
 
 // The directory SDL_GetPrefPath names on this platform ($XDG_DATA_HOME, else
 // ~/.local/share, then org/app), found without loading SDL: a headless run maps none
-// of the video and sound libraries.
+// of the video and sound libraries. A relative XDG_DATA_HOME is invalid and ignored.
 std::optional<fs::path> PlatformPrefPath(std::string_view org, std::string_view app) {
   fs::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
     base = xdg;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     base = fs::path(home) / ".local" / "share";
@@ -37,37 +38,37 @@ std::optional<fs::path> PlatformPrefPath(std::string_view org, std::string_view 
 }
 
 // Parents get the usual permissions; the leaf is made 0700 from the start, so it is
-// never readable by others, even briefly.
-bool CreatePrivateDir(const fs::path& dir) {
+// never readable by others, even briefly. False when it was there already (another
+// process may have made it meanwhile).
+bool CreatePrivateDir(const fs::path& dir, std::string& why) {
   std::error_code ec;
-  if (fs::is_directory(dir, ec)) return true;
   if (dir.has_parent_path()) {
     fs::create_directories(dir.parent_path(), ec);
     if (ec) {
-      log::Error(CannotCreateDataDir(dir, ec.message()));
+      why = ec.message();
       return false;
     }
   }
-  if (::mkdir(dir.c_str(), kPrivateDir) != 0 && errno != EEXIST) {
-    log::Error(CannotCreateDataDir(dir, std::strerror(errno)));
+  if (::mkdir(dir.c_str(), kPrivateDir) == 0) return true;
+  if (errno != EEXIST) why = std::strerror(errno);
+  return false;
+}
+
+// An existing directory is the user's (or the system's shared one): it is used as it
+// is and never changed, through a symlink or not. Others reading it is worth a line.
+bool UseExistingDir(const fs::path& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) {
+    log::Error(CannotCreateDataDir(dir, ::lstat(dir.c_str(), &st) == 0 ? "a symlink that leads nowhere"
+                                                                        : std::strerror(errno)));
     return false;
   }
-  if (!fs::is_directory(dir, ec)) {
+  if (!S_ISDIR(st.st_mode)) {
     log::Error(CannotCreateDataDir(dir, "a file of that name is in the way"));
     return false;
   }
+  if (st.st_mode & kOthersReadOrWrite) log::Warning(DataDirNotPrivate(dir, st.st_mode & 07777));
   return true;
-}
-
-// A directory left from an older build (or made by SDL) may be group- or world-readable.
-void TightenToPrivate(const fs::path& dir) {
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) {
-    log::Error(CannotTightenDataDir(dir, std::strerror(errno)));
-    return;
-  }
-  if ((st.st_mode & 07777) == kPrivateDir) return;
-  if (::chmod(dir.c_str(), kPrivateDir) != 0) log::Error(CannotTightenDataDir(dir, std::strerror(errno)));
 }
 
 }  // namespace
@@ -75,9 +76,16 @@ void TightenToPrivate(const fs::path& dir) {
 fs::path ResolveDataDir(const std::optional<fs::path>& override, std::string_view org, std::string_view app) {
   std::optional<fs::path> dir = override ? override : PlatformPrefPath(org, app);
   if (!dir || dir->empty()) return {};
-  if (!CreatePrivateDir(*dir)) return {};
-  TightenToPrivate(*dir);
-  return *dir;
+  struct stat st {};
+  if (::lstat(dir->c_str(), &st) != 0) {
+    std::string why;
+    if (CreatePrivateDir(*dir, why)) return *dir;
+    if (!why.empty()) {
+      log::Error(CannotCreateDataDir(*dir, why));
+      return {};
+    }
+  }
+  return UseExistingDir(*dir) ? *dir : fs::path();
 }
 
 }  // namespace eng

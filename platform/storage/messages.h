@@ -1,6 +1,7 @@
 // The storage module's log texts, in one place. Internal to platform/storage.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,8 +13,11 @@ inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.strin
 inline std::string CannotCreateDataDir(const std::filesystem::path& dir, std::string_view why) {
   return "storage: cannot create the data directory " + Quoted(dir) + ": " + std::string(why);
 }
-inline std::string CannotTightenDataDir(const std::filesystem::path& dir, std::string_view why) {
-  return "storage: cannot make the data directory " + Quoted(dir) + " private: " + std::string(why);
+inline std::string DataDirNotPrivate(const std::filesystem::path& dir, unsigned mode) {
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", mode);
+  return "storage: others can read or write the data directory " + Quoted(dir) + " (mode " + octal +
+         "); it is used as it is";
 }
 inline std::string NoPrefPath(std::string_view why) {
   return "storage: the platform gave no per-user data directory: " + std::string(why);

@@ -1,6 +1,9 @@
 #include "platform/storage/preferences.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <string>
@@ -71,7 +74,8 @@ struct Preferences::Database {
   // any write, so a damaged file is found out before a byte of it could change.
   static std::unique_ptr<Database> Open(const std::string& name, std::string& why) {
     auto d = std::make_unique<Database>();
-    if (sqlite3_open_v2(name.c_str(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
+    if (sqlite3_open_v2(name.c_str(), &d->db, kFlags, nullptr) != SQLITE_OK) {
       why = d->Error();
       return nullptr;
     }
@@ -120,8 +124,29 @@ struct Preferences::Database {
 Preferences::Preferences(std::unique_ptr<Database> db, fs::path file) : db_(std::move(db)), file_(std::move(file)) {}
 Preferences::~Preferences() = default;
 
+namespace {
+
+// SQLite would make the file 0644 less the umask and follow a symlink to wherever it
+// leads. The file is made here, private, and a symlink in its place is refused.
+bool PrepareFile(const fs::path& file, std::string& why) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    why = "it is a symlink, which is not followed";
+    return false;
+  }
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) ::close(fd);
+  return true;  // any other failure is SQLite's to report
+}
+
+}  // namespace
+
 std::unique_ptr<Preferences> Preferences::Open(const fs::path& file) {
   std::string why;
+  if (!PrepareFile(file, why)) {
+    log::Error(PreferencesUnusable(file, why));
+    return InMemory();
+  }
   if (auto db = Database::Open(file.string(), why))
     return std::unique_ptr<Preferences>(new Preferences(std::move(db), file));
   log::Error(PreferencesUnusable(file, why));

@@ -6,6 +6,8 @@
 // A file that cannot be opened or is damaged (not SQLite, corrupted) never crashes
 // the game: the store logs an error naming the file and runs on defaults in memory,
 // leaving the file exactly as it was, so nothing the player had is overwritten.
+// The file is created private to the user (0600); a symlink in its place is never
+// followed (the store runs in memory, as for a damaged file).
 // Current() is the store the game uses; with none installed it is a store in memory,
 // so game code can be unit-tested without a file.
 // Does NOT: cache values (every read asks the database), store anything but 32-bit

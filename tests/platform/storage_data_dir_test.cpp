@@ -20,21 +20,69 @@ unsigned Mode(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-TEST(StorageDataDir, TheGivenDirectoryIsMadePrivate) {
+TEST(StorageDataDir, ADirectoryTheGameCreatesIsPrivate) {
   TempDir root;
-  fs::create_directory(root / "open");
-  ::chmod((root / "open").c_str(), 0755);
-  fs::create_directory(root / "setgid");
-  ::chmod((root / "setgid").c_str(), 02770);
-  const fs::path cases[] = {root / "new", root / "deep" / "er" / "new", root / "open", root / "setgid"};
+  const fs::path cases[] = {root / "new", root / "deep" / "er" / "new"};
   for (const fs::path& dir : cases) {
     SCOPED_TRACE(dir.string());
     eng::log::Capture cap;
     EXPECT_EQ(eng::ResolveDataDir(dir, "org", "app"), dir);
     EXPECT_TRUE(fs::is_directory(dir));
     EXPECT_EQ(Mode(dir), 0700u);
-    EXPECT_EQ(cap.Count(Level::Error), 0u);
+    EXPECT_EQ(cap.lines().size(), 0u);
   }
+}
+
+// An existing directory is the user's: used as it is, whatever its mode, also through
+// a symlink; a warning names it when others can read or write it.
+TEST(StorageDataDir, AnExistingDirectoryIsUsedAsItIs) {
+  struct Case {
+    const char* name;
+    unsigned mode;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"private", 0700, false}, {"shared_tmp", 01777, true}, {"open", 0755, true},
+      {"setgid", 02770, true},  {"group_exec", 0710, false}, {"world_write", 0703, true},
+  };
+  for (const Case& c : cases) {
+    for (bool viaLink : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (viaLink ? " via a symlink" : ""));
+      TempDir root;
+      const fs::path real = root / c.name;
+      fs::create_directory(real);
+      ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
+      const fs::path given = viaLink ? root / "link" : real;
+      if (viaLink) fs::create_directory_symlink(real, given);
+      eng::log::Capture cap;
+      EXPECT_EQ(eng::ResolveDataDir(given, "org", "app"), given);
+      EXPECT_EQ(Mode(real), c.mode);
+      EXPECT_EQ(cap.Count(Level::Error), 0u);
+      EXPECT_EQ(cap.Contains(Level::Warning, given.string()), c.warned);
+    }
+  }
+}
+
+TEST(StorageDataDir, TheWorkingDirectoryIsLeftAsItIs) {
+  TempDir root;
+  ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+  const fs::path old = fs::current_path();
+  fs::current_path(root.path());
+  eng::log::Capture cap;
+  EXPECT_EQ(eng::ResolveDataDir(fs::path("."), "org", "app"), fs::path("."));
+  fs::current_path(old);
+  EXPECT_EQ(Mode(root.path()), 0755u);
+  EXPECT_TRUE(cap.Contains(Level::Warning, "'.'"));
+}
+
+// A dangling symlink names nothing the game may create through it.
+TEST(StorageDataDir, ADanglingSymlinkIsNotFollowed) {
+  TempDir root;
+  fs::create_symlink(root / "elsewhere", root / "link");
+  eng::log::Capture cap;
+  EXPECT_TRUE(eng::ResolveDataDir(root / "link", "org", "app").empty());
+  EXPECT_FALSE(fs::exists(root / "elsewhere"));
+  EXPECT_TRUE(cap.Contains(Level::Error, (root / "link").string()));
 }
 
 TEST(StorageDataDir, ANewDirectoryIsPrivateWhateverTheUmask) {
@@ -56,6 +104,17 @@ TEST(StorageDataDir, AnUnusablePathGivesAnEmptyPathAndAnError) {
     EXPECT_TRUE(cap.Contains(Level::Error, dir.string()));
   }
   EXPECT_TRUE(fs::is_regular_file(root / "file"));
+}
+
+// XDG: a relative XDG_DATA_HOME is invalid and ignored, like an empty one.
+TEST(StorageDataDir, ARelativeXdgDataHomeIsIgnored) {
+  TempDir home;
+  storage_test::ScopedEnv homeVar("HOME", home.path().string());
+  for (const char* xdg : {"relative/data", "", "."}) {
+    SCOPED_TRACE(xdg);
+    storage_test::ScopedEnv xdgVar("XDG_DATA_HOME", xdg);
+    EXPECT_EQ(eng::ResolveDataDir(std::nullopt, "Studio", "Salon"), home.path() / ".local" / "share" / "Studio" / "Salon");
+  }
 }
 
 TEST(StorageDataDir, WithoutAnOverrideItIsThePlatformsPerUserDirectory) {

@@ -2,6 +2,7 @@
 // keys give the default, and a damaged or unreachable file never crashes nor changes.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <string>
@@ -178,6 +179,38 @@ TEST_F(StoragePreferences, AnUnreachableFileRunsInMemory) {
     EXPECT_EQ(prefs->GetInt("GameLevel", 0), 6);
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "missing-dir"));
+}
+
+// A symlink in place of the file could lead the store to create or change a file
+// outside the data directory: it is not followed, whether it leads anywhere or not.
+TEST_F(StoragePreferences, ASymlinkInPlaceOfTheFileIsNotFollowed) {
+  TempDir outside;
+  storage_test::PutFile(outside / "existing", "");
+  const std::filesystem::path targets[] = {outside / "missing", outside / "existing"};
+  for (const auto& target : targets) {
+    SCOPED_TRACE(target.string());
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(target, file);
+    const auto before = storage_test::DirNames(outside.path());
+    eng::log::Capture cap;
+    auto prefs = Preferences::Open(file);
+    EXPECT_FALSE(prefs->isPersistent());
+    EXPECT_TRUE(cap.Contains(Level::Error, "symlink"));
+    prefs->SetInt("GameLevel", 4);
+    prefs.reset();
+    EXPECT_EQ(storage_test::DirNames(outside.path()), before);
+    EXPECT_EQ(std::filesystem::file_size(outside / "existing"), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+  }
+}
+
+TEST_F(StoragePreferences, TheFileIsPrivateWhateverTheUmask) {
+  const mode_t old = ::umask(0);
+  Preferences::Open(file)->SetInt("GameLevel", 1);
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(StoragePreferences, NoDataDirectoryRunsInMemory) {
