@@ -43,15 +43,15 @@ eng::Node* ActiveButtonUnder(eng::Node& root) {
 }
 }  // namespace
 
-Autoplay::Autoplay(eng::Engine& engine, int visits, int frameBudgetPerVisit)
-    : engine_(engine), visits_(visits), frameBudget_(frameBudgetPerVisit) {}
+Autoplay::Autoplay(eng::Engine& engine, int visits, double secondsPerVisit)
+    : engine_(engine), visits_(visits), secondsPerVisit_(secondsPerVisit), visitStart_(engine.world().time()) {}
 
 void Autoplay::OnSceneLoaded() {
   phase_ = Phase::WaitVisit;
   postShown_ = false;
   restartPressed_ = false;
   restartRetry_ = 0;
-  framesThisVisit_ = 0;
+  visitStart_ = engine_.world().time();
   watched_.reset();
 }
 
@@ -133,9 +133,10 @@ void Autoplay::Swipe(int frames) {
 
 void Autoplay::Step() {
   if (done() || failed()) return;
-  if (++framesThisVisit_ > frameBudget_) {
-    failure_ = "visit " + std::to_string(visitsDone_ + 1) + " did not complete within " + std::to_string(frameBudget_) +
-               " frames (stuck in phase " + std::to_string(static_cast<int>(phase_)) + ")";
+  if (engine_.world().time() - visitStart_ > secondsPerVisit_) {
+    failure_ = "visit " + std::to_string(visitsDone_ + 1) + " did not complete within " +
+               std::to_string(static_cast<int>(secondsPerVisit_)) + " s of game time (stuck in phase " +
+               std::to_string(static_cast<int>(phase_)) + ")";
     return;
   }
   if (busy()) return;

@@ -19,7 +19,9 @@ namespace app {
 
 class Autoplay {
  public:
-  Autoplay(eng::Engine& engine, int visits, int frameBudgetPerVisit);
+  // A visit that has not reached its restart after secondsPerVisit of game time is
+  // stuck (game time, so the frame rate does not change the verdict).
+  Autoplay(eng::Engine& engine, int visits, double secondsPerVisit);
 
   [[nodiscard]] eng::ScriptedInput& input() { return input_; }
   // A full-screen overlay's close button, when one is in front of the game.
@@ -66,9 +68,9 @@ class Autoplay {
   eng::Engine& engine_;
   eng::ScriptedInput input_;
   int visits_;
-  int frameBudget_;
+  double secondsPerVisit_;
   int visitsDone_ = 0;
-  int framesThisVisit_ = 0;
+  double visitStart_ = 0;  // game time
   Phase phase_ = Phase::WaitVisit;
   bool postShown_ = false;
   bool restartPressed_ = false;

@@ -14,7 +14,7 @@
 
 namespace app {
 namespace {
-constexpr int kFrameBudgetPerVisit = 60 * 120;
+constexpr double kGameSecondsPerVisit = 120;
 }  // namespace
 
 void ResetProcessState() {
@@ -38,7 +38,7 @@ HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn) : seed_(see
   engine_ = std::make_unique<eng::Engine>(std::move(options));
   ads_.Install(*engine_);
   content::RegisterContent(engine_->world());
-  player_.emplace(*engine_, visits, kFrameBudgetPerVisit);
+  player_.emplace(*engine_, visits, kGameSecondsPerVisit);
   player_->closeButton = [this]() -> std::optional<eng::Vec2> {
     if (!ads_.IsInterstitialShowing()) return std::nullopt;
     return ads_.CloseButtonRect().center();

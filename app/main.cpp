@@ -1,14 +1,21 @@
 // salon: the game's executable. Picks a runner, loads "Piercing", and optionally
 // plays itself (--autoplay N) and prints a trace of what happens (--trace).
-#include <CLI/CLI.hpp>
+// Exit codes: 0 done; 1 the data directory is in use by another game; 2 an autoplayed
+// visit got stuck; 3 the frame budget ran out before the visits were played; 128 + the
+// signal when stopped by SIGTERM or SIGINT; CLI11's codes (100 and up) for a bad argument.
+#include <signal.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "app/autoplay.h"
+#include "app/command_line.h"
 #include "app/trace.h"
 #include "content/content.h"
 #include "platform/log/log.h"
@@ -20,60 +27,69 @@
 
 namespace {
 
-std::optional<eng::VideoMode> ParseVideo(const std::string& s) {
+eng::VideoMode ParseVideo(const std::string& s) {
   if (s == "window") return eng::VideoMode::Window;
   if (s == "offscreen") return eng::VideoMode::Offscreen;
   if (s == "none") return eng::VideoMode::None;
-  if (s == "auto") return eng::VideoMode::Auto;
-  return std::nullopt;
+  return eng::VideoMode::Auto;
 }
 
-constexpr int kFrameBudgetPerVisit = 60 * 120;  // two minutes of game time
+constexpr double kGameSecondsPerVisit = 120;  // a visit that takes longer is stuck
+
+volatile std::sig_atomic_t gStopSignal = 0;
+
+// The run stops at the end of the frame, so whatever the game saved stays whole.
+void StopOnSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = [](int sig) { gStopSignal = sig; };
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT}) ::sigaction(sig, &sa, nullptr);
+}
+
+std::string SignalName(int sig) { return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : std::to_string(sig); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App cli{"Salon: a piercing and grooming salon"};
-  std::string video = "auto";
-  std::optional<std::string> dataDir;
-  uint64_t seed = 1;
-  int fps = 60;
-  std::optional<int64_t> frames;
-  int autoplay = 0;
-  bool trace = false;
-  std::optional<std::string> screenshots;
-  cli.add_option("--video", video, "window, offscreen or none (default: a window when a display exists)")
-      ->check(CLI::IsMember({"auto", "window", "offscreen", "none"}));
-  cli.add_option("--data-dir", dataDir, "where preferences and pictures are kept");
-  cli.add_option("--seed", seed, "seed of the random generator");
-  cli.add_option("--fps", fps, "frames per second of the fixed frame time")->check(CLI::Range(1, 1000));
-  cli.add_option("--frames", frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
-  cli.add_option("--autoplay", autoplay, "play this many visits by pointer input, then exit")
-      ->check(CLI::NonNegativeNumber);
-  cli.add_flag("--trace", trace, "print one line per observable event");
-  cli.add_option("--screenshots", screenshots, "save a PNG of the screen every second into this directory");
-  CLI11_PARSE(cli, argc, argv);
+  auto parsed = app::ParseArguments(argc, argv);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const app::Arguments& args = std::get<app::Arguments>(parsed);
 
   std::optional<app::Trace> tracer;
-  if (trace) {
+  if (args.trace) {
     eng::log::SetStderr(false);
     tracer.emplace(std::cout);
   }
 
   std::optional<std::filesystem::path> dirOverride;
-  if (dataDir) dirOverride = std::filesystem::path(*dataDir);
+  if (args.dataDir) dirOverride = std::filesystem::path(*args.dataDir);
   std::filesystem::path dir = eng::ResolveDataDir(dirOverride, "SmallStudio", "Salon");
+  std::optional<eng::DataDirLock> lock;
+  if (!dir.empty()) {
+    lock.emplace(dir);
+    if (lock->busy()) {
+      std::cerr << "salon: " << lock->why() << "\n";
+      return 1;
+    }
+    if (!lock->held()) eng::log::Warning(lock->why());
+  }
   eng::Preferences::SetCurrent(eng::Preferences::OpenInDataDir(dir));
+  StopOnSignals();
 
   eng::AdNetwork ads;  // outlives the engine: the scene's ad views unbind from it
   eng::RunnerOptions options;
-  options.video = *ParseVideo(video);
-  options.fps = fps;
-  options.seed = seed;
-  options.frames = frames;
+  options.video = ParseVideo(args.video);
+  options.fps = args.fps;
+  options.seed = args.seed;
+  options.frames = args.frames;
   eng::Runner runner(options);
   runner.Open();
   eng::Engine& engine = runner.engine();
+  if (args.screenshots && runner.mode() == eng::VideoMode::None) {
+    std::cerr << "salon: --screenshots: no video could be opened (see the error above), so there is no picture to "
+                 "save\n";
+    return 1;
+  }
 
   ads.Install(engine);
 
@@ -81,8 +97,8 @@ int main(int argc, char** argv) {
   if (tracer) tracer->Attach(engine.world());
 
   std::optional<app::Autoplay> player;
-  if (autoplay > 0) {
-    player.emplace(engine, autoplay, kFrameBudgetPerVisit);
+  if (args.autoplay > 0) {
+    player.emplace(engine, args.autoplay, kGameSecondsPerVisit);
     player->closeButton = [&ads]() -> std::optional<eng::Vec2> {
       if (!ads.IsInterstitialShowing()) return std::nullopt;
       return ads.CloseButtonRect().center();
@@ -98,12 +114,12 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   int64_t lastShot = -1;
   runner.Run([&] {
-    if (screenshots && runner.framesRun() / fps != lastShot) {
-      lastShot = runner.framesRun() / fps;
-      std::filesystem::create_directories(*screenshots);
+    if (gStopSignal) return false;
+    if (args.screenshots && runner.framesRun() / args.fps != lastShot) {
+      lastShot = runner.framesRun() / args.fps;
       char name[64];
       std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(runner.framesRun()));
-      eng::WritePng(std::filesystem::path(*screenshots) / name, runner.Screenshot());
+      eng::WritePng(std::filesystem::path(*args.screenshots) / name, runner.Screenshot());
     }
     if (!player) return true;
     player->Step();
@@ -114,8 +130,13 @@ int main(int argc, char** argv) {
     }
     return !player->done();
   });
-  if (player && !player->done() && exitCode == 0) {
-    std::cerr << "autoplay: the frame budget ran out after " << player->visitsDone() << " of " << autoplay
+  if (gStopSignal) {
+    std::cerr << (player ? "autoplay" : "salon") << ": stopped by " << SignalName(gStopSignal);
+    if (player) std::cerr << " after " << player->visitsDone() << " of " << args.autoplay << " visits";
+    std::cerr << "\n";
+    exitCode = 128 + gStopSignal;
+  } else if (player && !player->done() && exitCode == 0) {
+    std::cerr << "autoplay: the frame budget ran out after " << player->visitsDone() << " of " << args.autoplay
               << " visits\n";
     exitCode = 3;
   }

@@ -1,6 +1,9 @@
 #include "platform/storage/data_dir.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -86,6 +89,36 @@ fs::path ResolveDataDir(const std::optional<fs::path>& override, std::string_vie
     }
   }
   return UseExistingDir(*dir) ? *dir : fs::path();
+}
+
+DataDirLock::DataDirLock(const fs::path& dir) {
+  const fs::path file = dir / kFileName;
+  // A read-only directory can still be locked through a file that is already there.
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why_ = CannotLockDataDir(dir, std::strerror(errno));
+    return;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    char pid[32] = {};
+    const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
+    ::close(fd);
+    busy_ = err == EWOULDBLOCK;
+    why_ = busy_ ? DataDirInUse(dir, n > 0 ? std::string(pid, static_cast<size_t>(n)) : std::string())
+                 : CannotLockDataDir(dir, std::strerror(err));
+    return;
+  }
+  fd_ = fd;
+  const std::string pid = std::to_string(::getpid());
+  // Only a second game's message reads it, so a failed write costs nothing more.
+  [[maybe_unused]] const bool written =
+      ::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+}
+
+DataDirLock::~DataDirLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace eng

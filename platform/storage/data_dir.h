@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace eng {
@@ -17,5 +18,31 @@ namespace eng {
 // An empty path when the directory cannot be made or used.
 [[nodiscard]] std::filesystem::path ResolveDataDir(const std::optional<std::filesystem::path>& override,
                                                    std::string_view org, std::string_view app);
+
+// One running game per data directory: an advisory lock (flock) on kFileName in it,
+// held while the object lives and dropped by the system however the process ends
+// (kill -9 included), so a stale file never blocks the next game. The file holds the
+// holder's process id, for the message.
+// Does NOT: wait for the lock, or stop a program that does not ask for it.
+class DataDirLock {
+ public:
+  static constexpr std::string_view kFileName = "salon.lock";
+
+  explicit DataDirLock(const std::filesystem::path& dir);
+  ~DataDirLock();
+  DataDirLock(const DataDirLock&) = delete;
+  DataDirLock& operator=(const DataDirLock&) = delete;
+
+  [[nodiscard]] bool held() const { return fd_ >= 0; }
+  // Another running game holds it.
+  [[nodiscard]] bool busy() const { return busy_; }
+  // Why the lock is not held; empty when it is.
+  [[nodiscard]] const std::string& why() const { return why_; }
+
+ private:
+  int fd_ = -1;
+  bool busy_ = false;
+  std::string why_;
+};
 
 }  // namespace eng

@@ -19,6 +19,15 @@ inline std::string DataDirNotPrivate(const std::filesystem::path& dir, unsigned 
   return "storage: others can read or write the data directory " + Quoted(dir) + " (mode " + octal +
          "); it is used as it is";
 }
+inline std::string DataDirInUse(const std::filesystem::path& dir, std::string_view pid) {
+  return "the data directory " + Quoted(dir) + " is in use by another running game" +
+         (pid.empty() ? std::string() : " (process " + std::string(pid) + ")") +
+         "; one game at a time may use a data directory";
+}
+inline std::string CannotLockDataDir(const std::filesystem::path& dir, std::string_view why) {
+  return "storage: cannot lock the data directory " + Quoted(dir) + " (" + std::string(why) +
+         "); another game on it at the same time could lose progress";
+}
 inline std::string NoPrefPath(std::string_view why) {
   return "storage: the platform gave no per-user data directory: " + std::string(why);
 }

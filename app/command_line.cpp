@@ -1,0 +1,86 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace app {
+namespace {
+
+constexpr uint64_t kMaxInt = std::numeric_limits<int>::max();
+constexpr uint64_t kMaxInt64 = std::numeric_limits<int64_t>::max();
+constexpr uint64_t kMaxUint64 = std::numeric_limits<uint64_t>::max();
+
+CLI::Validator WholeNumber(int64_t min, uint64_t max) {
+  return CLI::Validator([min, max](std::string& text) { return CheckWholeNumber(text, min, max); },
+                        "whole number in [" + std::to_string(min) + ", " + std::to_string(max) + "]");
+}
+
+}  // namespace
+
+std::string CheckWholeNumber(const std::string& text, int64_t min, uint64_t max) {
+  const std::string range = " is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")";
+  const char* first = text.data();
+  const char* last = first + text.size();
+  std::from_chars_result r{};
+  bool inRange = false;
+  if (!text.empty() && text[0] == '-') {
+    int64_t v = 0;
+    r = std::from_chars(first, last, v);
+    inRange = r.ec == std::errc() && v >= min;
+  } else {
+    uint64_t v = 0;
+    r = std::from_chars(first, last, v);
+    inRange = r.ec == std::errc() && v <= max && (min <= 0 || v >= static_cast<uint64_t>(min));
+  }
+  const bool digitsOnly = r.ec != std::errc::invalid_argument && r.ptr == last;
+  if (!digitsOnly || text.empty()) return "'" + text + "' is not a whole number";
+  return inRange ? std::string() : text + range;
+}
+
+std::string PrepareScreenshotDir(const std::string& dir) {
+  if (dir.empty()) return "an empty path names no directory";
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return "cannot create the directory '" + dir + "': " + ec.message();
+  if (!fs::is_directory(dir, ec)) return "'" + dir + "' is not a directory";
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return "cannot write into '" + dir + "': " + std::strerror(errno);
+  return {};
+}
+
+std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv) {
+  CLI::App cli{"Salon: a piercing and grooming salon"};
+  Arguments a;
+  cli.add_option("--video", a.video, "window, offscreen or none (default: a window when a display exists)")
+      ->check(CLI::IsMember({"auto", "window", "offscreen", "none"}));
+  cli.add_option("--data-dir", a.dataDir, "where preferences and pictures are kept");
+  cli.add_option("--seed", a.seed, "seed of the random generator")->check(WholeNumber(0, kMaxUint64));
+  cli.add_option("--fps", a.fps, "frames per second of the fixed frame time")->check(WholeNumber(1, 1000));
+  cli.add_option("--frames", a.frames, "stop after this many frames")->check(WholeNumber(0, kMaxInt64));
+  cli.add_option("--autoplay", a.autoplay, "play this many visits by pointer input, then exit")
+      ->check(WholeNumber(0, kMaxInt));
+  cli.add_flag("--trace", a.trace, "print one line per observable event");
+  cli.add_option("--screenshots", a.screenshots,
+                 "save a PNG of the screen every second into this directory (needs video)");
+  try {
+    cli.parse(argc, argv);
+    if (a.screenshots) {
+      // Without video there is no picture to save; say so rather than write blank ones.
+      if (a.video == "none") throw CLI::ValidationError("--screenshots", "needs video; use --video offscreen");
+      if (std::string why = PrepareScreenshotDir(*a.screenshots); !why.empty())
+        throw CLI::ValidationError("--screenshots", why);
+    }
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  return a;
+}
+
+}  // namespace app

@@ -1,0 +1,234 @@
+// The executable's command line and process life: bad arguments stop it before the run
+// with a short message, one data directory serves one running game, a signal stops an
+// autoplay with a report that says so, and the autoplay judges visits in game time.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/platform/storage_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using storage_test::TempDir;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A salon process with its stdout on a pipe and its stderr in a file.
+class Game {
+ public:
+  Game(const std::vector<std::string>& args, const fs::path& errFile) : errFile_(errFile) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 1);
+      const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(err, 2);
+      const int null = ::open("/dev/null", O_RDONLY);
+      ::dup2(null, 0);
+      std::vector<const char*> argv{SALON_EXE};
+      for (const auto& a : args) argv.push_back(a.c_str());
+      argv.push_back(nullptr);
+      ::execv(SALON_EXE, const_cast<char* const*>(argv.data()));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    out_ = ::fdopen(fds[0], "r");
+  }
+  ~Game() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  // The next line of stdout; false at its end.
+  bool ReadLine(std::string& line) {
+    char buf[4096];
+    if (!out_ || !std::fgets(buf, sizeof buf, out_)) return false;
+    line = buf;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    out += line + "\n";
+    return true;
+  }
+  void Signal(int sig) const { ::kill(pid_, sig); }
+  Outcome Wait() {
+    std::string line;
+    while (ReadLine(line)) {
+    }
+    if (out_) std::fclose(out_);
+    out_ = nullptr;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    waited_ = true;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadAll(errFile_)};
+  }
+  std::string out;
+
+ private:
+  fs::path errFile_;
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+  bool waited_ = false;
+};
+
+Outcome RunGame(const std::vector<std::string>& args, const TempDir& tmp) {
+  return Game(args, tmp / "stderr").Wait();
+}
+
+// Waits until the game has loaded its first scene (it holds its data directory then).
+bool WaitForFirstScene(Game& game) {
+  std::string line;
+  while (game.ReadLine(line))
+    if (line.rfind("scene ", 0) == 0) return true;
+  return false;
+}
+
+unsigned Mode(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+struct BadArgument {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+// Every bad argument stops the game before it touches its data directory.
+TEST(CommandLine, ABadArgumentStopsBeforeTheRunWithAShortMessage) {
+  TempDir tmp;
+  storage_test::PutFile(tmp / "file", "x");
+  const std::string file = (tmp / "file").string();
+  const BadArgument cases[] = {
+      {{"--seed", "-1"}, "--seed: -1 is out of range (0 to 18446744073709551615)"},
+      {{"--seed", "99999999999999999999"}, "--seed: 99999999999999999999 is out of range"},
+      {{"--seed", "0x10"}, "--seed: '0x10' is not a whole number"},
+      {{"--seed", "1e3"}, "--seed: '1e3' is not a whole number"},
+      {{"--frames", "9223372036854775808"}, "--frames: 9223372036854775808 is out of range (0 to 9223372036854775807)"},
+      {{"--frames", "abc"}, "--frames: 'abc' is not a whole number"},
+      {{"--frames", "-5"}, "--frames: -5 is out of range"},
+      {{"--frames", ""}, "--frames: '' is not a whole number"},
+      {{"--fps", "0"}, "--fps: 0 is out of range (1 to 1000)"},
+      {{"--fps", "60.5"}, "--fps: '60.5' is not a whole number"},
+      {{"--autoplay", "-2"}, "--autoplay: -2 is out of range (0 to 2147483647)"},
+      {{"--autoplay", "99999999999"}, "--autoplay: 99999999999 is out of range"},
+      {{"--video", "sideways"}, "--video: sideways not in {auto,window,offscreen,none}"},
+      {{"--video", "offscreen", "--screenshots", ""}, "--screenshots: an empty path names no directory"},
+      {{"--video", "offscreen", "--screenshots", "/proc/self/shots"}, "--screenshots: cannot create the directory"},
+      {{"--video", "offscreen", "--screenshots", file + "/shots"}, "--screenshots: cannot create the directory"},
+      {{"--video", "offscreen", "--screenshots", file}, "--screenshots: cannot create the directory '" + file + "'"},
+      {{"--video", "none", "--screenshots", (tmp / "shots").string()}, "--screenshots: needs video"},
+  };
+  for (const BadArgument& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += "'" + a + "' ";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> args{"--data-dir", (tmp / "data").string(), "--frames", "1"};
+    if (c.args[0] == "--frames") args.resize(2);
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = RunGame(args, tmp);
+    EXPECT_NE(o.exitCode, 0);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    // Short: the message and a pointer to --help, nothing more.
+    EXPECT_LE(o.err.size(), c.message.size() + 120) << o.err;
+    EXPECT_FALSE(fs::exists(tmp / "data"));
+    EXPECT_FALSE(fs::exists(tmp / "shots"));
+  }
+}
+
+TEST(CommandLine, TheEndsOfEachRangeAreTaken) {
+  TempDir tmp;
+  const std::vector<std::string> cases[] = {
+      {"--seed", "0"}, {"--seed", "18446744073709551615"}, {"--fps", "1"}, {"--fps", "1000"}, {"--autoplay", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0] + " " + c[1]);
+    std::vector<std::string> args{"--video", "none", "--data-dir", (tmp / "data").string(), "--frames", "3"};
+    args.insert(args.end(), c.begin(), c.end());
+    Outcome o = RunGame(args, tmp);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+  }
+}
+
+TEST(CommandLine, AnExistingDataDirectoryKeepsItsModeAndIsNamedInAWarning) {
+  TempDir tmp;
+  const fs::path shared = tmp / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  Outcome o = RunGame({"--video", "none", "--data-dir", shared.string(), "--frames", "3"}, tmp);
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(Mode(shared), 01777u);
+  EXPECT_NE(o.err.find("[warning] storage: others can read or write the data directory '" + shared.string() + "'"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(Mode(shared / "prefs.sqlite"), 0600u);
+}
+
+TEST(CommandLine, ASecondGameOnTheSameDataDirectorySaysSoAndStops) {
+  TempDir tmp;
+  const std::string dir = (tmp / "data").string();
+  Game first({"--video", "none", "--data-dir", dir, "--autoplay", "1000000", "--trace"}, tmp / "first.err");
+  ASSERT_TRUE(WaitForFirstScene(first));
+  Outcome second = RunGame({"--video", "none", "--data-dir", dir, "--frames", "3"}, tmp);
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_NE(second.err.find("the data directory '" + dir + "' is in use by another running game (process "),
+            std::string::npos)
+      << second.err;
+  first.Signal(SIGTERM);
+  first.Wait();
+  // The lock goes with the process, even one killed outright.
+  Game killed({"--video", "none", "--data-dir", dir, "--autoplay", "1000000", "--trace"}, tmp / "killed.err");
+  ASSERT_TRUE(WaitForFirstScene(killed));
+  killed.Signal(SIGKILL);
+  killed.Wait();
+  Outcome after = RunGame({"--video", "none", "--data-dir", dir, "--frames", "3"}, tmp);
+  EXPECT_EQ(after.exitCode, 0) << after.err;
+}
+
+TEST(CommandLine, SigtermDuringAnAutoplayReportsThatItWasStopped) {
+  TempDir tmp;
+  Game game({"--video", "none", "--data-dir", (tmp / "data").string(), "--autoplay", "1000000", "--trace"},
+            tmp / "game.err");
+  ASSERT_TRUE(WaitForFirstScene(game));
+  game.Signal(SIGTERM);
+  Outcome o = game.Wait();
+  EXPECT_EQ(o.exitCode, 128 + SIGTERM);
+  EXPECT_NE(o.err.find("autoplay: stopped by SIGTERM after "), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("budget"), std::string::npos) << o.err;
+}
+
+// The stuck-visit budget is game time: at 500 frames a second a visit takes five
+// times the frames it takes at 100.
+TEST(CommandLine, AVisitAtAHighFrameRateIsNotTakenForStuck) {
+  TempDir tmp;
+  for (const char* fps : {"30", "500"}) {
+    SCOPED_TRACE(fps);
+    Outcome o = RunGame({"--video", "none", "--data-dir", (tmp / fps).string(), "--autoplay", "2", "--seed", "3", "--fps",
+                     fps},
+                    tmp);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+  }
+}
+
+}  // namespace
