@@ -78,7 +78,8 @@ struct AdNetworkState {
   std::weak_ptr<AdSlot> showing;             // the interstitial on the screen
   bool closePressed = false;                 // the current press began on the close button
   std::map<std::string, int, std::less<>> requests;
-  std::vector<AdEventRecord> delivered;
+  std::deque<AdEventRecord> delivered;  // the latest only
+  uint64_t deliveredCount = 0;
   // Engines the hooks are in. The token lives in the engine's hooks, so it expires with
   // the engine and a new engine at the same address is not mistaken for it.
   std::vector<std::pair<const Engine*, std::weak_ptr<void>>> installs;
@@ -115,7 +116,9 @@ struct AdNetworkState {
       if (slot->format == AdFormat::Banner) slot->hasAd = true;
       else slot->loaded = true;
     }
+    if (delivered.size() == AdNetwork::kKeptDeliveredEvents) delivered.pop_front();
     delivered.push_back({now, slot->id, slot->format, e.kind, slot->unitId, e.message});
+    ++deliveredCount;
     slot->Raise({slot->id, e.kind, slot->unitId, e.message});
   }
 
@@ -377,7 +380,8 @@ int AdNetwork::RequestCount(std::string_view unitId) const {
 }
 
 const std::map<std::string, int, std::less<>>& AdNetwork::requests() const { return state_->requests; }
-const std::vector<AdEventRecord>& AdNetwork::deliveredEvents() const { return state_->delivered; }
+const std::deque<AdEventRecord>& AdNetwork::deliveredEvents() const { return state_->delivered; }
+uint64_t AdNetwork::deliveredCount() const { return state_->deliveredCount; }
 size_t AdNetwork::pendingEvents() const { return state_->queue.size(); }
 
 }  // namespace eng

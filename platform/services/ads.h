@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -237,7 +238,11 @@ class AdNetwork {
   // Loads requested for a unit (any format) since the network was made.
   [[nodiscard]] int RequestCount(std::string_view unitId) const;
   [[nodiscard]] const std::map<std::string, int, std::less<>>& requests() const;
-  [[nodiscard]] const std::vector<AdEventRecord>& deliveredEvents() const;
+  // The latest kKeptDeliveredEvents events delivered, oldest first, and how many were
+  // delivered in all: a long session keeps no more.
+  static constexpr size_t kKeptDeliveredEvents = 64;
+  [[nodiscard]] const std::deque<AdEventRecord>& deliveredEvents() const;
+  [[nodiscard]] uint64_t deliveredCount() const;
   [[nodiscard]] size_t pendingEvents() const;
 
  private:

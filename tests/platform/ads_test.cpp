@@ -167,6 +167,22 @@ TEST_F(AdNetworkTest, FailingAppliesToLoadsRequestedFromThenOn) {
   EXPECT_THAT(lb.lines, testing::ElementsAre(kFailed));
 }
 
+// A long session delivers an event or two per visit; the record keeps the latest few
+// and a count, so memory stays flat however long the game runs.
+TEST_F(AdNetworkTest, DeliveredEventsAreCountedAndOnlyTheLatestKept) {
+  net.SetLoadLatency(0);
+  InterstitialAd ad("unit/x");
+  const size_t loads = 3 * AdNetwork::kKeptDeliveredEvents;
+  for (size_t i = 0; i < loads; ++i) {
+    ad.LoadAd(eng::AdRequest::Builder().Build());
+    Frames(1);
+  }
+  EXPECT_EQ(net.deliveredCount(), loads);
+  EXPECT_EQ(net.deliveredEvents().size(), AdNetwork::kKeptDeliveredEvents);
+  EXPECT_EQ(net.deliveredEvents().back().sender, ad.id());
+  EXPECT_DOUBLE_EQ(net.deliveredEvents().back().time, engine.world().time());
+}
+
 TEST_F(AdNetworkTest, HandlersOfOneEventRunInBindingOrder) {
   BannerView b("unit/b", AdSize::Banner, AdPosition::Top);
   std::vector<int> order;
