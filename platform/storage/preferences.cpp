@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/log/log.h"
 #include "platform/storage/messages.h"
@@ -20,7 +23,7 @@ namespace {
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID";
-constexpr const char* kSelect = "SELECT value FROM prefs WHERE key = ?1";
+constexpr const char* kSelectAll = "SELECT key, value FROM prefs";
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
@@ -31,6 +34,9 @@ constexpr const char* kDurability = "PRAGMA journal_mode=DELETE; PRAGMA synchron
 
 // Waits on a lock held by another connection to the same file (a second process).
 constexpr int kBusyTimeoutMs = 2000;
+
+// nullopt: the file holds something under the key that is not a 32-bit integer.
+using Values = std::map<std::string, std::optional<int>, std::less<>>;
 
 // Resets a statement when a call is done with it, whatever the way out.
 class Bound {
@@ -47,22 +53,41 @@ class Bound {
   Bound& operator=(const Bound&) = delete;
   void BindInt(int index, int value) { sqlite3_bind_int(stmt_, index, value); }
   int Step() { return sqlite3_step(stmt_); }
-  [[nodiscard]] sqlite3_stmt* get() const { return stmt_; }
 
  private:
   sqlite3_stmt* stmt_;
 };
 
-}  // namespace
+std::optional<int> AsInt(sqlite3_stmt* row, int column) {
+  // Type first: reading the value would convert it.
+  if (sqlite3_column_type(row, column) != SQLITE_INTEGER) return std::nullopt;
+  const sqlite3_int64 value = sqlite3_column_int64(row, column);
+  if (value < INT_MIN || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
+}
 
-struct Preferences::Database {
+// Which file a store is on, whatever path named it; the process, because a forked
+// child must not use its parent's connection.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  pid_t process = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> IdOf(const fs::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino, ::getpid()};
+}
+
+// The file's connection and the statements that write to it.
+struct Database {
   sqlite3* db = nullptr;
-  sqlite3_stmt* select = nullptr;
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* remove = nullptr;
 
   ~Database() {
-    sqlite3_finalize(select);
     sqlite3_finalize(upsert);
     sqlite3_finalize(remove);
     sqlite3_close_v2(db);
@@ -72,7 +97,7 @@ struct Preferences::Database {
 
   // Null with the reason in why when the database can't be used. Reads come before
   // any write, so a damaged file is found out before a byte of it could change.
-  static std::unique_ptr<Database> Open(const std::string& name, std::string& why) {
+  static std::unique_ptr<Database> Open(const std::string& name, Values& values, std::string& why) {
     auto d = std::make_unique<Database>();
     constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
     if (sqlite3_open_v2(name.c_str(), &d->db, kFlags, nullptr) != SQLITE_OK) {
@@ -83,7 +108,8 @@ struct Preferences::Database {
     sqlite3_busy_timeout(d->db, kBusyTimeoutMs);
     if (!d->IsIntact(why)) return nullptr;
     if (sqlite3_exec(d->db, kDurability, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(d->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !d->Prepare()) {
+        sqlite3_exec(d->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !d->ReadAll(values) ||
+        !d->Prepare()) {
       why = d->Error();
       return nullptr;
     }
@@ -114,14 +140,43 @@ struct Preferences::Database {
     return true;
   }
 
+  bool ReadAll(Values& values) {
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(db, kSelectAll, -1, &all, nullptr) != SQLITE_OK) return false;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+      // A key the game could never ask for (not text) is left alone in the file.
+      if (sqlite3_column_type(all, 0) != SQLITE_TEXT) continue;
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+      std::string key(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(all, 0)));
+      values.insert_or_assign(std::move(key), AsInt(all, 1));
+    }
+    sqlite3_finalize(all);
+    return rc == SQLITE_DONE;
+  }
+
   bool Prepare() {
-    return sqlite3_prepare_v3(db, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &select, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr) == SQLITE_OK &&
+    return sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr) == SQLITE_OK &&
            sqlite3_prepare_v3(db, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &remove, nullptr) == SQLITE_OK;
   }
 };
 
-Preferences::Preferences(std::unique_ptr<Database> db, fs::path file) : db_(std::move(db)), file_(std::move(file)) {}
+}  // namespace
+
+struct Preferences::Shared {
+  std::unique_ptr<Database> db;  // null: the values live in memory only
+  Values values;
+  std::optional<FileId> id;
+
+  // The files open in this process, found again by the next Open of the same file.
+  static std::vector<std::weak_ptr<Shared>>& OpenFiles() {
+    static std::vector<std::weak_ptr<Shared>> files;
+    return files;
+  }
+};
+
+Preferences::Preferences(std::shared_ptr<Shared> shared, fs::path file)
+    : shared_(std::move(shared)), file_(std::move(file)) {}
 Preferences::~Preferences() = default;
 
 namespace {
@@ -147,10 +202,28 @@ std::unique_ptr<Preferences> Preferences::Open(const fs::path& file) {
     log::Error(PreferencesUnusable(file, why));
     return InMemory();
   }
-  if (auto db = Database::Open(file.string(), why))
-    return std::unique_ptr<Preferences>(new Preferences(std::move(db), file));
-  log::Error(PreferencesUnusable(file, why));
-  return InMemory();
+  auto& open = Shared::OpenFiles();
+  std::erase_if(open, [](const std::weak_ptr<Shared>& w) { return w.expired(); });
+  if (const auto id = IdOf(file)) {
+    for (const auto& w : open) {
+      auto shared = w.lock();
+      if (!shared || shared->id != id) continue;
+      // Opening reads the file again: another process (a previous run) may have written it.
+      Values fresh;
+      if (!shared->db->ReadAll(fresh)) break;  // a new connection finds out what is wrong
+      shared->values = std::move(fresh);
+      return std::unique_ptr<Preferences>(new Preferences(std::move(shared), file));
+    }
+  }
+  auto shared = std::make_shared<Shared>();
+  shared->db = Database::Open(file.string(), shared->values, why);
+  if (!shared->db) {
+    log::Error(PreferencesUnusable(file, why));
+    return InMemory();
+  }
+  shared->id = IdOf(file);
+  if (shared->id) open.push_back(shared);
+  return std::unique_ptr<Preferences>(new Preferences(std::move(shared), file));
 }
 
 std::unique_ptr<Preferences> Preferences::OpenInDataDir(const fs::path& dataDir) {
@@ -162,10 +235,7 @@ std::unique_ptr<Preferences> Preferences::OpenInDataDir(const fs::path& dataDir)
 }
 
 std::unique_ptr<Preferences> Preferences::InMemory() {
-  std::string why;
-  auto db = Database::Open(":memory:", why);
-  if (!db) log::Error(PreferencesUnusable(":memory:", why));
-  return std::unique_ptr<Preferences>(new Preferences(std::move(db), {}));
+  return std::unique_ptr<Preferences>(new Preferences(std::make_shared<Shared>(), {}));
 }
 
 namespace {
@@ -185,42 +255,38 @@ std::unique_ptr<Preferences> Preferences::SetCurrent(std::unique_ptr<Preferences
   return std::exchange(Installed(), std::move(store));
 }
 
-int Preferences::GetInt(std::string_view key, int defaultValue) {
-  if (!db_) return defaultValue;
-  Bound q(db_->select, key);
-  const int rc = q.Step();
-  if (rc == SQLITE_DONE) return defaultValue;
-  if (rc != SQLITE_ROW) {
-    log::Error(PreferencesReadFailed(file_, key, db_->Error()));
-    return defaultValue;
-  }
-  // Type first: reading the value would convert it.
-  const bool isInteger = sqlite3_column_type(q.get(), 0) == SQLITE_INTEGER;
-  const sqlite3_int64 value = sqlite3_column_int64(q.get(), 0);
-  if (!isInteger || value < INT_MIN || value > INT_MAX) {
+int Preferences::GetInt(std::string_view key, int defaultValue) const {
+  const auto it = shared_->values.find(key);
+  if (it == shared_->values.end()) return defaultValue;
+  if (!it->second) {
     log::Error(PreferencesReadFailed(file_, key, "the stored value is not a 32-bit integer"));
     return defaultValue;
   }
-  return static_cast<int>(value);
+  return *it->second;
 }
 
 void Preferences::SetInt(std::string_view key, int value) {
-  if (!db_) return;
-  Bound q(db_->upsert, key);
-  q.BindInt(2, value);
-  if (q.Step() != SQLITE_DONE) log::Error(PreferencesWriteFailed(file_, key, db_->Error()));
+  if (Database* db = shared_->db.get()) {
+    Bound q(db->upsert, key);
+    q.BindInt(2, value);
+    if (q.Step() != SQLITE_DONE) log::Error(PreferencesWriteFailed(file_, key, db->Error()));
+  }
+  auto it = shared_->values.find(key);
+  if (it != shared_->values.end()) {
+    it->second = value;
+  } else {
+    shared_->values.emplace(std::string(key), value);
+  }
 }
 
-bool Preferences::HasKey(std::string_view key) {
-  if (!db_) return false;
-  Bound q(db_->select, key);
-  return q.Step() == SQLITE_ROW;
-}
+bool Preferences::HasKey(std::string_view key) const { return shared_->values.contains(key); }
 
 void Preferences::DeleteKey(std::string_view key) {
-  if (!db_) return;
-  Bound q(db_->remove, key);
-  if (q.Step() != SQLITE_DONE) log::Error(PreferencesWriteFailed(file_, key, db_->Error()));
+  if (Database* db = shared_->db.get()) {
+    Bound q(db->remove, key);
+    if (q.Step() != SQLITE_DONE) log::Error(PreferencesWriteFailed(file_, key, db->Error()));
+  }
+  if (auto it = shared_->values.find(key); it != shared_->values.end()) shared_->values.erase(it);
 }
 
 void Preferences::Save() {}

@@ -1,8 +1,13 @@
 // Preferences: persistent integers by string key, in an SQLite file in the data
 // directory ("prefs.sqlite").
-// Every write is its own transaction, committed with a rollback journal and
-// synchronous=FULL: when SetInt or DeleteKey returns, the value is on disk and
-// survives the process being killed (or the power failing) right after.
+// The file is read whole when the store opens; from then on a read is a lookup in
+// memory (the game reads settings every frame, and a query costs system calls).
+// Every write goes to memory and, at once, to the file in its own transaction,
+// committed with a rollback journal and synchronous=FULL: when SetInt or DeleteKey
+// returns, the value is on disk and survives the process being killed (or the power
+// failing) right after. A write the file refuses is logged and kept in memory for the
+// run. Stores opened on the same file in one process share one copy, so each sees the
+// other's writes at once.
 // A file that cannot be opened or is damaged (not SQLite, corrupted) never crashes
 // the game: the store logs an error naming the file and runs on defaults in memory,
 // leaving the file exactly as it was, so nothing the player had is overwritten.
@@ -10,8 +15,8 @@
 // followed (the store runs in memory, as for a damaged file).
 // Current() is the store the game uses; with none installed it is a store in memory,
 // so game code can be unit-tested without a file.
-// Does NOT: cache values (every read asks the database), store anything but 32-bit
-// integers, lock across threads (main thread only), or repair a damaged file.
+// Does NOT: see another process's writes before it is opened again, store anything but
+// 32-bit integers, lock across threads (main thread only), or repair a damaged file.
 #pragma once
 
 #include <filesystem>
@@ -44,10 +49,10 @@ class Preferences {
   Preferences& operator=(const Preferences&) = delete;
 
   // The stored value, or defaultValue when the key is missing (or holds something
-  // that is not a 32-bit integer, or the read fails: both log an error).
-  [[nodiscard]] int GetInt(std::string_view key, int defaultValue);
+  // that is not a 32-bit integer: that logs an error).
+  [[nodiscard]] int GetInt(std::string_view key, int defaultValue) const;
   void SetInt(std::string_view key, int value);
-  [[nodiscard]] bool HasKey(std::string_view key);
+  [[nodiscard]] bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   // Flushes the store. Every write is already durable when it returns, so this only
   // keeps the explicit flush callers expect; it costs nothing.
@@ -59,9 +64,9 @@ class Preferences {
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
  private:
-  struct Database;
-  Preferences(std::unique_ptr<Database> db, std::filesystem::path file);
-  std::unique_ptr<Database> db_;  // null only if even memory could not be had
+  struct Shared;
+  Preferences(std::shared_ptr<Shared> shared, std::filesystem::path file);
+  std::shared_ptr<Shared> shared_;  // the values, and the file's connection when there is one
   std::filesystem::path file_;
 };
 

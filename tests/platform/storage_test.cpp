@@ -242,6 +242,43 @@ TEST_F(StoragePreferences, AValueThatIsNoIntGivesTheDefault) {
   }
 }
 
+// Another connection holding the file's lock makes the write fail (after the busy
+// timeout): the error names the key and the file, and the game keeps the value.
+TEST_F(StoragePreferences, AWriteTheFileRefusesIsLoggedAndKeptForTheRun) {
+  auto prefs = Preferences::Open(file);
+  prefs->SetInt("GameLevel", 1);
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    eng::log::Capture cap;
+    prefs->SetInt("GameLevel", 2);
+    EXPECT_TRUE(cap.Contains(Level::Error, "GameLevel"));
+    EXPECT_TRUE(cap.Contains(Level::Error, file.string()));
+  }
+  EXPECT_EQ(prefs->GetInt("GameLevel", 0), 2);
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  prefs.reset();
+  EXPECT_EQ(Preferences::Open(file)->GetInt("GameLevel", 0), 1);
+}
+
+TEST_F(StoragePreferences, AValueThatIsNoIntIsReplacedByTheNextWrite) {
+  Preferences::Open(file)->SetInt("seed", 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 'abc' WHERE key = 'seed'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  {
+    auto prefs = Preferences::Open(file);
+    EXPECT_TRUE(prefs->HasKey("seed"));
+    prefs->SetInt("seed", 9);
+    EXPECT_EQ(prefs->GetInt("seed", 0), 9);
+  }
+  EXPECT_EQ(Preferences::Open(file)->GetInt("seed", 0), 9);
+}
+
 TEST_F(StoragePreferences, CurrentWorksWithNoStoreInstalledAndUsesTheInstalledOne) {
   auto previous = Preferences::SetCurrent(nullptr);
   EXPECT_FALSE(Preferences::Current().isPersistent());
