@@ -25,8 +25,11 @@ fi
 "$salon" --video none --frames 1 --data-dir "$work/data" >/dev/null 2>&1
 
 calls() {  # frames -> "name count" lines for the whole run
-  strace -f -c -U name,calls -o "$work/calls-$1" "$salon" --video none --frames "$1" --data-dir "$work/data" \
-    >/dev/null 2>&1
+  if ! strace -f -c -U name,calls -o "$work/calls-$1" "$salon" --video none --frames "$1" --data-dir "$work/data" \
+    >/dev/null 2>"$work/err-$1"; then
+    echo "FAIL: salon did not run $1 frames under strace: $(tail -3 "$work/err-$1")" >&2
+    exit 1
+  fi
   awk '$2 ~ /^[0-9]+$/ { print $1, $2 }' "$work/calls-$1" | sort
 }
 calls $short >"$work/short"
