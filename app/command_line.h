@@ -21,6 +21,7 @@ struct Arguments {
   std::optional<int64_t> frames;
   int autoplay = 0;
   bool trace = false;
+  bool profile = false;
   std::optional<std::string> screenshots;
 };
 

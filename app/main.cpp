@@ -1,5 +1,6 @@
 // salon: the game's executable. Picks a runner, loads "Piercing", and optionally
-// plays itself (--autoplay N) and prints a trace of what happens (--trace).
+// plays itself (--autoplay N), prints a trace of what happens (--trace) and, at exit,
+// the frame profile (--profile).
 // Exit codes: 0 done; 1 the data directory is in use by another game; 2 an autoplayed
 // visit got stuck; 3 the frame budget ran out before the visits were played; 128 + the
 // signal when stopped by SIGTERM or SIGINT; CLI11's codes (100 and up) for a bad argument.
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   eng::Runner runner(options);
   runner.Open();
   eng::Engine& engine = runner.engine();
+  engine.profile().SetEnabled(args.profile);
   if (args.screenshots && runner.mode() == eng::VideoMode::None) {
     std::cerr << "salon: --screenshots: no video could be opened (see the error above), so there is no picture to "
                  "save\n";
@@ -141,5 +143,6 @@ int main(int argc, char** argv) {
     exitCode = 3;
   }
   app::Trace::Chain(nullptr);
+  if (args.profile) std::cerr << engine.profile().Report();
   return exitCode;
 }

@@ -1,7 +1,8 @@
 // The engine core's per-frame costs: behaviours' Update, pending delayed calls, timed
-// sequence steps, and building a scene.
+// sequence steps, building a scene, and what the frame profile adds to a frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/runtime/engine.h"
@@ -117,6 +118,23 @@ void BM_BuildScene(benchmark::State& state) {
   PerItem(state, n, "per_node");
 }
 BENCHMARK(BM_BuildScene)->Arg(1000)->Arg(3000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// An empty frame with the frame profile off (0) and on (1): the difference is what
+// timing the phases costs.
+void BM_EmptyFrame(benchmark::State& state) {
+  eng::Engine engine;
+  engine.profile().SetEnabled(state.range(0) != 0);
+  engine.Frame(kDt);
+  for (auto _ : state) engine.Frame(kDt);
+  state.counters["profiled"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_EmptyFrame)->Arg(0)->Arg(1);
+
+// One read of the clock the frame profile uses.
+void BM_SteadyClockRead(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(std::chrono::steady_clock::now());
+}
+BENCHMARK(BM_SteadyClockRead);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// The salon at play: one frame during a piercing visit, and whole visits of each kind
-// played by the autoplay from the scene's load to the restart.
+// The salon at play: one frame during a piercing visit, whole visits of each kind
+// played by the autoplay from the scene's load to the restart, and the frame profile of
+// a whole visit (mean and worst of each phase).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -10,6 +11,7 @@
 #include "game/salon/manager.h"
 #include "game/tools/tools_controller.h"
 #include "platform/log/log.h"
+#include "platform/runtime/frame_profile.h"
 
 namespace {
 
@@ -70,6 +72,41 @@ BENCHMARK_CAPTURE(BM_WholeVisit, clipper, std::string("clipper"))->Unit(benchmar
 BENCHMARK_CAPTURE(BM_WholeVisit, remover, std::string("remover"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WholeVisit, bottle, std::string("bottle"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WholeVisit, strip, std::string("strip"))->Unit(benchmark::kMillisecond);
+
+// Each phase's mean and worst time over a piercing visit, as counters in microseconds
+// ("update_mean_us", "update_worst_us"...; spaces in phase names become '_').
+void BM_VisitFrameProfile(benchmark::State& state) {
+  eng::log::SetStderr(false);
+  std::optional<uint64_t> seed = SeedFor("piercing");
+  if (!seed) {
+    state.SkipWithError("no seed draws a piercing visit");
+    return;
+  }
+  eng::FrameProfile profile;
+  for (auto _ : state) {
+    HeadlessGame g(*seed, 1, true);
+    g.engine().profile().SetEnabled(true);
+    if (!g.Play()) {
+      state.SkipWithError(("piercing visit did not complete: " + g.player().failure()).c_str());
+      break;
+    }
+    profile = g.engine().profile();
+  }
+  auto counter = [&](std::string_view name, eng::FrameProfile::Stats s) {
+    std::string key(name);
+    for (char& c : key)
+      if (c == ' ') c = '_';
+    state.counters[key + "_mean_us"] = s.meanSeconds * 1e6;
+    state.counters[key + "_worst_us"] = s.worstSeconds * 1e6;
+  };
+  for (int i = 0; i < eng::kFramePhaseCount; ++i) {
+    const auto phase = static_cast<eng::FramePhase>(i);
+    counter(eng::FramePhaseName(phase), profile.stats(phase));
+  }
+  counter("frame", profile.frameStats());
+  eng::log::SetStderr(true);
+}
+BENCHMARK(BM_VisitFrameProfile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// The headless runner from process start to its first frame: wall time and the child's
-// peak resident memory (wait4's ru_maxrss), each run with a fresh data directory.
+// The headless runner as a real process: from its start to its first frame (wall time
+// and the child's peak resident memory, wait4's ru_maxrss, each run with a fresh data
+// directory), and its CPU time per idle frame.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,42 +17,57 @@ extern char** environ;
 
 namespace {
 
+struct Run {
+  bool ok = false;
+  rusage usage{};
+};
+
+// Runs salon with these arguments, output to /dev/null, and waits for it.
+Run RunSalon(std::vector<std::string> args) {
+  args.insert(args.begin(), SALON_EXE);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, SALON_EXE, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  Run run;
+  if (rc != 0) return run;
+  int status = 0;
+  wait4(pid, &status, 0, &run.usage);
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+std::string FreshDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "salon-start-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return {};
+  return tmpl;
+}
+
 void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
   double peakKb = 0;
   double cpuSeconds = 0;  // the child's user + system time: steadier than wall time on a busy machine
   for (auto _ : state) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "salon-start-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
+    const std::string dir = FreshDir();
+    if (dir.empty()) {
       state.SkipWithError("mkdtemp failed");
       return;
     }
-    std::vector<std::string> args = {SALON_EXE, "--video", "none", "--frames", "1", "--data-dir", tmpl};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, SALON_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      state.SkipWithError("could not start " SALON_EXE);
-      return;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    Run run = RunSalon({"--video", "none", "--frames", "1", "--data-dir", dir});
     auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    peakKb = std::max(peakKb, static_cast<double>(usage.ru_maxrss));
-    cpuSeconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
-                  usage.ru_stime.tv_usec * 1e-6;
-    std::filesystem::remove_all(tmpl);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    peakKb = std::max(peakKb, static_cast<double>(run.usage.ru_maxrss));
+    cpuSeconds += Seconds(run.usage.ru_utime) + Seconds(run.usage.ru_stime);
+    std::filesystem::remove_all(dir);
+    if (!run.ok) {
       state.SkipWithError("salon did not exit cleanly");
       return;
     }
@@ -60,6 +76,41 @@ void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
   state.counters["child_cpu_ms"] = 1000.0 * cpuSeconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HeadlessStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A real headless process's CPU time per frame of the idle salon (the scene loaded,
+// nobody playing): a short and a long run on the same data directory, the difference
+// divided by the frames between them. The time shown is user + system per frame.
+void BM_IdleFrameCpu(benchmark::State& state) {
+  constexpr int kShort = 1000;
+  constexpr int kLong = 31000;
+  const std::string dir = FreshDir();
+  if (dir.empty()) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  auto frames = [&](int n) { return RunSalon({"--video", "none", "--frames", std::to_string(n), "--data-dir", dir}); };
+  frames(1);  // makes the preferences file
+  double user = 0;
+  double sys = 0;
+  for (auto _ : state) {
+    Run a = frames(kShort);
+    Run b = frames(kLong);
+    if (!a.ok || !b.ok) {
+      state.SkipWithError("salon did not exit cleanly");
+      break;
+    }
+    const double u = (Seconds(b.usage.ru_utime) - Seconds(a.usage.ru_utime)) / (kLong - kShort);
+    const double s = (Seconds(b.usage.ru_stime) - Seconds(a.usage.ru_stime)) / (kLong - kShort);
+    state.SetIterationTime(u + s);
+    user += u;
+    sys += s;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["user_us"] = 1e6 * user / n;
+  state.counters["sys_us"] = 1e6 * sys / n;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_IdleFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 }  // namespace
 

@@ -54,30 +54,42 @@ void Engine::AddPointerInterceptor(std::function<bool(const Input&)> f) { interc
 void Engine::AddRenderHook(std::function<void()> hook) { renderHooks_.push_back(std::move(hook)); }
 
 void Engine::Frame(float dt) {
+  profile_.BeginFrame();
   world_.BeginFrame(dt);
   for (auto& h : betweenFrames_) world_.Guard(nullptr, "between frames", [&] { h(world_.time()); });
   input_.BeginFrame();
   CapturePointer();
+  profile_.EndPhase(FramePhase::Input);
 
   world_.RunCreationSteps();
+  profile_.EndPhase(FramePhase::CreationSteps);
 
   for (int i = world_.FixedStepsDue(); i > 0; --i) {
     world_.RunFixedUpdate();
     physics_.Step(World::kFixedStep);
   }
+  profile_.EndPhase(FramePhase::FixedSteps);
 
   DispatchPointer();
+  profile_.EndPhase(FramePhase::Pointer);
+
   world_.RunUpdate();
+  profile_.EndPhase(FramePhase::Update);
 
   world_.RunDueCallsAndSequences();
   tweens_.Update(dt);
   Registry<Animator>::ForEach([dt](Animator& a) {
     if (a.isActiveAndEnabled()) a.Advance(dt);
   });
+  profile_.EndPhase(FramePhase::Timers);
 
   RenderPhase(dt);
+  profile_.EndPhase(FramePhase::Render);
+
   world_.RunEndOfFrame();
   world_.EndFrame();
+  profile_.EndPhase(FramePhase::EndOfFrame);
+  profile_.EndFrame();
 }
 
 // Before anything of the game reads the pointer, so no reader of the frame sees a

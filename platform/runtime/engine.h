@@ -9,6 +9,7 @@
 //   7 render: camera rig, cameras, UI, overlays; audio
 //   8 sequences waiting for the end of the frame
 //   9 deferred destroys, then a requested scene load
+// Steps 1 to 7 are each a phase of the frame profile (frame_profile.h), 8 and 9 its last.
 // Does NOT: create windows or read the command line (see the runner).
 #pragma once
 
@@ -21,6 +22,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
+#include "platform/runtime/frame_profile.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 
@@ -47,6 +49,8 @@ class Engine {
   [[nodiscard]] Tweens& tweens() { return tweens_; }
   [[nodiscard]] Renderer& renderer() { return *renderer_; }
   [[nodiscard]] AudioBackend& audio() { return *audio_; }
+  // Per-phase times of Frame; off until enabled (salon --profile, the benchmarks).
+  [[nodiscard]] FrameProfile& profile() { return profile_; }
 
   // Runs one frame of dt seconds.
   void Frame(float dt);
@@ -78,6 +82,7 @@ class Engine {
   std::vector<std::function<bool(const Input&)>> interceptors_;
   std::vector<std::function<void()>> renderHooks_;
   Ref<Node> pressedNode_;  // the collider node that received the current press
+  FrameProfile profile_;
 };
 
 }  // namespace eng
