@@ -318,6 +318,7 @@ GlRenderer::GlRenderer() {
 
 GlRenderer::~GlRenderer() {
   // GL objects go while the context is still current (the runner keeps it so).
+  if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
   meshes_.clear();
   targets_.clear();
   textures_.clear();
@@ -632,6 +633,17 @@ void GlRenderer::FinishFrame(int windowWidth, int windowHeight) {
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::EndFrame() {
+  if (inFlight_) {
+    auto previous = static_cast<GLsync>(inFlight_);
+    glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(previous);
+  }
+  inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  ++framesEnded_;
 }
 
 // ---- UI and 2D ----

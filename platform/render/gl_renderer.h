@@ -39,6 +39,10 @@ class GlRenderer final : public Renderer {
   Image ReadPixels(int x, int y, int width, int height) override;
   Image ReadScreen() override;
   void FinishFrame(int windowWidth, int windowHeight) override;
+  // Offscreen nothing swaps, so nothing else makes the driver do the queued work: Mesa's
+  // llvmpipe would hold every frame's commands and buffers (about 1 MB a frame). One
+  // frame may be in flight while the next is drawn.
+  void EndFrame() override;
 
   void DrawRect(Vec2 min, Vec2 max, Color color) override;
   void DrawText(Vec2 pos, std::string_view text, int size, Color color) override;
@@ -55,6 +59,7 @@ class GlRenderer final : public Renderer {
   // Cached GPU objects, for tests that check the caches stay bounded.
   [[nodiscard]] size_t cachedMeshes() const { return meshes_.size(); }
   [[nodiscard]] size_t cachedTexts() const { return texts_.size(); }
+  [[nodiscard]] uint64_t framesEnded() const { return framesEnded_; }
 
  private:
   struct GpuMesh;
@@ -86,6 +91,8 @@ class GlRenderer final : public Renderer {
   std::unordered_map<int, std::unique_ptr<Font>> fonts_;
   std::unique_ptr<GpuTarget> screen_;
   uint64_t frame_ = 0;
+  void* inFlight_ = nullptr;  // GLsync of the last ended frame
+  uint64_t framesEnded_ = 0;
   bool ttfStarted_ = false;
   bool fontMissingLogged_ = false;
   std::vector<std::string> badMeshesLogged_;

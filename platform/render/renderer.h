@@ -32,6 +32,9 @@ class Renderer {
   // Shows the frame drawn since RenderFrame (scene, UI, overlays) in a window of this
   // size in pixels, scaled to fit; the platform calls it just before swapping.
   virtual void FinishFrame(int windowWidth, int windowHeight) {}
+  // The frame is complete and nothing will show it (offscreen): hands its work to the
+  // GPU and waits until the frame before it is done, so work never piles up unseen.
+  virtual void EndFrame() {}
 
   // 2D overlay drawing for render hooks, in screen pixels (origin bottom left), on top
   // of everything drawn so far this frame. The null backend draws nothing.

@@ -98,7 +98,7 @@ int64_t Runner::Run(const std::function<bool()>& afterFrame) {
   while (!options_.frames || frames_ < *options_.frames) {
     if (video_ && !video_->PumpEvents()) break;
     engine_->Frame(step);
-    if (video_ && !video_->offscreen()) video_->Present(engine_->renderer(), options_.fps);
+    if (video_) video_->Present(engine_->renderer(), options_.fps);
     ++frames_;
     if (afterFrame && !afterFrame()) break;
   }

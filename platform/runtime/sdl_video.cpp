@@ -14,8 +14,26 @@
 #include "platform/runtime/runner.h"
 #include "platform/runtime/video.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
 namespace eng {
 namespace {
+
+// Under the leak checker, Mesa's libraries stay loaded until the process ends so its
+// few per-context allocations can be named (see video.cpp's suppressions).
+void KeepGlLibrariesForTheLeakChecker() {
+#if defined(__SANITIZE_ADDRESS__)
+  static const bool kept = [] {
+    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libglapi.so.0", "libGLESv2.so.2",
+                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+      ::dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    return true;
+  }();
+  (void)kept;
+#endif
+}
 
 class SdlVideo final : public VideoBackend {
  public:
@@ -36,6 +54,7 @@ class SdlVideo final : public VideoBackend {
 
   // Null with the reason in why when SDL, the window or the context cannot be had.
   static std::unique_ptr<SdlVideo> Open(bool offscreen, const RunnerOptions& o, std::string& why) {
+    KeepGlLibrariesForTheLeakChecker();
     auto v = std::make_unique<SdlVideo>();
     v->offscreen_ = offscreen;
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -118,6 +137,10 @@ class SdlVideo final : public VideoBackend {
   }
 
   void Present(Renderer& renderer, int fps) override {
+    if (offscreen_) {
+      renderer.EndFrame();
+      return;
+    }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     renderer.FinishFrame(dw, dh);

@@ -5,6 +5,16 @@
 
 #include <filesystem>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's EGL and llvmpipe keep a few allocations per context past eglTerminate. The
+// video module keeps those libraries loaded (SDL would unload them at shutdown and
+// leave the leak checker nothing to name), and they are named here, in every program
+// that may load the module.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libEGL\nleak:libEGL_mesa\nleak:libglapi\nleak:libGLESv2\nleak:swrast_dri\nleak:libLLVM\n";
+}
+#endif
+
 namespace eng {
 namespace {
 

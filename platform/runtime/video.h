@@ -30,7 +30,8 @@ class VideoBackend {
   virtual void MakeCurrent() = 0;
   // Takes the window's events; false once the window has been closed.
   virtual bool PumpEvents() = 0;
-  // Shows the frame the renderer drew, paced to the display or to fps.
+  // Shows the frame the renderer drew, paced to the display or to fps; offscreen it
+  // only ends the frame (Renderer::EndFrame), unpaced.
   virtual void Present(Renderer& renderer, int fps) = 0;
   [[nodiscard]] virtual bool offscreen() const = 0;
 };

@@ -21,23 +21,6 @@
 #include "platform/runtime/runner.h"
 #include "platform/ui/ui.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-// Mesa's EGL and llvmpipe keep a few allocations per context past eglTerminate. SDL
-// unloads them at shutdown, which would leave the leak checker nothing to name, so keep
-// them loaded and name them here.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libEGL\nleak:libEGL_mesa\nleak:libglapi\nleak:libGLESv2\nleak:swrast_dri\nleak:libLLVM\n";
-}
-namespace {
-[[maybe_unused]] const bool kGlLibrariesPinned = [] {
-  for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libglapi.so.0", "libGLESv2.so.2",
-                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-    dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-  return true;
-}();
-}  // namespace
-#endif
 
 namespace {
 
@@ -310,6 +293,16 @@ TEST_F(GlRender, ChangingTextDoesNotGrowTheCacheWithoutBound) {
     runner_->engine().Frame(1.0f / 60);
   }
   EXPECT_LT(gl->cachedTexts(), 250u);
+}
+
+// Offscreen nothing swaps, so each frame of the runner's loop is ended by hand: the
+// driver is never more than a frame behind (llvmpipe held every frame's work before).
+TEST_F(GlRender, EveryOffscreenFrameOfTheRunnerIsEnded) {
+  auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Current());
+  ASSERT_NE(gl, nullptr);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(gl->framesEnded(), 5u);
+  EXPECT_TRUE(IsLitRed(At(runner_->Screenshot(), 360, 640)));
 }
 
 TEST(GlRunner, WithoutVideoTheScreenshotIsBlankOfScreenSize) {
