@@ -9,6 +9,7 @@
 #include "game/tools/jewellery.h"
 #include "game/tools/tools_controller.h"
 #include "platform/physics/physics.h"
+#include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 
@@ -18,19 +19,20 @@ constexpr float kPixelsPerUnit = 3000;  // the game's drag scale
 constexpr float kFingerStep = 24;       // pixels a finger moves per frame
 constexpr float kMargin = 24;
 
-Manager* Director() {
-  eng::Camera* cam = eng::Camera::Main();
+Manager* Director(eng::Context& engine) {
+  eng::Camera* cam = eng::Camera::Main(engine);
   if (!cam) return nullptr;
   return cam->node().GetComponent<Manager>();
 }
 
 eng::Vec2 XY(eng::Vec3 v) { return {v.x, v.y}; }
 
-eng::Vec2 ScreenCentre() { return {eng::Screen::width * 0.5f, eng::Screen::height * 0.5f}; }
+eng::Vec2 ScreenCentre(const eng::Screen& screen) { return {screen.width * 0.5f, screen.height * 0.5f}; }
 
 eng::Vec2 ScreenOf(const eng::Node& node) {
-  eng::Camera* cam = eng::Camera::Main();
-  eng::Vec3 s = cam ? cam->WorldToScreenPoint(node.position()) : eng::Vec3(ScreenCentre(), 0);
+  eng::Context& engine = node.world().context();
+  eng::Camera* cam = eng::Camera::Main(engine);
+  eng::Vec3 s = cam ? cam->WorldToScreenPoint(node.position()) : eng::Vec3(ScreenCentre(engine.screen()), 0);
   return {s.x, s.y};
 }
 
@@ -98,7 +100,7 @@ void Autoplay::HoldFor(int frames, eng::Vec2 at) {
 
 void Autoplay::DragBy(const eng::Node& tool, eng::Vec2 worldDelta, int holdFrames) {
   eng::Vec2 px = glm::round(worldDelta * kPixelsPerUnit);
-  const eng::Vec2 screen(eng::Screen::width, eng::Screen::height);
+  const eng::Vec2 screen(engine_.screen().width, engine_.screen().height);
   const eng::Vec2 room = screen - 2 * kMargin;
   eng::Vec2 finger = ScreenOf(tool);  // a player puts the finger on the tool
   while (px != eng::Vec2(0)) {
@@ -120,12 +122,12 @@ void Autoplay::DragBy(const eng::Node& tool, eng::Vec2 worldDelta, int holdFrame
 }
 
 void Autoplay::Swipe(int frames) {
-  eng::Vec2 a(ScreenCentre().x - 200, ScreenCentre().y);
+  eng::Vec2 a(ScreenCentre(engine_.screen()).x - 200, ScreenCentre(engine_.screen()).y);
   input_.Press(a);
   for (int i = 1; i <= frames; ++i) {
     float t = (i % 8) / 8.0f;
     float x = (i / 8) % 2 == 0 ? -200 + 400 * t : 200 - 400 * t;
-    input_.Hold(glm::round(eng::Vec2(ScreenCentre().x + x, ScreenCentre().y)));
+    input_.Hold(glm::round(eng::Vec2(ScreenCentre(engine_.screen()).x + x, ScreenCentre(engine_.screen()).y)));
   }
   input_.Release(input_.last().position);
   Idle(2);
@@ -177,7 +179,7 @@ bool Autoplay::PlanStart() {
 }
 
 void Autoplay::PlanHighlight() {
-  Manager* m = Director();
+  Manager* m = Director(engine_);
   if (!m || !m->tools) return;
   ToolsController& tools = *m->tools;
   eng::Node* tool = tools.selectedToolTransform.get();
@@ -197,7 +199,7 @@ void Autoplay::PlanHighlight() {
 }
 
 void Autoplay::PlanPierce() {
-  Manager* m = Director();
+  Manager* m = Director(engine_);
   if (!m || !m->tools) return;
   ToolsController& tools = *m->tools;
   eng::Node* tool = tools.selectedToolTransform.get();
@@ -217,7 +219,7 @@ void Autoplay::PlanPierce() {
 }
 
 void Autoplay::PlanSwipe() {
-  Manager* m = Director();
+  Manager* m = Director(engine_);
   if (!m) return;
   if (m->Rack && m->Rack->activeInHierarchy()) {
     phase_ = Phase::Jewellery;
@@ -227,7 +229,7 @@ void Autoplay::PlanSwipe() {
 }
 
 void Autoplay::PlanJewellery() {
-  Manager* m = Director();
+  Manager* m = Director(engine_);
   if (!m || !m->Rack || !m->selectedPointTransform) return;
   eng::Node& target = *m->selectedPointTransform;
   // A piece on the point: the visit ends by itself. (The lock flag cannot tell: the
@@ -235,7 +237,7 @@ void Autoplay::PlanJewellery() {
   if (target.GetComponentInChildren<MouseListener>(true)) return;
   eng::Node& rack = *m->Rack;
   if (!Settled(rack)) return;
-  eng::Camera* cam = eng::Camera::Main();
+  eng::Camera* cam = eng::Camera::Main(engine_);
   if (!cam) return;
   std::vector<MouseListener*> pieces;
   rack.GetComponentsInChildren<MouseListener>(pieces, false);
@@ -266,13 +268,13 @@ void Autoplay::PlanJewellery() {
 }
 
 void Autoplay::PlanRemover() {
-  Manager* m = Director();
+  Manager* m = Director(engine_);
   if (!m || !m->blackHeads || !m->tools) return;
   BlackHeads& task = *m->blackHeads;
   eng::Node* tool = m->tools->selectedToolTransform.get();
   if (!tool) return;
   if (Manager::isPointPlaced) {
-    if (task.enabled()) HoldFor(30, ScreenCentre());
+    if (task.enabled()) HoldFor(30, ScreenCentre(engine_.screen()));
     return;
   }
   eng::Node* spot = task.selectedPoint.get();
@@ -281,13 +283,13 @@ void Autoplay::PlanRemover() {
 }
 
 void Autoplay::PlanStrip() {
-  Manager* m = Director();
+  Manager* m = Director(engine_);
   if (!m || !m->BlackHeadsStrip || !m->tools) return;
   BlackHeadsStrip& task = *m->BlackHeadsStrip;
   eng::Node* tool = m->tools->selectedToolTransform.get();
   if (!tool) return;
   if (Manager::isPointPlaced) {
-    if (task.enabled()) HoldFor(30, ScreenCentre());
+    if (task.enabled()) HoldFor(30, ScreenCentre(engine_.screen()));
     return;
   }
   eng::Node* place = task.selectedPoint.get();
@@ -298,7 +300,7 @@ void Autoplay::PlanStrip() {
 }
 
 void Autoplay::PlanBottle() {
-  Manager* m = Director();
+  Manager* m = Director(engine_);
   if (!m || !m->bottleScript) return;
   Bottle& task = *m->bottleScript;
   eng::Node* patch = task.selectedPoint.get();
@@ -313,7 +315,7 @@ void Autoplay::PlanBottle() {
 }
 
 void Autoplay::PlanClipper() {
-  Manager* m = Director();
+  Manager* m = Director(engine_);
   if (!m || !m->ClippersScript) return;
   Clippers& task = *m->ClippersScript;
   eng::Node& clipper = task.node();
@@ -331,7 +333,7 @@ void Autoplay::PlanClipper() {
 }
 
 void Autoplay::PlanPost() {
-  Manager* m = Director();
+  Manager* m = Director(engine_);
   if (!m || !m->winnerPanel || !m->winnerPanel->activeInHierarchy()) return;
   if (restartPressed_) {
     // The next scene did not come (no such scene yet): press again.

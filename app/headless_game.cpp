@@ -1,37 +1,17 @@
 #include "app/headless_game.h"
 
 #include "content/content.h"
-#include "game/salon/cam_controller.h"
-#include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
 #include "game/salon/visit_events.h"
-#include "game/shell/ads_network_script.h"
-#include "game/shell/ads_script.h"
-#include "game/shell/audio_manager.h"
-#include "game/state/global_values.h"
-#include "game/tools/jewellery.h"
-#include "platform/storage/preferences.h"
+#include "game/statics.h"
 
 namespace app {
 namespace {
 constexpr double kGameSecondsPerVisit = 120;
 }  // namespace
 
-void ResetProcessState() {
-  Manager::ResetStaticState();
-  CharacterSelection::ResetStaticState();
-  CamController::ResetStaticState();
-  AudioManager::ResetStaticState();
-  Ads_Script::ResetStaticState();
-  AdsNetworkScript::ResetStaticState();
-  GlobalValues::ResetStaticState();
-  EaringInfo::ResetStaticState();
-  VisitEvents::Reset();
-  eng::Preferences::SetCurrent(eng::Preferences::InMemory());
-}
-
 HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn) : seed_(seed) {
-  ResetProcessState();
+  ResetGameStatics();
   Manager::isEvenTurn = evenTurn;
   eng::Engine::Options options;
   options.seed = seed;
@@ -41,7 +21,7 @@ HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn) : seed_(see
   player_.emplace(*engine_, visits, kGameSecondsPerVisit);
   player_->closeButton = [this]() -> std::optional<eng::Vec2> {
     if (!ads_.IsInterstitialShowing()) return std::nullopt;
-    return ads_.CloseButtonRect().center();
+    return ads_.CloseButtonRect(engine_->screen()).center();
   };
   engine_->input().SetSource(&player_->input());
   VisitEvents::onVisit = [this](int customer, std::string_view job) {

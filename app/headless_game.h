@@ -13,14 +13,12 @@
 
 namespace app {
 
-// Every cross-scene static back to a fresh process's, with in-memory preferences.
-void ResetProcessState();
-
 class HeadlessGame {
  public:
   static constexpr float kDt = 1.0f / 60;
 
-  // Resets every cross-scene static to a fresh process's, with in-memory preferences.
+  // Resets every static of the game to a fresh process's (ResetGameStatics); the engine
+  // has a store in memory.
   // evenTurn false makes the first visit a task draw instead of a piercing.
   HeadlessGame(uint64_t seed, int visits, bool evenTurn = true);
   ~HeadlessGame();

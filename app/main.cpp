@@ -19,6 +19,7 @@
 #include "app/command_line.h"
 #include "app/trace.h"
 #include "content/content.h"
+#include "game/statics.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runner.h"
 #include "platform/services/ads.h"
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
     }
     if (!lock->held()) eng::log::Warning(lock->why());
   }
-  eng::Preferences::SetCurrent(eng::Preferences::OpenInDataDir(dir));
   StopOnSignals();
+  ResetGameStatics();
 
   eng::AdNetwork ads;  // outlives the engine: the scene's ad views unbind from it
   eng::RunnerOptions options;
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
   options.seed = args.seed;
   options.frames = args.frames;
   eng::Runner runner(options);
-  runner.Open();
+  runner.Open(eng::Preferences::OpenInDataDir(dir));
   eng::Engine& engine = runner.engine();
   engine.profile().SetEnabled(args.profile);
   if (args.screenshots && runner.mode() == eng::VideoMode::None) {
@@ -101,9 +102,9 @@ int main(int argc, char** argv) {
   std::optional<app::Autoplay> player;
   if (args.autoplay > 0) {
     player.emplace(engine, args.autoplay, kGameSecondsPerVisit);
-    player->closeButton = [&ads]() -> std::optional<eng::Vec2> {
+    player->closeButton = [&ads, &engine]() -> std::optional<eng::Vec2> {
       if (!ads.IsInterstitialShowing()) return std::nullopt;
-      return ads.CloseButtonRect().center();
+      return ads.CloseButtonRect(engine.screen()).center();
     };
     runner.SetInputOverride(&player->input());
     engine.world().OnSceneLoaded([&player](const std::string&) { player->OnSceneLoaded(); });

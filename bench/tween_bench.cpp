@@ -5,6 +5,7 @@
 
 #include "platform/core/node.h"
 #include "platform/core/world.h"
+#include "platform/runtime/engine.h"
 #include "platform/tween/tween.h"
 
 namespace {
@@ -16,8 +17,9 @@ constexpr eng::Ease kEases[] = {eng::Ease::OutExpo, eng::Ease::InOutQuad, eng::E
 // child of one parent, so a world write goes through the parent's inverse.
 void Run(benchmark::State& state, bool rooted) {
   const int m = static_cast<int>(state.range(0));
-  eng::World world;
-  eng::Tweens tweens;
+  eng::Engine engine;
+  eng::World& world = engine.world();
+  eng::Tweens& tweens = engine.tweens();
   eng::Node* parent = rooted ? nullptr : &world.CreateNode("Parent");
   if (parent) parent->SetPosition({1, 2, 3});
   for (int i = 0; i < m; ++i) {

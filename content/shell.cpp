@@ -57,7 +57,7 @@ void EnsureMusicNode(eng::World& world) {
   // stored sound setting applies to it at once.
   auto& audio = music.RequireComponent<AudioManager>();
   audio.bg->Play();
-  audio.MuteManagement(GlobalValues::IsMusicOn() == 0);
+  audio.MuteManagement(GlobalValues::IsMusicOn(world.context()) == 0);
 }
 
 void BuildAdsBootstrap(eng::World& world) {

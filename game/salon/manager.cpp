@@ -67,8 +67,8 @@ void ReportVisit(std::string_view job) {
 }
 }  // namespace
 
-Manager& Manager::OnMainCamera() {
-  eng::Camera* main = eng::Camera::Main();
+Manager& Manager::OnMainCamera(eng::Context& engine) {
+  eng::Camera* main = eng::Camera::Main(engine);
   if (!main) throw eng::SetupError("no main camera (an enabled camera on an active node tagged \"MainCamera\") to find the Manager on");
   Manager* manager = main->node().GetComponent<Manager>();
   if (!manager) throw eng::SetupError("the main camera " + main->node().path() + " has no Manager");
@@ -221,7 +221,7 @@ void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
     if (static_cast<int>(i) != pointIndex) group->child(static_cast<long long>(i)).SetActive(false);
 
   eng::Node& highlighter = eng::Need(toolbox.selectedToolTransform, "tools.selectedToolTransform");
-  eng::Tweens& tweens = eng::Tweens::Current();
+  eng::Tweens& tweens = ctx().tweens();
   tweens.PunchRotation(highlighter, highlighter.right() * kPunchDegrees, kPunchTime);
   tweens.Move(highlighter, attachment.position(), kHighlighterToPointTime).SetEase(eng::Ease::OutExpo);
   tweens.Scale(highlighter, eng::Vec3(0), kHighlighterShrinkTime).SetDelay(kHighlighterShrinkDelay).SetEase(eng::Ease::OutExpo);
@@ -249,7 +249,7 @@ void Manager::NiddleFunction() {
   StartCoroutine(EyeBlink(), "EyeBlink");
   eng::Vec3 target = eng::Need(rackPosition, "rackPosition").position();
   if (CharacterSelection::_selectedCharacter == kTallRackCustomer) target.y += kTallRackRaise;
-  eng::Tweens::Current().Move(rack, target, kRackSlideTime).SetEase(eng::Ease::OutExpo);
+  ctx().tweens().Move(rack, target, kRackSlideTime).SetEase(eng::Ease::OutExpo);
   eng::Need(eng::Need(tools, "tools").selectedToolTransform, "tools.selectedToolTransform").SetActive(false);
   isPointPlaced = false;
 }

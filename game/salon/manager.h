@@ -73,7 +73,7 @@ class Manager : public eng::Behaviour {
     AdCounter = 0;
   }
   // The Manager on the main camera's node; a SetupError when there is none.
-  [[nodiscard]] static Manager& OnMainCamera();
+  [[nodiscard]] static Manager& OnMainCamera(eng::Context& engine);
 
   // Task draw and piercing.
   void Start() override;

@@ -25,17 +25,18 @@ constexpr int kLikeFrames = 300;   // the counter shows one value a frame for th
 constexpr int kBonusEvery = 3;     // every third restart loads a bonus level
 constexpr int kBonusLevels = 5;    // "Level_1" to "Level_5", in turn
 
-// Makes a texture the active render target for its lifetime, and puts the previous one
-// back whatever happens in between.
+// Makes a texture the renderer's active target for its lifetime, and puts the previous
+// one back whatever happens in between.
 class ActiveTargetScope {
  public:
-  explicit ActiveTargetScope(std::shared_ptr<eng::RenderTexture> target)
-      : previous_(std::exchange(eng::Renderer::active, std::move(target))) {}
-  ~ActiveTargetScope() { eng::Renderer::active = std::move(previous_); }
+  ActiveTargetScope(eng::Renderer& renderer, std::shared_ptr<eng::RenderTexture> target)
+      : renderer_(renderer), previous_(renderer.SetActiveTarget(std::move(target))) {}
+  ~ActiveTargetScope() { renderer_.SetActiveTarget(std::move(previous_)); }
   ActiveTargetScope(const ActiveTargetScope&) = delete;
   ActiveTargetScope& operator=(const ActiveTargetScope&) = delete;
 
  private:
+  eng::Renderer& renderer_;
   std::shared_ptr<eng::RenderTexture> previous_;
 };
 }  // namespace
@@ -64,9 +65,9 @@ void Manager::TakeScreenShot() {
   const eng::RenderTexture& target = *photoCamera.targetTexture;
   auto image = std::make_shared<eng::Image>(target.width, target.height);
   {
-    ActiveTargetScope scope(photoCamera.targetTexture);
+    ActiveTargetScope scope(ctx().renderer(), photoCamera.targetTexture);
     photoCamera.Render();
-    if (eng::Renderer* renderer = eng::Renderer::Current()) *image = renderer->ReadPixels(0, 0, target.width, target.height);
+    *image = ctx().renderer().ReadPixels(0, 0, target.width, target.height);
     UI_Setting();
   }
   eng::Need(rawImage, "rawImage").texture = image;
@@ -101,10 +102,10 @@ void Manager::DeactiveObjects() {
 }
 
 void Manager::RestartGame() {
-  GlobalValues::GameLevel(GlobalValues::GameLevel() + 1);
+  GlobalValues::GameLevel(ctx(), GlobalValues::GameLevel(ctx()) + 1);
   eng::World& world = node().world();
   bool adsMissing = false;
-  if (GlobalValues::GameLevel() % kBonusEvery != 0) {
+  if (GlobalValues::GameLevel(ctx()) % kBonusEvery != 0) {
     // A missing ads node must neither keep the player in this scene nor skip the rest.
     if (Ads_Script* ads = Ads_Script::current.get()) {
       ads->ShowFullScreenAd();
@@ -113,9 +114,9 @@ void Manager::RestartGame() {
     }
     world.LoadScene("Piercing");
   } else {
-    if (GlobalValues::LevelNum() > kBonusLevels) GlobalValues::LevelNum(1);
-    world.LoadScene("Level_" + std::to_string(GlobalValues::LevelNum()));
-    GlobalValues::LevelNum(GlobalValues::LevelNum() + 1);
+    if (GlobalValues::LevelNum(ctx()) > kBonusLevels) GlobalValues::LevelNum(ctx(), 1);
+    world.LoadScene("Level_" + std::to_string(GlobalValues::LevelNum(ctx())));
+    GlobalValues::LevelNum(ctx(), GlobalValues::LevelNum(ctx()) + 1);
   }
   isPointPlaced = false;
   eng::Need(AudioManager::instance, "AudioManager.instance").ClickSound();

@@ -29,7 +29,7 @@ eng::Node& Manager::TextHintPanel() const { return ParentOf(eng::Need(textHint, 
 eng::Node& Manager::HintContainer() const { return ParentOf(eng::Need(hintPoints, "hintPoints"), "hint container"); }
 
 eng::Vec3 Manager::GroupScreenPoint(int group) const {
-  eng::Camera* main = eng::Camera::Main();
+  eng::Camera* main = eng::Camera::Main(ctx());
   if (!main) throw eng::SetupError("no main camera to place the pointing hint");
   return main->WorldToScreenPoint(eng::Need(pinPoints, "pinPoints").child(group).position());
 }
@@ -83,11 +83,11 @@ eng::Sequence Manager::EyeBlink() {
   while (v < kBlinkClosed) {
     co_await eng::EndOfFrame{};
     eng::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(kEyesClosedShape, v);
-    v += kBlinkSpeed * eng::Time::deltaTime();
+    v += kBlinkSpeed * ctx().world().deltaTime();
   }
   while (v > 0) {
     co_await eng::EndOfFrame{};
     eng::Need(eyeBlendshape, "eyeBlendshape").SetBlendShapeWeight(kEyesClosedShape, v);
-    v -= kBlinkSpeed * eng::Time::deltaTime();
+    v -= kBlinkSpeed * ctx().world().deltaTime();
   }
 }

@@ -36,22 +36,22 @@ eng::Sequence PlayerController::MoveInCharacter() {
   eng::Ref<eng::Node> model = &CurrentModel();
   while (model->position().x <= kWalkEndX) {
     co_await eng::EndOfFrame{};
-    model->Translate({kWalkSpeed * eng::Time::deltaTime(), 0, 0}, eng::Space::World);
+    model->Translate({kWalkSpeed * ctx().world().deltaTime(), 0, 0}, eng::Space::World);
   }
   while (model->eulerAngles().y <= kTurnEndYaw) {
     co_await eng::EndOfFrame{};
     float yaw = model->eulerAngles().y;
-    model->SetEulerAngles({0, yaw + kTurnSpeed * eng::Time::deltaTime(), 0});
+    model->SetEulerAngles({0, yaw + kTurnSpeed * ctx().world().deltaTime(), 0});
   }
   SetModelTrigger(*model, "sit");
   while (model->position().z <= kBackUpEndZ) {
     co_await eng::EndOfFrame{};
-    model->Translate({0, 0, kWalkSpeed * eng::Time::deltaTime()}, eng::Space::World);
+    model->Translate({0, 0, kWalkSpeed * ctx().world().deltaTime()}, eng::Space::World);
   }
   // The last frame of each move overshoots; the seat is exact.
   model->SetPosition(kSeatPosition);
   model->SetEulerAngles(kSeatEuler);
-  Manager::OnMainCamera().SetEnabled(true);
+  Manager::OnMainCamera(ctx()).SetEnabled(true);
   eng::Need(startButton, "startButton").SetActive(true);
 }
 
@@ -70,5 +70,5 @@ void PlayerController::front() { TurnTo(PlayerPosition::Front, kSeatEuler); }
 // The pose changes now, so readers during the turn already see where it is going.
 void PlayerController::TurnTo(PlayerPosition pose, eng::Vec3 euler) {
   playerPosition = pose;
-  eng::Tweens::Current().Rotate(CurrentModel(), euler, kTurnTime).SetEase(eng::Ease::OutExpo);
+  ctx().tweens().Rotate(CurrentModel(), euler, kTurnTime).SetEase(eng::Ease::OutExpo);
 }

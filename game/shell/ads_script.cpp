@@ -8,18 +8,18 @@
 void Ads_Script::Start() {
   current = this;
   node().world().DontDestroyOnLoad(node());
-  if (GlobalValues::removeAds() != 0) return;
+  if (GlobalValues::removeAds(ctx()) != 0) return;
   Invoke("RequestBanner1", 0.5);
   Invoke("ShowBanner1", 1.0);
   ads->RequestInterstitial();
 }
 
 void Ads_Script::RequestBanner1() {
-  if (GlobalValues::removeAds() == 0) ads->RequestBanner1();
+  if (GlobalValues::removeAds(ctx()) == 0) ads->RequestBanner1();
 }
 
 void Ads_Script::RequestBanner2() {
-  if (GlobalValues::removeAds() == 0) ads->RequestBanner2();
+  if (GlobalValues::removeAds(ctx()) == 0) ads->RequestBanner2();
 }
 
 void Ads_Script::ShowBanner1() {
@@ -43,7 +43,7 @@ void Ads_Script::HideBanner2() {
 }
 
 void Ads_Script::Update() {
-  const int removed = GlobalValues::removeAds();
+  const int removed = GlobalValues::removeAds(ctx());
   if (removed != 0) {
     if (removed == 1 && !Hide_Banner) {
       Hide_Banner = true;
@@ -63,11 +63,11 @@ void Ads_Script::Update() {
 }
 
 void Ads_Script::Show_Interstitial_Ads() {
-  if (GlobalValues::removeAds() == 0) ads->ShowInterstitial();
+  if (GlobalValues::removeAds(ctx()) == 0) ads->ShowInterstitial();
 }
 
 void Ads_Script::Show_Video_Ads() {
-  if (GlobalValues::removeAds() == 0) ads->ShowInterstitial();
+  if (GlobalValues::removeAds(ctx()) == 0) ads->ShowInterstitial();
 }
 
 void Ads_Script::ShowFullScreenAd() {

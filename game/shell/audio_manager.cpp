@@ -32,7 +32,7 @@ void AudioManager::MuteManagement(bool _Value) {
 }
 
 void AudioManager::PlayIfSoundOn(const eng::Ref<eng::AudioSource>& source, const char* field) {
-  if (GlobalValues::IsMusicOn() == 0) return;
+  if (GlobalValues::IsMusicOn(ctx()) == 0) return;
   eng::AudioSource* s = source.get();
   if (!s) throw eng::SetupError(std::string("audio source ") + field + " is not set");
   s->Play();

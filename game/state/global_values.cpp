@@ -16,10 +16,10 @@ constexpr Setting kIsMusicOn{"IsMusicOn", 1};
 constexpr Setting kGameLevel{"GameLevel", 0};
 constexpr Setting kLevelNum{"LevelNum", 1};
 
-int Read(const Setting& s) { return eng::Preferences::Current().GetInt(s.key, s.defaultValue); }
+int Read(const eng::Context& engine, const Setting& s) { return engine.preferences().GetInt(s.key, s.defaultValue); }
 
-void Write(const Setting& s, int value) {
-  eng::Preferences& store = eng::Preferences::Current();
+void Write(const eng::Context& engine, const Setting& s, int value) {
+  eng::Preferences& store = engine.preferences();
   store.SetInt(s.key, value);
   store.Save();
 }
@@ -33,11 +33,11 @@ std::string GlobalValues::bannerID2 = SALON_AD_BANNER_UNIT;
 std::string GlobalValues::interstitialID = SALON_AD_INTERSTITIAL_UNIT;
 std::string GlobalValues::videoID = SALON_AD_INTERSTITIAL_UNIT;
 
-int GlobalValues::removeAds() { return Read(kRemoveAds); }
-void GlobalValues::removeAds(int value) { Write(kRemoveAds, value); }
-int GlobalValues::IsMusicOn() { return Read(kIsMusicOn); }
-void GlobalValues::IsMusicOn(int value) { Write(kIsMusicOn, value); }
-int GlobalValues::GameLevel() { return Read(kGameLevel); }
-void GlobalValues::GameLevel(int value) { Write(kGameLevel, value); }
-int GlobalValues::LevelNum() { return Read(kLevelNum); }
-void GlobalValues::LevelNum(int value) { Write(kLevelNum, value); }
+int GlobalValues::removeAds(const eng::Context& engine) { return Read(engine, kRemoveAds); }
+void GlobalValues::removeAds(const eng::Context& engine, int value) { Write(engine, kRemoveAds, value); }
+int GlobalValues::IsMusicOn(const eng::Context& engine) { return Read(engine, kIsMusicOn); }
+void GlobalValues::IsMusicOn(const eng::Context& engine, int value) { Write(engine, kIsMusicOn, value); }
+int GlobalValues::GameLevel(const eng::Context& engine) { return Read(engine, kGameLevel); }
+void GlobalValues::GameLevel(const eng::Context& engine, int value) { Write(engine, kGameLevel, value); }
+int GlobalValues::LevelNum(const eng::Context& engine) { return Read(engine, kLevelNum); }
+void GlobalValues::LevelNum(const eng::Context& engine, int value) { Write(engine, kLevelNum, value); }

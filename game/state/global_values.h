@@ -3,27 +3,29 @@
 // The settings read the store on every access (no copy is kept, so another writer is
 // seen at once) and each write is flushed before it returns. Keys are spelled like the
 // properties.
-// Does NOT: own a store (it uses eng::Preferences::Current()), or validate values.
+// Does NOT: own a store (it uses the engine's, Context::preferences()), or validate values.
 #pragma once
 
 #include <string>
+
+#include "platform/core/context.h"
 
 class GlobalValues {
  public:
   GlobalValues() = delete;
 
   // 1 once the player has removed ads; 0 until then.
-  static int removeAds();
-  static void removeAds(int value);
+  static int removeAds(const eng::Context& engine);
+  static void removeAds(const eng::Context& engine, int value);
   // 1 = sound on (the default), 0 = off.
-  static int IsMusicOn();
-  static void IsMusicOn(int value);
+  static int IsMusicOn(const eng::Context& engine);
+  static void IsMusicOn(const eng::Context& engine, int value);
   // Salon visits ended with the restart button since installation; starts at 0.
-  static int GameLevel();
-  static void GameLevel(int value);
+  static int GameLevel(const eng::Context& engine);
+  static void GameLevel(const eng::Context& engine, int value);
   // The bonus level loaded next, 1 to 6 (6 is turned into 1 by its user); starts at 1.
-  static int LevelNum();
-  static void LevelNum(int value);
+  static int LevelNum(const eng::Context& engine);
+  static void LevelNum(const eng::Context& engine, int value);
 
   // Run-time flags: false when the process starts; the game only ever sets them.
   static inline bool startGame = false;

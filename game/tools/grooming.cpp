@@ -48,7 +48,7 @@ void BlackHeads::Update() {
       tool.child(0).SetActive(false);
     }
   }
-  if (!Manager::isPointPlaced || !eng::Input::GetMouseButton(0)) return;
+  if (!Manager::isPointPlaced || !ctx().input().GetMouseButton(0)) return;
   if (counter < kExtractionDone) {
     counter += kExtractionStep;
     tool.Translate(eng::Vec3(0, -kExtractionStep, 0), eng::Space::World);
@@ -60,7 +60,7 @@ void BlackHeads::Update() {
   spot.SetLocalScale(eng::Vec3(0));
   SetEnabled(false);
   AudioManager::Play(&AudioManager::NiddleSound);
-  Manager::OnMainCamera().GameCompletion();
+  Manager::OnMainCamera(ctx()).GameCompletion();
 }
 
 // Blackhead strip.
@@ -94,7 +94,7 @@ void BlackHeadsStrip::Update() {
       StartCoroutine(StripPlacingAnimation(), "StripPlacingAnimation");
     }
   }
-  if (!Manager::isPointPlaced || !eng::Input::GetMouseButton(0) || !isStripping) return;
+  if (!Manager::isPointPlaced || !ctx().input().GetMouseButton(0) || !isStripping) return;
   if (_value < 100) {
     _value += kPeelStep;
     StripMesh(i).SetBlendShapeWeight(i == 0 ? 0 : 1, _value);
@@ -103,7 +103,7 @@ void BlackHeadsStrip::Update() {
   node().SetLocalScale(eng::Vec3(0));
   SetEnabled(false);
   AudioManager::Play(&AudioManager::NiddleSound);
-  Manager::OnMainCamera().GameCompletion();
+  Manager::OnMainCamera(ctx()).GameCompletion();
 }
 
 eng::Sequence BlackHeadsStrip::StripPlacingAnimation() {
@@ -154,7 +154,7 @@ void Bottle::ScaleDown(eng::Node& _dust) {
   }
   Manager::isPointPlaced = true;
   if (eng::Node* parent = node().parent()) parent->SetActive(false);
-  Manager::OnMainCamera().GameCompletion();
+  Manager::OnMainCamera(ctx()).GameCompletion();
 }
 
 // Beard clipper.
@@ -169,7 +169,7 @@ void Clippers::Functionality() {
 eng::Sequence Clippers::GameCompleted() {
   co_await eng::WaitSeconds{1};
   SetEnabled(false);
-  Manager::OnMainCamera().GameCompletion();
+  Manager::OnMainCamera(ctx()).GameCompletion();
   if (eng::Node* parent = node().parent()) parent->SetActive(false);
 }
 
@@ -178,7 +178,7 @@ void Clippers::OnTriggerEnter(eng::Node& other) {
   if (!box) return;
   box->SetEnabled(false);
   eng::Vec3 down = other.position() - eng::Vec3(0, 3, 0);
-  eng::Tweens::Current().Move(other, down, 30).SetEase(eng::Ease::OutExpo);
+  ctx().tweens().Move(other, down, 30).SetEase(eng::Ease::OutExpo);
   other.SetRotation(other.world().random().RotationUniform());
   --TotalPatches;
 }

@@ -18,7 +18,7 @@ constexpr float kPixelsPerUnit = 3000;
 }  // namespace
 
 void MouseListener::Start() {
-  manager = &Manager::OnMainCamera();
+  manager = &Manager::OnMainCamera(ctx());
   rack = manager->Rack;
   initialEarRingLocalPosition = node().localPosition();
   initialEarRingEulerAngle = node().eulerAngles();
@@ -29,14 +29,14 @@ void MouseListener::OnPointerDown() {
   // Resolved first: a piece must not be left off its rack by a hole in the scene.
   eng::Node& rackNode = eng::Need(rack, "rack (the director's Rack)");
   eng::BoxCollider& box = node().RequireComponent<eng::BoxCollider>();
-  inititialPosition = eng::Input::mousePosition();
+  inititialPosition = ctx().input().mousePosition();
   box.SetEnabled(false);
   node().SetParent(nullptr, true);
-  eng::Tweens::Current().MoveY(rackNode, kRackDownY, 2).SetEase(eng::Ease::OutExpo);
+  ctx().tweens().MoveY(rackNode, kRackDownY, 2).SetEase(eng::Ease::OutExpo);
 }
 
 void MouseListener::OnPointerHeld() {
-  eng::Vec3 pointer = eng::Input::mousePosition();
+  eng::Vec3 pointer = ctx().input().mousePosition();
   difference = pointer - inititialPosition;
   nextPosition = pointer;
   inititialPosition = pointer;
@@ -60,7 +60,7 @@ void MouseListener::OnPointerUp() {
     // Only a cosmetic loss: the placement and the end of the visit go on.
     eng::World::ReportSetupError(target, "has no MeshRenderer to hide under the placed piece");
   }
-  eng::Tweens::Current().Move(node(), eng::Vec3(0), 1).SetLocal().SetEase(eng::Ease::OutExpo);
+  ctx().tweens().Move(node(), eng::Vec3(0), 1).SetLocal().SetEase(eng::Ease::OutExpo);
   Manager::isPointPlaced = true;
   AudioManager::Play(&AudioManager::PinPointSound);
   Invoke("ResetPosition", 2);
@@ -68,17 +68,17 @@ void MouseListener::OnPointerUp() {
 
 void MouseListener::InRack() {
   // The piece first: it goes home even when the rack is missing.
-  eng::Tweens::Current()
+  ctx().tweens()
       .Rotate(node(), initialEarRingEulerAngle, 1)
       .SetLocal()
       .SetEase(eng::Ease::OutExpo)
       .OnComplete(&node(), "MoveInRack");
-  eng::Tweens::Current().MoveY(eng::Need(rack, "rack (the director's Rack)"), kRackUpY, 2).SetEase(eng::Ease::OutExpo);
+  ctx().tweens().MoveY(eng::Need(rack, "rack (the director's Rack)"), kRackUpY, 2).SetEase(eng::Ease::OutExpo);
 }
 
 void MouseListener::MoveInRack() {
   node().SetParent(initialEarRingParent.get(), true);
-  eng::Tweens::Current()
+  ctx().tweens()
       .Move(node(), initialEarRingLocalPosition, 1)
       .SetLocal()
       .SetEase(eng::Ease::OutExpo)
@@ -94,12 +94,12 @@ void MouseListener::ResetPosition() {
   eng::Need(manager, "manager").GameCompletion();
 }
 
-void EaringInfo::OnBeginDrag() { inititialPosition = eng::Input::mousePosition(); }
+void EaringInfo::OnBeginDrag() { inititialPosition = ctx().input().mousePosition(); }
 
 void EaringInfo::Drag() {
   eng::Node* piece = selectedEaring.get();
   if (!piece) return;
-  eng::Vec3 pointer = eng::Input::mousePosition();
+  eng::Vec3 pointer = ctx().input().mousePosition();
   difference = pointer - inititialPosition;
   nextPosition = pointer;
   inititialPosition = pointer;

@@ -15,34 +15,35 @@ constexpr float kNeedlePixelsPerUnit = 400;
 
 void NiddleControls::Update() {
   if (!Manager::isPointPlaced) return;
-  if (eng::Input::GetMouseButtonDown(0)) {
-    inititialPosition = eng::Input::mousePosition();
+  const eng::Input& input = ctx().input();
+  if (input.GetMouseButtonDown(0)) {
+    inititialPosition = input.mousePosition();
     isMouseDown = true;
   }
-  if (eng::Input::GetMouseButton(0) && isMouseDown) {
-    eng::Vec3 pointer = eng::Input::mousePosition();
+  if (input.GetMouseButton(0) && isMouseDown) {
+    eng::Vec3 pointer = input.mousePosition();
     difference = pointer - inititialPosition;
     nextPosition = pointer;
     inititialPosition = pointer;
     const float m = glm::length(difference);
-    const float dt = eng::Time::deltaTime();
+    const float dt = ctx().world().deltaTime();
     switch (eng::Need(toolsController, "toolsController").selectedTool) {
       case ToolsController::Tools::Loop:
         counter += m * dt;
-        if (counter > kLoopDegreesToPierce) Manager::OnMainCamera().NiddleFunction();
+        if (counter > kLoopDegreesToPierce) Manager::OnMainCamera(ctx()).NiddleFunction();
         node().child(0).Rotate(eng::Vec3(-m * dt, 0, 0), eng::Space::Self);
         break;
       case ToolsController::Tools::Niddle: {
         const float travel = m / kNeedlePixelsPerUnit * dt;
         counter += travel;
-        if (counter > kNeedleTravelToPierce) Manager::OnMainCamera().NiddleFunction();
+        if (counter > kNeedleTravelToPierce) Manager::OnMainCamera(ctx()).NiddleFunction();
         node().Translate(eng::Vec3(0, -travel, 0), eng::Space::Self);
         break;
       }
       default: break;
     }
   }
-  if (eng::Input::GetMouseButtonUp(0)) isMouseDown = false;
+  if (input.GetMouseButtonUp(0)) isMouseDown = false;
 }
 
 void MovementClamper::Update() {

@@ -102,20 +102,20 @@ void ToolsController::FixedUpdate() {
 }
 
 void ToolsController::InputManagement() {
-  eng::Input& input = eng::Input::Current();
+  eng::Input& input = ctx().input();
   if (input.touchCount() >= 2) {
     inititialPosition = eng::Vec3(0);
     nextPosition = eng::Vec3(0);
     isMouseDown = false;
     return;
   }
-  if (eng::Input::GetMouseButtonDown(0)) {
+  if (input.GetMouseButtonDown(0)) {
     nextPosition = eng::Vec3(0);
-    inititialPosition = eng::Input::mousePosition();
+    inititialPosition = input.mousePosition();
     isMouseDown = true;
   }
-  if (eng::Input::GetMouseButton(0) && isMouseDown) {
-    eng::Vec3 pointer = eng::Input::mousePosition();
+  if (input.GetMouseButton(0) && isMouseDown) {
+    eng::Vec3 pointer = input.mousePosition();
     difference = pointer - inititialPosition;
     nextPosition = pointer;
     inititialPosition = pointer;
@@ -123,9 +123,9 @@ void ToolsController::InputManagement() {
     eng::Node& tool = *selectedToolTransform;
     tool.SetPosition(tool.position() + additionVector / 3000.0f);
   }
-  if (eng::Input::GetMouseButtonUp(0)) {
+  if (input.GetMouseButtonUp(0)) {
     isMouseDown = false;
-    if (eng::Node* point = lastDetectedPoint.get()) Manager::OnMainCamera().ClickOnPoint(*point);
+    if (eng::Node* point = lastDetectedPoint.get()) Manager::OnMainCamera(ctx()).ClickOnPoint(*point);
   }
 }
 
@@ -141,14 +141,14 @@ void ToolsController::LockNeedleOrLoop() {
 
 void ToolsController::DetectPoint() {
   eng::Node& tip = selectedToolTransform->child(0);
-  eng::Physics& physics = eng::Physics::Current();
+  eng::Physics& physics = ctx().physics();
   if (!physics.Raycast(tip.position(), tip.forward(), hit)) {
     scaleDown();
     return;
   }
   eng::Node* node = hit.node.get();
   if (!node) return;
-  Manager& director = Manager::OnMainCamera();
+  Manager& director = Manager::OnMainCamera(ctx());
   eng::Node* selected = director.selectedPointTransform.get();
   bool nearSelected = selected && eng::XYDistance(node->position(), selected->position()) < kDetectDistance;
   if (nearSelected || node->CompareTag("PinPoint")) {
@@ -197,15 +197,15 @@ void ToolsController::toolsSelection(Tools _tool, bool isFront) {
   if (rule.clamped) {
     if (auto* clamp = tool.GetComponent<MovementClamper>()) clamp->SetEnabled(true);
   }
-  if (_tool == Tools::Highlighter && Manager::OnMainCamera().selectedPinPoint != _selectedPinPoints::NotSelected) {
+  if (_tool == Tools::Highlighter && Manager::OnMainCamera(ctx()).selectedPinPoint != _selectedPinPoints::NotSelected) {
     CameraOnEyebrows();
     return;
   }
-  eng::Tweens::Current().Move(tool, positionToMove, 1).SetEase(eng::Ease::OutExpo);
+  ctx().tweens().Move(tool, positionToMove, 1).SetEase(eng::Ease::OutExpo);
 }
 
 void ToolsController::CameraOnEyebrows() {
-  Manager& director = Manager::OnMainCamera();
+  Manager& director = Manager::OnMainCamera(ctx());
   int entry, cam;
   switch (director.selectedPinPoint) {
     case _selectedPinPoints::LeftEye: entry = 1, cam = 3; break;
@@ -213,7 +213,7 @@ void ToolsController::CameraOnEyebrows() {
     default: return;
   }
   positionToMove = RestPosition(entry);
-  eng::Tweens::Current().Move(eng::Need(selectedToolTransform, "selectedToolTransform"), positionToMove, 1).SetEase(eng::Ease::OutExpo);
+  ctx().tweens().Move(eng::Need(selectedToolTransform, "selectedToolTransform"), positionToMove, 1).SetEase(eng::Ease::OutExpo);
   eng::Need(CamController::instance, "CamController.instance").AssignCameraPriority(cam);
 }
 

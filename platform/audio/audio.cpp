@@ -2,30 +2,22 @@
 
 #include <algorithm>
 
+#include "platform/core/context.h"
 #include "platform/core/node.h"
 
 namespace eng {
-namespace {
-AudioBackend* gAudio = nullptr;
-}
-
-AudioBackend::AudioBackend() { gAudio = this; }
-AudioBackend::~AudioBackend() {
-  if (gAudio == this) gAudio = nullptr;
-}
-AudioBackend* AudioBackend::Current() { return gAudio; }
 
 void AudioSource::Play() {
   playing_ = true;
   playTime_ = 0;
   ++playCount_;
-  if (AudioBackend* a = AudioBackend::Current()) a->OnPlay(*this);
+  ctx().audio().OnPlay(*this);
 }
 
 void AudioSource::Stop() {
   if (!playing_) return;
   playing_ = false;
-  if (AudioBackend* a = AudioBackend::Current()) a->OnStop(*this);
+  ctx().audio().OnStop(*this);
 }
 
 void AudioSource::Advance(double dt) {

@@ -1,6 +1,8 @@
 // Audio sources: play, stop, mute (silences without stopping), loop, volume.
 // The backend mixes them: NullAudio (headless; keeps time, records plays) or the
-// SDL2_mixer backend. Clips are PCM samples made by content code.
+// SDL2_mixer backend. Clips are PCM samples made by content code. A source plays
+// through the backend of its node's engine.
+// Does NOT: decode files, or place sounds in space.
 #pragma once
 
 #include <cstdint>
@@ -46,11 +48,13 @@ class AudioSource final : public Component {
   double playTime_ = 0;
 };
 
+// One engine's mixer (Context::audio()); its sources tell it when they play and stop.
 class AudioBackend {
  public:
-  AudioBackend();
-  virtual ~AudioBackend();
-  [[nodiscard]] static AudioBackend* Current();
+  AudioBackend() = default;
+  virtual ~AudioBackend() = default;
+  AudioBackend(const AudioBackend&) = delete;
+  AudioBackend& operator=(const AudioBackend&) = delete;
   virtual void OnPlay(AudioSource& source) = 0;
   virtual void OnStop(AudioSource& source) = 0;
   // Called once a frame: applies mute and volume, advances time, ends finished sounds.

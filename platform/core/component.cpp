@@ -2,6 +2,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/node.h"
+#include "platform/core/world.h"
 
 namespace eng {
 
@@ -11,5 +12,6 @@ void Component::SetEnabled(bool enabled) {
   OnEnabledChanged();
 }
 
+Context& Component::ctx() const noexcept { return node_->world().context(); }
 
 }  // namespace eng

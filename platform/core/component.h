@@ -1,10 +1,13 @@
 // Component: anything attached to a node (behaviours, colliders, renderers, UI, audio).
+// ctx() is how a component reaches the modules of its engine (see context.h).
+// Does NOT: run frame callbacks (Behaviour does), or outlive its node.
 #pragma once
 
 #include "platform/core/object.h"
 
 namespace eng {
 
+class Context;
 class Node;
 
 class Component : public Object {
@@ -12,6 +15,8 @@ class Component : public Object {
   ~Component() override = default;
 
   [[nodiscard]] Node& node() const noexcept { return *node_; }
+  // The engine of this component's node: every module (input, tweens, physics, ...).
+  [[nodiscard]] Context& ctx() const noexcept;
   [[nodiscard]] bool enabled() const noexcept { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled and its node active in the hierarchy (a copy of the node's state, so the

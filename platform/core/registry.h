@@ -1,6 +1,8 @@
 // A list of live components of one type, so per-frame engine work (animators,
 // particles, cameras) visits only those instead of walking the whole tree.
-// Components add themselves when attached; destroyed ones drop out on the next visit.
+// Each engine has its own lists (Context::registry<T>()): components add themselves
+// to their node's engine when attached; destroyed ones drop out on the next visit.
+// Does NOT: own the components, or order them other than by attachment.
 #pragma once
 
 #include <algorithm>
@@ -10,30 +12,32 @@
 
 namespace eng {
 
+namespace internal {
+struct RegistryBase {
+  virtual ~RegistryBase() = default;
+};
+}  // namespace internal
+
 template <class T>
-class Registry {
+class Registry final : public internal::RegistryBase {
  public:
-  static void Add(T* c) { list().push_back(Ref<T>(c)); }
+  void Add(T* c) { list_.push_back(Ref<T>(c)); }
   // Calls f for each live component, in the order they were attached.
   template <class F>
-  static void ForEach(F&& f) {
-    auto& l = list();
+  void ForEach(F&& f) {
     bool stale = false;
-    for (size_t i = 0; i < l.size(); ++i) {  // f may attach more: index, not iterators
-      if (T* c = l[i].get()) {
+    for (size_t i = 0; i < list_.size(); ++i) {  // f may attach more: index, not iterators
+      if (T* c = list_[i].get()) {
         f(*c);
       } else {
         stale = true;
       }
     }
-    if (stale) std::erase_if(l, [](const Ref<T>& r) { return !r; });
+    if (stale) std::erase_if(list_, [](const Ref<T>& r) { return !r; });
   }
 
  private:
-  static std::vector<Ref<T>>& list() {
-    static std::vector<Ref<T>> l;
-    return l;
-  }
+  std::vector<Ref<T>> list_;
 };
 
 }  // namespace eng

@@ -8,12 +8,7 @@
 #include "platform/log/log.h"
 
 namespace eng {
-namespace {
-World* gCurrent = nullptr;
-}
-
-World::World() {
-  gCurrent = this;
+World::World(Context& context) : context_(context) {
   scheduler_.SetGuard([this](Behaviour* b, const char* phase, const std::function<void()>& f) { Guard(b, phase, f); });
 }
 
@@ -22,17 +17,7 @@ World::~World() {
   inFrame_ = false;
   while (!roots_.empty()) DestroyImmediate(*roots_.back());
   FreeGraveyard();
-  if (gCurrent == this) gCurrent = nullptr;
 }
-
-World& World::Current() {
-  if (!gCurrent) {
-    std::fputs("eng::World::Current() called with no world\n", stderr);
-    std::abort();
-  }
-  return *gCurrent;
-}
-bool World::HasCurrent() { return gCurrent != nullptr; }
 
 Node& World::CreateNode(std::string name, Node* parent) {
   auto owned = std::unique_ptr<Node>(new Node(*this, std::move(name)));

@@ -3,7 +3,8 @@
 // The world runs the engine-independent phases of a frame (creation steps, fixed and
 // per-frame callbacks, delayed calls and sequences, deferred destroys, scene loads);
 // the runtime's Engine interleaves them with input, physics, tweens and rendering.
-// There is one current world at a time (World::Current()), set by its constructor.
+// Each world belongs to one engine and reaches its modules through context(); the
+// Engine makes it (there is no world outside an engine, see context.h).
 // Does NOT: render, simulate physics or read input.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/context.h"
 #include "platform/core/node.h"
 #include "platform/core/random.h"
 #include "platform/core/template.h"
@@ -24,14 +26,13 @@ namespace eng {
 
 class World {
  public:
-  World();
+  explicit World(Context& context);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The current world; a SetupError-free fatal misuse if none exists.
-  [[nodiscard]] static World& Current();
-  [[nodiscard]] static bool HasCurrent();
+  // The engine this world belongs to: every module of it.
+  [[nodiscard]] Context& context() const noexcept { return context_; }
 
   // Nodes.
   Node& CreateNode(std::string name, Node* parent = nullptr);
@@ -118,6 +119,7 @@ class World {
   void AssignSceneOrder();
   void CompactLists();
 
+  Context& context_;
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<Ref<Behaviour>> pendingStart_;
   bool startsDirty_ = false;  // something may have become eligible to start
@@ -148,11 +150,5 @@ class World {
   double fixedAccumulator_ = 0;
   uint64_t frameCount_ = 0;
 };
-
-// Short forms for game code.
-namespace Time {
-[[nodiscard]] inline float deltaTime() { return World::Current().deltaTime(); }
-[[nodiscard]] inline double time() { return World::Current().time(); }
-}  // namespace Time
 
 }  // namespace eng

@@ -1,12 +1,6 @@
 #include "platform/input/input.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace eng {
-namespace {
-Input* gInput = nullptr;
-}
 
 PointerState ScriptedInput::Poll() {
   if (!queue_.empty()) {
@@ -14,19 +8,6 @@ PointerState ScriptedInput::Poll() {
     queue_.pop_front();
   }
   return last_;
-}
-
-Input::Input() { gInput = this; }
-Input::~Input() {
-  if (gInput == this) gInput = nullptr;
-}
-
-Input& Input::Current() {
-  if (!gInput) {
-    std::fputs("eng::Input::Current() called with no input system\n", stderr);
-    std::abort();
-  }
-  return *gInput;
 }
 
 void Input::BeginFrame() {

@@ -4,7 +4,7 @@
 // A source (SDL events, or a ScriptedInput that tests and the autoplay drive frame by
 // frame) produces a raw state; Input::BeginFrame snapshots it once per frame and
 // derives the edges, so every reader in a frame sees the same values.
-// Does NOT: hit-test colliders or UI (see pointer_events.h and platform/ui).
+// Does NOT: hit-test colliders or UI (the Engine and platform/ui do).
 #pragma once
 
 #include <deque>
@@ -49,11 +49,12 @@ class ScriptedInput final : public InputSource {
   PointerState last_;
 };
 
+// One engine's pointer (Context::input()).
 class Input {
  public:
-  Input();
-  ~Input();
-  [[nodiscard]] static Input& Current();
+  Input() = default;
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
 
   void SetSource(InputSource* source) { source_ = source; }
   [[nodiscard]] InputSource* source() const { return source_; }
@@ -76,12 +77,11 @@ class Input {
   [[nodiscard]] bool rawReleased() const { return !now_.down && before_.down; }
 
   // Unity-style short forms, for button 0 only (the primary button or first touch).
-  [[nodiscard]] static bool GetMouseButton(int button) { return button == 0 && Current().held(); }
-  [[nodiscard]] static bool GetMouseButtonDown(int button) { return button == 0 && Current().pressed(); }
-  [[nodiscard]] static bool GetMouseButtonUp(int button) { return button == 0 && Current().released(); }
+  [[nodiscard]] bool GetMouseButton(int button) const { return button == 0 && held(); }
+  [[nodiscard]] bool GetMouseButtonDown(int button) const { return button == 0 && pressed(); }
+  [[nodiscard]] bool GetMouseButtonUp(int button) const { return button == 0 && released(); }
   // Pointer position in pixels with z = 0.
-  [[nodiscard]] static Vec3 mousePosition() { return Vec3(Current().position(), 0); }
-  [[nodiscard]] static int touchCountNow() { return Current().touchCount(); }
+  [[nodiscard]] Vec3 mousePosition() const { return Vec3(position(), 0); }
 
  private:
   InputSource* source_ = nullptr;

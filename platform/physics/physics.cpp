@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/context.h"
 #include "platform/core/node.h"
 #include "platform/core/world.h"
 
 namespace eng {
 namespace {
 
-Physics* gPhysics = nullptr;
 
 // Contact points closer than this (metres, negative = overlap) count as touching. A body
 // resting on the floor jitters around zero; a little slack keeps it from re-entering.
@@ -543,22 +543,9 @@ struct Physics::Impl {
 
 // --- Physics ----------------------------------------------------------------------------
 
-Physics::Physics(World& world) : world_(world), impl_(std::make_unique<Impl>(*this, world)) { gPhysics = this; }
+Physics::Physics(World& world) : world_(world), impl_(std::make_unique<Impl>(*this, world)) {}
 
-Physics::~Physics() {
-  impl_.reset();
-  if (gPhysics == this) gPhysics = nullptr;
-}
-
-Physics& Physics::Current() {
-  if (!gPhysics) {
-    std::fputs("eng::Physics::Current() called with no physics\n", stderr);
-    std::abort();
-  }
-  return *gPhysics;
-}
-
-bool Physics::HasCurrent() { return gPhysics != nullptr; }
+Physics::~Physics() { impl_.reset(); }
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                       QueryTriggers triggers) {
@@ -585,10 +572,8 @@ Collider::~Collider() {
 }
 
 void Collider::OnAttached() {
-  // Only the physics of this node's world simulates it.
-  if (Physics::HasCurrent() && &Physics::Current().world() == &node().world()) {
-    Physics::Current().impl_->Register(*this);
-  }
+  // The physics of this node's engine simulates it.
+  ctx().physics().impl_->Register(*this);
 }
 
 void Collider::OnDetaching() {

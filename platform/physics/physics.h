@@ -111,9 +111,6 @@ class Physics {
 
   explicit Physics(World& world);
   ~Physics();
-  // The physics built last; aborts when there is none (see HasCurrent).
-  [[nodiscard]] static Physics& Current();
-  [[nodiscard]] static bool HasCurrent();
   [[nodiscard]] World& world() const noexcept { return world_; }
 
   Vec3 gravity{0, -9.81f, 0};

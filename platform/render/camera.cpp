@@ -4,27 +4,24 @@
 #include <vector>
 
 #include "platform/core/node.h"
-#include "platform/core/registry.h"
+#include "platform/core/context.h"
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
 
 namespace eng {
 
-int Screen::width = 720;
-int Screen::height = 1280;
+void Camera::OnAttached() { ctx().registry<Camera>().Add(this); }
 
-void Camera::OnAttached() { Registry<Camera>::Add(this); }
-
-Camera* Camera::Main() {
+Camera* Camera::Main(const Context& ctx) {
   Camera* main = nullptr;
-  Registry<Camera>::ForEach([&](Camera& c) {
+  ctx.registry<Camera>().ForEach([&](Camera& c) {
     if (!main && c.isActiveAndEnabled() && c.node().CompareTag("MainCamera")) main = &c;
   });
   return main;
 }
 
-int Camera::pixelWidth() const { return targetTexture ? targetTexture->width : Screen::width; }
-int Camera::pixelHeight() const { return targetTexture ? targetTexture->height : Screen::height; }
+int Camera::pixelWidth() const { return targetTexture ? targetTexture->width : ctx().screen().width; }
+int Camera::pixelHeight() const { return targetTexture ? targetTexture->height : ctx().screen().height; }
 float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(1, pixelHeight())); }
 
 Mat4 Camera::viewMatrix() const {
@@ -60,14 +57,14 @@ Ray Camera::ScreenPointToRay(Vec2 s) const {
 }
 
 void Camera::Render() {
-  if (Renderer* r = Renderer::Current()) r->RenderCamera(*this);
+  ctx().renderer().RenderCamera(*this);
 }
 
-void VirtualCamera::OnAttached() { Registry<VirtualCamera>::Add(this); }
+void VirtualCamera::OnAttached() { ctx().registry<VirtualCamera>().Add(this); }
 
 VirtualCamera* CameraBrain::live() const {
   VirtualCamera* best = nullptr;
-  Registry<VirtualCamera>::ForEach([&](VirtualCamera& v) {
+  ctx().registry<VirtualCamera>().ForEach([&](VirtualCamera& v) {
     if (v.isActiveAndEnabled() && (!best || v.priority >= best->priority)) best = &v;
   });
   return best;

@@ -4,22 +4,19 @@
 //
 // Screen coordinates are pixels with the origin at the bottom left; the third
 // component of a screen point is the depth in world units along the camera's forward.
+// A camera without a target texture has the size of its engine's screen.
+// Does NOT: draw (the renderer does), or hold the screen's size.
 #pragma once
 
 #include <memory>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/component.h"
+#include "platform/core/context.h"
 #include "platform/core/math.h"
 #include "platform/render/image.h"
 
 namespace eng {
-
-// The size of the screen in pixels; set by the runner.
-struct Screen {
-  static int width;
-  static int height;
-};
 
 struct Ray {
   Vec3 origin;
@@ -34,8 +31,8 @@ class Camera final : public Component {
   Color background{0.86f, 0.80f, 0.78f, 1};
   std::shared_ptr<RenderTexture> targetTexture;  // null: draws to the screen
 
-  // The first enabled camera on an active node tagged "MainCamera"; null if none.
-  [[nodiscard]] static Camera* Main();
+  // The engine's first enabled camera on an active node tagged "MainCamera"; null if none.
+  [[nodiscard]] static Camera* Main(const Context& ctx);
 
   [[nodiscard]] float aspect() const;
   [[nodiscard]] int pixelWidth() const;

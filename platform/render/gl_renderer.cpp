@@ -341,7 +341,7 @@ GlRenderer::Viewport GlRenderer::Letterbox(int ww, int wh, int fw, int fh) {
 }
 
 void GlRenderer::EnsureScreenTarget() {
-  const int w = std::max(1, Screen::width), h = std::max(1, Screen::height);
+  const int w = std::max(1, screen().width), h = std::max(1, screen().height);
   if (!screen_ || screen_->width != w || screen_->height != h) {
     screen_.reset();
     screen_ = std::make_unique<GpuTarget>(w, h);
@@ -542,7 +542,7 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, int width, int he
 void GlRenderer::RenderFrame(World& world) {
   ++frame_;
   BindScreen();
-  if (Camera* main = Camera::Main()) {
+  if (Camera* main = Camera::Main(world.context())) {
     DrawScene(world, *main, screen_->width, screen_->height);
   } else {
     glClearColor(0, 0, 0, 1);
@@ -580,7 +580,7 @@ void GlRenderer::RenderCamera(Camera& camera) {
 Image GlRenderer::ReadPixels(int x, int y, int width, int height) {
   if (width <= 0 || height <= 0) return Image();
   GpuTarget* t = nullptr;
-  if (active) {
+  if (const auto& active = activeTarget()) {
     try {
       t = TargetFor(active);
     } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 // The GL ES 3 backend: draws the main camera's scene (meshes with blend shapes, simple
 // directional light, alpha blending for see-through colours, particles as round
 // points), then every canvas's UI (images, raw images, SDL_ttf text) in scene order,
-// into its own screen framebuffer of Screen::width x Screen::height. Render hooks
+// into its own screen framebuffer of the engine's screen size. Render hooks
 // draw on top through DrawRect / DrawText / DrawImage. FinishFrame blits the frame to
 // the window's framebuffer, letterboxed.
 //

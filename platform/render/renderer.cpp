@@ -5,17 +5,7 @@
 #include "platform/render/camera.h"
 
 namespace eng {
-namespace {
-Renderer* gRenderer = nullptr;
-}
-
-std::shared_ptr<RenderTexture> Renderer::active;
-
-Renderer::Renderer() { gRenderer = this; }
-Renderer::~Renderer() {
-  if (gRenderer == this) gRenderer = nullptr;
-}
-Renderer* Renderer::Current() { return gRenderer; }
+const Screen Renderer::kDefaultScreen{};
 
 void NullRenderer::RenderFrame(World&) {}
 
@@ -24,6 +14,6 @@ void NullRenderer::RenderCamera(Camera& camera) {
 }
 
 Image NullRenderer::ReadPixels(int, int, int width, int height) { return Image(std::max(0, width), std::max(0, height)); }
-Image NullRenderer::ReadScreen() { return Image(Screen::width, Screen::height); }
+Image NullRenderer::ReadScreen() { return Image(screen().width, screen().height); }
 
 }  // namespace eng

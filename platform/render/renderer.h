@@ -1,11 +1,13 @@
 // The renderer: draws the scene's cameras and the UI each frame, and renders a
 // camera into a texture on request. Backends: NullRenderer (headless, --video none:
 // targets are cleared to blank pixels of the right size) and the GL ES 3 backend.
+// Does NOT: own the screen's size (the engine's Context does), or advance anything.
 #pragma once
 
 #include <memory>
 #include <string_view>
 
+#include "platform/core/context.h"
 #include "platform/core/math.h"
 #include "platform/render/image.h"
 
@@ -14,12 +16,13 @@ namespace eng {
 class Camera;
 class World;
 
+// One engine's renderer (Context::renderer()).
 class Renderer {
  public:
-  Renderer();
-  virtual ~Renderer();
-  // The backend in use, or null when none exists (plain unit tests).
-  [[nodiscard]] static Renderer* Current();
+  Renderer() = default;
+  virtual ~Renderer() = default;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
   // Draws one frame: the main camera to the screen, then the UI and overlays.
   virtual void RenderFrame(World& world) = 0;
@@ -49,7 +52,21 @@ class Renderer {
   }
 
   // The target that ReadPixels reads; null means the screen.
-  static std::shared_ptr<RenderTexture> active;
+  [[nodiscard]] const std::shared_ptr<RenderTexture>& activeTarget() const noexcept { return active_; }
+  // Makes target the one ReadPixels reads and returns the previous one.
+  std::shared_ptr<RenderTexture> SetActiveTarget(std::shared_ptr<RenderTexture> target) {
+    std::swap(active_, target);
+    return target;
+  }
+
+  // The screen this renderer draws at; the engine gives it its own before any frame.
+  void UseScreen(const Screen& screen) noexcept { screenSize_ = &screen; }
+  [[nodiscard]] const Screen& screen() const noexcept { return *screenSize_; }
+
+ private:
+  static const Screen kDefaultScreen;
+  std::shared_ptr<RenderTexture> active_;
+  const Screen* screenSize_ = &kDefaultScreen;  // the engine's, which outlives its renderer
 };
 
 class NullRenderer final : public Renderer {

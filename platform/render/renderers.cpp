@@ -4,7 +4,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/node.h"
-#include "platform/core/registry.h"
+#include "platform/core/context.h"
 #include "platform/core/setup_error.h"
 #include "platform/log/log.h"
 
@@ -30,8 +30,8 @@ float SkinnedMesh::GetBlendShapeWeight(int index) const {
   return static_cast<size_t>(index) < weights_.size() ? weights_[index] : 0;
 }
 
-void ParticleSystem::OnAttached() { Registry<ParticleSystem>::Add(this); }
-void Animator::OnAttached() { Registry<Animator>::Add(this); }
+void ParticleSystem::OnAttached() { ctx().registry<ParticleSystem>().Add(this); }
+void Animator::OnAttached() { ctx().registry<Animator>().Add(this); }
 
 void ParticleSystem::Play() {
   if (!playing_) ++playCount_;

@@ -1,15 +1,10 @@
 #include "platform/runtime/engine.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "platform/core/registry.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderers.h"
 
 namespace eng {
 namespace {
-Engine* gEngine = nullptr;
 
 // A snapshot: a callback may add components to the node, disable or destroy the others.
 template <class F>
@@ -24,10 +19,17 @@ void ForEachBehaviour(Node& node, F&& f) {
 
 Engine::Engine() : Engine(Options{}) {}
 
-Engine::Engine(Options options) : physics_(world_) {
-  gEngine = this;
-  renderer_ = options.renderer ? std::move(options.renderer) : std::make_unique<NullRenderer>();
-  audio_ = options.audio ? std::move(options.audio) : std::make_unique<NullAudio>();
+Engine::Engine(Options options)
+    : preferences_(options.preferences ? std::move(options.preferences) : Preferences::InMemory()),
+      renderer_(options.renderer ? std::move(options.renderer) : std::make_unique<NullRenderer>()),
+      audio_(options.audio ? std::move(options.audio) : std::make_unique<NullAudio>()),
+      world_(*this),
+      physics_(world_),
+      tweens_(world_) {
+  modules_ = {&world_,   &world_.scheduler(), &input_,          &physics_, &tweens_,
+              renderer_.get(), audio_.get(), preferences_.get(), &services_};
+  screen() = options.screen;
+  renderer_->UseScreen(screen());
   world_.random().Seed(options.seed);
   world_.AddDestroyListener([this](Node& n) {
     if (Node* p = pressedNode_.get(); p && p->IsDescendantOf(n)) pressedNode_.reset();
@@ -37,17 +39,14 @@ Engine::Engine(Options options) : physics_(world_) {
 Engine::~Engine() {
   // Scene nodes go first, while every module they talk to still exists.
   while (!world_.roots().empty()) world_.DestroyImmediate(*world_.roots().back());
-  if (gEngine == this) gEngine = nullptr;
 }
 
-Engine& Engine::Current() {
-  if (!gEngine) {
-    std::fputs("eng::Engine::Current() called with no engine\n", stderr);
-    std::abort();
-  }
-  return *gEngine;
+std::unique_ptr<Preferences> Engine::SetPreferences(std::unique_ptr<Preferences> store) {
+  std::swap(preferences_, store);
+  if (!preferences_) preferences_ = Preferences::InMemory();
+  modules_.preferences = preferences_.get();
+  return store;
 }
-bool Engine::HasCurrent() { return gEngine != nullptr; }
 
 void Engine::AddBetweenFramesHook(std::function<void(double)> hook) { betweenFrames_.push_back(std::move(hook)); }
 void Engine::AddPointerInterceptor(std::function<bool(const Input&)> f) { interceptors_.push_back(std::move(f)); }
@@ -78,7 +77,7 @@ void Engine::Frame(float dt) {
 
   world_.RunDueCallsAndSequences();
   tweens_.Update(dt);
-  Registry<Animator>::ForEach([dt](Animator& a) {
+  animators_.ForEach([dt](Animator& a) {
     if (a.isActiveAndEnabled()) a.Advance(dt);
   });
   profile_.EndPhase(FramePhase::Timers);
@@ -116,7 +115,7 @@ void Engine::DispatchPointer() {
   }
   bool onUi = ui_.Dispatch(world_, input_);
   if (input_.pressed() && !onUi) {
-    if (Camera* cam = Camera::Main()) {
+    if (Camera* cam = Camera::Main(*this)) {
       Ray ray = cam->ScreenPointToRay(input_.position());
       RaycastHit hit;
       if (physics_.Raycast(ray.origin, ray.direction, hit) && hit.node) {
@@ -138,10 +137,10 @@ void Engine::DispatchPointer() {
 }
 
 void Engine::RenderPhase(float dt) {
-  if (Camera* cam = Camera::Main()) {
+  if (Camera* cam = Camera::Main(*this)) {
     if (auto* brain = cam->node().GetComponent<CameraBrain>(); brain && brain->isActiveAndEnabled()) brain->Apply(dt);
   }
-  Registry<ParticleSystem>::ForEach([dt](ParticleSystem& p) {
+  particles_.ForEach([dt](ParticleSystem& p) {
     if (p.isActiveAndEnabled()) p.Simulate(dt);
   });
   renderer_->RenderFrame(world_);

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/log/log.h"
-#include "platform/render/camera.h"
 #include "platform/runtime/video.h"
 
 namespace eng {
@@ -44,15 +43,15 @@ Runner::~Runner() {
   video_.reset();
 }
 
-VideoMode Runner::Open() {
-  Screen::width = options_.width;
-  Screen::height = options_.height;
+VideoMode Runner::Open(std::unique_ptr<Preferences> preferences) {
   mode_ = VideoMode::None;
   VideoMode want = options_.video;
   if (want == VideoMode::Auto) want = HasDisplay() ? VideoMode::Window : VideoMode::Offscreen;
 
   Engine::Options eo;
   eo.seed = options_.seed;
+  eo.screen = {options_.width, options_.height};
+  eo.preferences = std::move(preferences);
   if (want != VideoMode::None) {
     std::string why;
     if (auto video = OpenVideo(want == VideoMode::Offscreen, options_, why)) {
@@ -106,7 +105,7 @@ int64_t Runner::Run(const std::function<bool()>& afterFrame) {
 }
 
 Image Runner::Screenshot() {
-  if (!engine_) return Image(Screen::width, Screen::height);
+  if (!engine_) return Image(options_.width, options_.height);
   return engine_->renderer().ReadScreen();
 }
 

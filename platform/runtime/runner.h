@@ -48,8 +48,9 @@ class Runner {
   Runner& operator=(const Runner&) = delete;
 
   // Creates the video context (falling back to None with an error line if it can't)
-  // and the engine. Returns the mode actually used.
-  VideoMode Open();
+  // and the engine, with this preferences store (null: one in memory). Returns the mode
+  // actually used.
+  VideoMode Open(std::unique_ptr<Preferences> preferences = nullptr);
   [[nodiscard]] Engine& engine() { return *engine_; }
   [[nodiscard]] VideoMode mode() const { return mode_; }
   [[nodiscard]] float dt() const { return 1.0f / static_cast<float>(options_.fps); }

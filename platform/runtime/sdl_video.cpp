@@ -40,6 +40,7 @@ class SdlVideo final : public VideoBackend {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool offscreen_ = false;
+  Vec2 screen_{720, 1280};  // the screen in pixels, from the runner's options
   bool vsync = false;
   bool quit = false;
   bool sdlStarted = false;
@@ -57,6 +58,7 @@ class SdlVideo final : public VideoBackend {
     KeepGlLibrariesForTheLeakChecker();
     auto v = std::make_unique<SdlVideo>();
     v->offscreen_ = offscreen;
+    v->screen_ = Vec2(std::max(1, o.width), std::max(1, o.height));
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     const int init = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -118,7 +120,7 @@ class SdlVideo final : public VideoBackend {
   void UpdateGeometry() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    input_.SetGeometry(Vec2(ww, wh), Vec2(Screen::width, Screen::height));
+    input_.SetGeometry(Vec2(ww, wh), screen_);
   }
 
   bool PumpEvents() override {

@@ -5,8 +5,8 @@
 
 #include "platform/input/input.h"
 #include "platform/log/log.h"
-#include "platform/render/camera.h"
-#include "platform/runtime/engine.h"
+#include "platform/core/world.h"
+#include "platform/render/renderer.h"
 
 namespace eng {
 
@@ -82,7 +82,7 @@ struct AdNetworkState {
   uint64_t deliveredCount = 0;
   // Engines the hooks are in. The token lives in the engine's hooks, so it expires with
   // the engine and a new engine at the same address is not mistaken for it.
-  std::vector<std::pair<const Engine*, std::weak_ptr<void>>> installs;
+  std::vector<std::pair<const Context*, std::weak_ptr<void>>> installs;
 
   void Queue(const std::shared_ptr<AdSlot>& slot, AdEventKind kind, double delay, std::string message = {}) {
     queue.push_back({now + delay, nextOrder++, slot, kind, std::move(message)});
@@ -122,13 +122,13 @@ struct AdNetworkState {
     slot->Raise({slot->id, e.kind, slot->unitId, e.message});
   }
 
-  bool HandlePointer(const Input& input) {
+  bool HandlePointer(const Input& input, const Screen& screen) {
     std::shared_ptr<AdSlot> shown = showing.lock();
     if (!shown) {
       closePressed = false;
       return false;
     }
-    AdRect close = CloseButtonRect();
+    AdRect close = AdNetwork::CloseButtonRect(screen);
     if (input.rawPressed()) closePressed = close.Contains(input.position());
     if (input.rawReleased()) {
       if (closePressed && close.Contains(input.position())) {
@@ -140,27 +140,27 @@ struct AdNetworkState {
     return true;
   }
 
-  std::vector<AdOverlay> Overlays() const {
+  std::vector<AdOverlay> Overlays(const Screen& screen) const {
     std::vector<AdOverlay> out;
     for (const auto& weak : slots) {
       auto s = weak.lock();
       if (s && s->format == AdFormat::Banner && s->shown && s->hasAd && !s->destroyed)
-        out.push_back({AdFormat::Banner, s->id, s->unitId, AdNetwork::BannerRect(s->size, s->position), {}});
+        out.push_back({AdFormat::Banner, s->id, s->unitId, AdNetwork::BannerRect(screen, s->size, s->position), {}});
     }
     // The full-screen ad is drawn last, over the banners.
     if (auto s = showing.lock()) {
-      const AdRect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
-      out.push_back({AdFormat::Interstitial, s->id, s->unitId, screen, CloseButtonRect()});
+      const AdRect full{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+      out.push_back({AdFormat::Interstitial, s->id, s->unitId, full, AdNetwork::CloseButtonRect(screen)});
     }
     return out;
   }
 
-  void Draw(Renderer& renderer) const {
+  void Draw(Renderer& renderer, const Screen& screen) const {
     auto centred = [&](const AdRect& r, std::string_view text, int size, Color color) {
       const Vec2 box = renderer.MeasureText(text, size);
       renderer.DrawText({r.x + (r.width - box.x) * 0.5f, r.y + (r.height - box.y) * 0.5f}, text, size, color);
     };
-    for (const AdOverlay& o : Overlays()) {
+    for (const AdOverlay& o : Overlays(screen)) {
       const Vec2 min{o.rect.x, o.rect.y}, max{o.rect.x + o.rect.width, o.rect.y + o.rect.height};
       if (o.format == AdFormat::Banner) {
         renderer.DrawRect(min, max, {0.15f, 0.15f, 0.18f, 1});
@@ -176,19 +176,11 @@ struct AdNetworkState {
       }
     }
   }
-
-  static AdRect CloseButtonRect() {
-    const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
-    const float side = std::max(48.0f, 0.1f * std::min(w, h));
-    const float margin = side * 0.25f;
-    return {w - margin - side, h - margin - side, side, side};
-  }
 };
 
 }  // namespace internal
 
 namespace {
-AdNetwork* gNetwork = nullptr;
 uint64_t gNextAdId = 1;
 }  // namespace
 
@@ -231,7 +223,7 @@ bool AdEvent::Has(int token) const {
 
 // ---- AdView
 
-AdView::AdView(AdFormat format, std::string unitId)
+AdView::AdView(Services& services, AdFormat format, std::string unitId)
     : slot_(std::make_shared<internal::AdSlot>()),
       OnAdLoaded(slot_->onLoaded),
       OnAdFailedToLoad(slot_->onFailedToLoad),
@@ -241,8 +233,7 @@ AdView::AdView(AdFormat format, std::string unitId)
   slot_->id = AdId{gNextAdId++};
   slot_->format = format;
   slot_->unitId = std::move(unitId);
-  if (gNetwork) {
-    auto& state = gNetwork->state_;
+  if (auto state = services.ads_.lock()) {
     slot_->network = state;
     std::erase_if(state->slots, [](const std::weak_ptr<internal::AdSlot>& s) { return s.expired(); });
     state->slots.push_back(slot_);
@@ -278,8 +269,8 @@ void AdView::Destroy() {
 
 // ---- BannerView
 
-BannerView::BannerView(std::string unitId, AdSize size, AdPosition position)
-    : AdView(AdFormat::Banner, std::move(unitId)) {
+BannerView::BannerView(Services& services, std::string unitId, AdSize size, AdPosition position)
+    : AdView(services, AdFormat::Banner, std::move(unitId)) {
   slot_->size = size;
   slot_->position = position;
 }
@@ -295,7 +286,8 @@ AdSize BannerView::size() const { return slot_->size; }
 
 // ---- InterstitialAd
 
-InterstitialAd::InterstitialAd(std::string unitId) : AdView(AdFormat::Interstitial, std::move(unitId)) {}
+InterstitialAd::InterstitialAd(Services& services, std::string unitId)
+    : AdView(services, AdFormat::Interstitial, std::move(unitId)) {}
 
 bool InterstitialAd::IsLoaded() const { return slot_->loaded; }
 
@@ -315,33 +307,30 @@ bool InterstitialAd::IsShowing() const {
 
 // ---- AdNetwork
 
-AdNetwork::AdNetwork() : state_(std::make_shared<internal::AdNetworkState>()) { gNetwork = this; }
+AdNetwork::AdNetwork() : state_(std::make_shared<internal::AdNetworkState>()) {}
 
-AdNetwork::~AdNetwork() {
-  if (gNetwork == this) gNetwork = nullptr;
-}
+AdNetwork::~AdNetwork() = default;
 
-AdNetwork* AdNetwork::Current() { return gNetwork; }
-
-void AdNetwork::Install(Engine& engine) {
+void AdNetwork::Install(Context& engine) {
   auto& installs = state_->installs;
   std::erase_if(installs, [](const auto& i) { return i.second.expired(); });
   for (const auto& i : installs)
     if (i.first == &engine) return;
   auto token = std::make_shared<int>(0);
   installs.emplace_back(&engine, token);
+  engine.services().ads_ = state_;
   state_->now = engine.world().time();
   std::weak_ptr<internal::AdNetworkState> weak = state_;
   engine.AddBetweenFramesHook([weak, token](double now) {
     if (auto s = weak.lock()) s->Pump(now);
   });
-  engine.AddPointerInterceptor([weak, token](const Input& input) {
+  Context* e = &engine;  // the hooks live inside this engine
+  engine.AddPointerInterceptor([weak, e, token](const Input& input) {
     auto s = weak.lock();
-    return s && s->HandlePointer(input);
+    return s && s->HandlePointer(input, e->screen());
   });
-  Engine* e = &engine;  // the hook lives inside this engine
   engine.AddRenderHook([weak, e, token] {
-    if (auto s = weak.lock()) s->Draw(e->renderer());
+    if (auto s = weak.lock()) s->Draw(e->renderer(), e->screen());
   });
 }
 
@@ -351,26 +340,31 @@ void AdNetwork::Pump(double now) {
   keep->Pump(now);
 }
 
-bool AdNetwork::HandlePointer(const Input& input) { return state_->HandlePointer(input); }
+bool AdNetwork::HandlePointer(const Input& input, const Screen& screen) { return state_->HandlePointer(input, screen); }
 
 void AdNetwork::SetFailLoads(bool fail) { state_->failLoads = fail; }
 void AdNetwork::SetLoadLatency(double seconds) { state_->loadLatency = std::max(0.0, seconds); }
 bool AdNetwork::failLoads() const { return state_->failLoads; }
 double AdNetwork::loadLatency() const { return state_->loadLatency; }
 
-std::vector<AdOverlay> AdNetwork::Overlays() const { return state_->Overlays(); }
+std::vector<AdOverlay> AdNetwork::Overlays(const Screen& screen) const { return state_->Overlays(screen); }
 
-void AdNetwork::DrawOverlays(Renderer& renderer) const { state_->Draw(renderer); }
+void AdNetwork::DrawOverlays(Renderer& renderer, const Screen& screen) const { state_->Draw(renderer, screen); }
 
 bool AdNetwork::IsInterstitialShowing() const { return !state_->showing.expired(); }
 
-AdRect AdNetwork::CloseButtonRect() const { return internal::AdNetworkState::CloseButtonRect(); }
+AdRect AdNetwork::CloseButtonRect(const Screen& screen) {
+  const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+  const float side = std::max(48.0f, 0.1f * std::min(w, h));
+  const float margin = side * 0.25f;
+  return {w - margin - side, h - margin - side, side, side};
+}
 
-AdRect AdNetwork::BannerRect(AdSize size, AdPosition position) {
+AdRect AdNetwork::BannerRect(const Screen& screen, AdSize size, AdPosition position) {
   if (size.width <= 0 || size.height <= 0) return {};
-  const float w = static_cast<float>(Screen::width);
+  const float w = static_cast<float>(screen.width);
   const float h = static_cast<float>(size.height) * w / static_cast<float>(size.width);
-  const float y = position == AdPosition::Top ? static_cast<float>(Screen::height) - h : 0.0f;
+  const float y = position == AdPosition::Top ? static_cast<float>(screen.height) - h : 0.0f;
   return {0, y, w, h};
 }
 

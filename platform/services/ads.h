@@ -8,15 +8,17 @@
 // The test network serves any unit id: a load succeeds after loadLatency seconds of
 // engine time (0.3 s by default), or fails with kFailLoadsMessage while SetFailLoads is
 // on. Banners show and hide only when told (loading does not show them) and sit at the
-// top or bottom of the screen, the standard banner scaled to the screen width. Showing
+// top or bottom of the screen, the standard banner scaled to the screen's width. Showing
 // a loaded interstitial puts a full-screen overlay in front of the game that eats all
 // pointer input until a press and release inside its close button close it; each load
-// allows one show. Screen rectangles are pixels, origin bottom left (eng::Screen).
+// allows one show. Screen rectangles are pixels, origin bottom left, on the screen of
+// the engine the network is installed in (eng::Screen).
 //
 // Ownership: whoever runs the engine (the runner, a test) owns one AdNetwork and calls
-// Install. A view binds to AdNetwork::Current() when it is constructed; a view made
-// while no network exists (unit tests of game code) is inert: it never loads, shows
-// nothing and raises nothing. Views and network may be destroyed in either order.
+// Install, which makes it the network of that engine's services. A view binds to the
+// services' network when it is constructed; a view made while none is installed (unit
+// tests of game code) is inert: it never loads, shows nothing and raises nothing.
+// Views, network and engine may be destroyed in any order.
 //
 // Install also draws Overlays() after the scene and UI each frame (DrawOverlays), so a
 // screenshot shows the banners and the full-screen ad with its close button.
@@ -35,11 +37,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/context.h"
 #include "platform/core/math.h"
+#include "platform/services/services.h"
 
 namespace eng {
 
-class Engine;
 class Input;
 class Renderer;
 
@@ -140,7 +143,7 @@ class AdView {
   [[nodiscard]] bool IsDestroyed() const;
 
  protected:
-  AdView(AdFormat format, std::string unitId);
+  AdView(Services& services, AdFormat format, std::string unitId);
   std::shared_ptr<internal::AdSlot> slot_;  // before the event references below
 
  public:
@@ -153,7 +156,7 @@ class AdView {
 
 class BannerView final : public AdView {
  public:
-  BannerView(std::string unitId, AdSize size, AdPosition position);
+  BannerView(Services& services, std::string unitId, AdSize size, AdPosition position);
   // Visible while shown and once an ad has loaded; loading alone never shows it.
   void Show();
   void Hide();
@@ -166,7 +169,7 @@ class BannerView final : public AdView {
 
 class InterstitialAd final : public AdView {
  public:
-  explicit InterstitialAd(std::string unitId);
+  InterstitialAd(Services& services, std::string unitId);
   // An ad has loaded and has not been shown yet.
   [[nodiscard]] bool IsLoaded() const;
   // Shows the loaded ad full-screen (OnAdOpening follows); does nothing when it is not
@@ -199,27 +202,25 @@ class AdNetwork {
   static constexpr double kDefaultLoadLatency = 0.3;  // seconds of engine time
   static constexpr std::string_view kFailLoadsMessage = "No fill: the test network is set to fail loads.";
 
-  // The newest network becomes Current() until it is destroyed.
   AdNetwork();
   ~AdNetwork();
   AdNetwork(const AdNetwork&) = delete;
   AdNetwork& operator=(const AdNetwork&) = delete;
-  // The network views bind to, or null when none exists.
-  [[nodiscard]] static AdNetwork* Current();
 
-  // Delivers events between the engine's frames, lets an interstitial on the screen
-  // take the pointer, and draws the overlays. A second call for the same live engine
-  // does nothing; a later engine (even at the same address) gets its own hooks. The
-  // hooks do nothing after this network is gone.
-  void Install(Engine& engine);
-  // Draws Overlays() with the renderer's 2D calls (the null backend draws nothing).
-  void DrawOverlays(Renderer& renderer) const;
+  // Makes this the network of the engine's services (views made there from now on bind
+  // to it), delivers events between the engine's frames, lets an interstitial on the
+  // screen take the pointer, and draws the overlays. A second call for the same live
+  // engine does nothing; a later engine (even at the same address) gets its own hooks.
+  // The hooks do nothing after this network is gone.
+  void Install(Context& engine);
+  // Draws Overlays(screen) with the renderer's 2D calls (the null backend draws nothing).
+  void DrawOverlays(Renderer& renderer, const Screen& screen) const;
   // Delivers every queued event due by now (engine seconds), in due order. Events
   // queued by the handlers wait for the next Pump.
   void Pump(double now);
   // The pointer, once per frame: returns true (consumed) while an interstitial is on
   // the screen, and closes it on a press and a release both inside its close button.
-  bool HandlePointer(const Input& input);
+  bool HandlePointer(const Input& input, const Screen& screen);
 
   // Test network behaviour. Both apply to loads requested from then on.
   void SetFailLoads(bool fail);
@@ -228,13 +229,13 @@ class AdNetwork {
   [[nodiscard]] double loadLatency() const;
 
   // Introspection for renderers, the autoplay and tests.
-  [[nodiscard]] std::vector<AdOverlay> Overlays() const;
+  [[nodiscard]] std::vector<AdOverlay> Overlays(const Screen& screen) const;
   [[nodiscard]] bool IsInterstitialShowing() const;
-  // The close button of the full-screen overlay for the current screen size: a square
-  // in the top-right corner, a tenth of the shorter side wide (at least 48 px).
-  [[nodiscard]] AdRect CloseButtonRect() const;
-  // Where a banner of this size and position goes on the current screen.
-  [[nodiscard]] static AdRect BannerRect(AdSize size, AdPosition position);
+  // The close button of the full-screen overlay on this screen: a square in the
+  // top-right corner, a tenth of the shorter side wide (at least 48 px).
+  [[nodiscard]] static AdRect CloseButtonRect(const Screen& screen);
+  // Where a banner of this size and position goes on this screen.
+  [[nodiscard]] static AdRect BannerRect(const Screen& screen, AdSize size, AdPosition position);
   // Loads requested for a unit (any format) since the network was made.
   [[nodiscard]] int RequestCount(std::string_view unitId) const;
   [[nodiscard]] const std::map<std::string, int, std::less<>>& requests() const;

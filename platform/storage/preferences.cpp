@@ -238,23 +238,6 @@ std::unique_ptr<Preferences> Preferences::InMemory() {
   return std::unique_ptr<Preferences>(new Preferences(std::make_shared<Shared>(), {}));
 }
 
-namespace {
-std::unique_ptr<Preferences>& Installed() {
-  static std::unique_ptr<Preferences> store;
-  return store;
-}
-}  // namespace
-
-Preferences& Preferences::Current() {
-  auto& store = Installed();
-  if (!store) store = InMemory();
-  return *store;
-}
-
-std::unique_ptr<Preferences> Preferences::SetCurrent(std::unique_ptr<Preferences> store) {
-  return std::exchange(Installed(), std::move(store));
-}
-
 int Preferences::GetInt(std::string_view key, int defaultValue) const {
   const auto it = shared_->values.find(key);
   if (it == shared_->values.end()) return defaultValue;

@@ -13,8 +13,8 @@
 // leaving the file exactly as it was, so nothing the player had is overwritten.
 // The file is created private to the user (0600); a symlink in its place is never
 // followed (the store runs in memory, as for a damaged file).
-// Current() is the store the game uses; with none installed it is a store in memory,
-// so game code can be unit-tested without a file.
+// Each engine owns the store its game uses (Context::preferences()): a store in memory
+// unless it was given one, so game code can be unit-tested without a file.
 // Does NOT: see another process's writes before it is opened again, store anything but
 // 32-bit integers, lock across threads (main thread only), or repair a damaged file.
 #pragma once
@@ -38,12 +38,6 @@ class Preferences {
   // A store that lasts as long as the object: tests, and the fallback above.
   [[nodiscard]] static std::unique_ptr<Preferences> InMemory();
 
-  // The installed store, or a store in memory made on first use.
-  [[nodiscard]] static Preferences& Current();
-  // Installs a store and returns the previous one (the runner at start-up, tests in
-  // their fixture). nullptr brings back a fresh store in memory on the next Current().
-  static std::unique_ptr<Preferences> SetCurrent(std::unique_ptr<Preferences> store);
-
   ~Preferences();
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
@@ -58,7 +52,7 @@ class Preferences {
   // keeps the explicit flush callers expect; it costs nothing.
   void Save();
 
-  // False when the store lives in memory only (none installed, or the file was unusable).
+  // False when the store lives in memory only (made so, or the file was unusable).
   [[nodiscard]] bool isPersistent() const { return !file_.empty(); }
   // The file behind the store; empty in memory.
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }

@@ -32,7 +32,6 @@ enum Channel : uint8_t {
 
 enum class Property : uint8_t { Position, Scale, Rotation, Punch };
 
-Tweens* gCurrent = nullptr;
 std::vector<Tweens*>& LiveInstances() {
   static std::vector<Tweens*> live;
   return live;
@@ -79,19 +78,11 @@ struct NamedCall {
 };
 using Completion = std::variant<std::monostate, NamedCall, std::function<void()>>;
 
-void RunCompletion(Completion& c) {
+void RunCompletion(World& world, Completion& c) {
   if (auto* call = std::get_if<NamedCall>(&c)) {
     if (Node* target = call->target.get()) SendMessage(*target, call->method, call->arg);
   } else if (auto* action = std::get_if<std::function<void()>>(&c)) {
-    if (World::HasCurrent()) {
-      World::Current().Guard(nullptr, "tween completion", *action);
-    } else {
-      try {
-        (*action)();
-      } catch (const std::exception& e) {
-        log::Error(std::string("tween completion: ") + e.what());
-      }
-    }
+    world.Guard(nullptr, "tween completion", *action);
   }
 }
 
@@ -341,26 +332,16 @@ struct Tweens::Impl {
 
 // ---- Tweens -----------------------------------------------------------------------
 
-Tweens::Tweens() : impl_(new Impl) {
-  gCurrent = this;
+Tweens::Tweens(World& world) : world_(world), impl_(new Impl) {
   LiveInstances().push_back(this);
 }
 
 Tweens::~Tweens() {
   auto& live = LiveInstances();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  if (gCurrent == this) gCurrent = live.empty() ? nullptr : live.back();
   delete impl_;
 }
 
-Tweens& Tweens::Current() {
-  if (!gCurrent) {
-    std::fputs("eng::Tweens::Current() called with no tween system\n", stderr);
-    std::abort();
-  }
-  return *gCurrent;
-}
-bool Tweens::HasCurrent() { return gCurrent != nullptr; }
 
 Tween Tweens::Handle(uint32_t slot) { return {this, slot, impl_->entries[slot].generation}; }
 
@@ -409,7 +390,7 @@ void Tweens::Update(float dt) {
   // Completions may create or cancel tweens; those changes wait for the next update.
   for (size_t i = 0; i < impl_->due.size(); ++i) {
     Completion c = std::move(impl_->due[i]);
-    RunCompletion(c);
+    RunCompletion(world_, c);
   }
   impl_->due.clear();
   impl_->updating = false;

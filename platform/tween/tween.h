@@ -1,6 +1,6 @@
 // Tweens: animate one node's position, scale or rotation towards a target.
 //
-//   Tweens::Current().Move(node, {0, 1, 0}, 2).SetEase(Ease::OutExpo).OnComplete(target, "Done");
+//   ctx().tweens().Move(node, {0, 1, 0}, 2).SetEase(Ease::OutExpo).OnComplete(target, "Done");
 //
 // Defaults: time 1 s, no delay, ease-out-expo, no loop, world space (scale is always
 // local). The start value is taken when the delay has passed. Rotations interpolate
@@ -40,6 +40,8 @@
 #include "platform/core/object.h"
 
 namespace eng {
+
+class World;
 
 class Node;
 
@@ -91,15 +93,13 @@ class Tween {
   uint32_t generation_ = 0;  // unique per tween in the process; 0 is never issued
 };
 
+// One engine's tweens (Context::tweens()); completions run guarded by its world.
 class Tweens {
  public:
-  Tweens();
+  explicit Tweens(World& world);
   ~Tweens();
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
-  // The engine's instance (the latest one constructed that still lives).
-  [[nodiscard]] static Tweens& Current();
-  [[nodiscard]] static bool HasCurrent();
 
   Tween Move(Node& node, Vec3 to, float time = 1);
   // One axis; the other two are left as they are each frame.
@@ -127,6 +127,7 @@ class Tweens {
   Tween Handle(uint32_t slot);
   // The tween's owner when it lives and the handle is current, else nullptr.
   static Impl* ImplOf(const Tween& handle);
+  World& world_;
   Impl* impl_;
 };
 

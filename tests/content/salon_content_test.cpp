@@ -18,6 +18,7 @@
 #include "game/shell/ads_script.h"
 #include "game/shell/audio_manager.h"
 #include "game/state/global_values.h"
+#include "game/statics.h"
 #include "game/tools/grooming.h"
 #include "game/tools/jewellery.h"
 #include "game/tools/needle.h"
@@ -42,7 +43,7 @@ bool InClampBox(eng::Vec3 p) {
 class SalonContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    app::ResetProcessState();
+    ResetGameStatics();
     engine = std::make_unique<eng::Engine>();
     ads.Install(*engine);
     content::RegisterContent(engine->world());
@@ -54,7 +55,7 @@ class SalonContent : public ::testing::Test {
     engine->world().ApplyPendingLoad();
   }
   eng::World& world() { return engine->world(); }
-  Manager& director() { return *eng::Camera::Main()->node().GetComponent<Manager>(); }
+  Manager& director() { return *eng::Camera::Main(*engine)->node().GetComponent<Manager>(); }
   // Until the customer sits and the start button shows.
   void RunUntilSeated() {
     auto* staging = world().FindObjectOfType<PlayerController>();
@@ -190,14 +191,14 @@ TEST_F(SalonContent, ThePointingHintLandsOnTheGroupOnScreen) {
   eng::Node& container = *m.hintPoints->parent();
   ASSERT_TRUE(engine->RunUntil([&] { return container.activeInHierarchy(); }, 60 * 10, kDt));
   const int g = m.mainPoints[0];
-  eng::Vec3 screen = eng::Camera::Main()->WorldToScreenPoint(m.pinPoints->child(g).position());
+  eng::Vec3 screen = eng::Camera::Main(*engine)->WorldToScreenPoint(m.pinPoints->child(g).position());
   const bool sideways = m.playerController->playerPosition != PlayerController::PlayerPosition::Front;
   EXPECT_NEAR(container.position().x, screen.x, 1.0f);
   EXPECT_NEAR(container.position().y, screen.y + (sideways ? 100.0f : 0.0f), 1.0f);
   EXPECT_GE(screen.x, 0);
-  EXPECT_LE(screen.x, eng::Screen::width);
+  EXPECT_LE(screen.x, engine->screen().width);
   EXPECT_GE(screen.y, 0);
-  EXPECT_LE(screen.y, eng::Screen::height);
+  EXPECT_LE(screen.y, engine->screen().height);
   EXPECT_TRUE(m.hintPoints->child(g).activeInHierarchy());
 }
 
@@ -212,13 +213,13 @@ TEST_F(SalonContent, TheRackComesIntoTheFaceViewWithEveryPieceUnderTheFinger) {
   std::vector<MouseListener*> pieces;
   m.Rack->GetComponentsInChildren<MouseListener>(pieces, false);
   ASSERT_GE(pieces.size(), 4u);
-  eng::Camera& cam = *eng::Camera::Main();
+  eng::Camera& cam = *eng::Camera::Main(*engine);
   for (MouseListener* piece : pieces) {
     eng::Vec3 s = cam.WorldToScreenPoint(piece->node().position());
     ASSERT_GT(s.x, 0);
-    ASSERT_LT(s.x, eng::Screen::width);
+    ASSERT_LT(s.x, engine->screen().width);
     ASSERT_GT(s.y, 0);
-    ASSERT_LT(s.y, eng::Screen::height);
+    ASSERT_LT(s.y, engine->screen().height);
     eng::Ray ray = cam.ScreenPointToRay({s.x, s.y});
     eng::RaycastHit hit;
     ASSERT_TRUE(engine->physics().Raycast(ray.origin, ray.direction, hit));
@@ -248,7 +249,7 @@ TEST_F(SalonContent, TheMusicStartsWithTheMusicNodeUnderTheStoredSoundSetting) {
   for (int soundOn : {1, 0}) {
     SCOPED_TRACE("IsMusicOn " + std::to_string(soundOn));
     GlobalValues::ResetStaticState();
-    GlobalValues::IsMusicOn(soundOn);
+    GlobalValues::IsMusicOn(*engine, soundOn);
     if (eng::Node* old = world().Find("Music")) world().DestroyImmediate(*old);
     LoadSalon();
     engine->RunFrames(2, kDt);

@@ -21,7 +21,7 @@ namespace {
 
 using app::HeadlessGame;
 
-Manager& Director() { return *eng::Camera::Main()->node().GetComponent<Manager>(); }
+Manager& Director(eng::Context& engine) { return *eng::Camera::Main(engine)->node().GetComponent<Manager>(); }
 
 struct JobCase {
   const char* job;
@@ -72,7 +72,7 @@ TEST_P(EveryVisit, PlaysFromTheLoadThroughThePostToTheRestart) {
   while (game->posts() == 0 && game->Step()) {
   }
   ASSERT_EQ(game->posts(), 1) << game->player().failure();
-  Manager& m = Director();
+  Manager& m = Director(game->engine());
   GetParam().done(m);
   EXPECT_TRUE(m.winnerPanel->activeInHierarchy());
   EXPECT_EQ(m.characterName->text, m.CharacterNames[CharacterSelection::_selectedCharacter]);
@@ -86,7 +86,7 @@ TEST_P(EveryVisit, PlaysFromTheLoadThroughThePostToTheRestart) {
 
   const int customer = CharacterSelection::_selectedCharacter;
   ASSERT_TRUE(game->Play()) << game->player().failure();
-  EXPECT_EQ(GlobalValues::GameLevel(), 1);
+  EXPECT_EQ(GlobalValues::GameLevel(game->engine()), 1);
   game->engine().RunFrames(2, HeadlessGame::kDt);
   EXPECT_EQ(game->engine().world().activeSceneName(), "Piercing");
   EXPECT_NE(CharacterSelection::_selectedCharacter, customer) << "the next customer is someone else";

@@ -12,11 +12,11 @@
 #include "game/shell/ads_network_script.h"
 #include "game/shell/ads_script.h"
 #include "game/state/global_values.h"
+#include "game/statics.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
-#include "platform/storage/preferences.h"
 
 namespace {
 
@@ -36,35 +36,21 @@ struct Template {
 
 class AdsGame : public ::testing::Test {
  protected:
-  AdsGame() {
-    previousPrefs_ = eng::Preferences::SetCurrent(eng::Preferences::InMemory());
-    ResetStatics();
-    savedW_ = eng::Screen::width;
-    savedH_ = eng::Screen::height;
-    eng::Screen::width = 720;
-    eng::Screen::height = 1280;
-    NewRun(true);
-  }
+  AdsGame() { NewRun(true); }
   ~AdsGame() override {
     engine.reset();
-    ResetStatics();
-    eng::Screen::width = savedW_;
-    eng::Screen::height = savedH_;
-    eng::Preferences::SetCurrent(std::move(previousPrefs_));
-  }
-  static void ResetStatics() {
-    Ads_Script::ResetStaticState();
-    AdsNetworkScript::ResetStaticState();
-    GlobalValues::ResetStaticState();
+    ResetGameStatics();
   }
 
   // A fresh process: new engine, statics back to their start (the store is kept, as
   // it is across runs); a fresh network too when asked, so request counts start at 0.
   void NewRun(bool freshNetwork = false) {
+    eng::Engine::Options options;
+    if (engine) options.preferences = engine->SetPreferences(nullptr);
     engine.reset();
-    ResetStatics();
+    ResetGameStatics();
     if (freshNetwork || !net) net = std::make_unique<eng::AdNetwork>();
-    engine = std::make_unique<eng::Engine>();
+    engine = std::make_unique<eng::Engine>(std::move(options));
     engine->input().SetSource(&input);
     net->Install(*engine);
     cap.Clear();
@@ -102,7 +88,7 @@ class AdsGame : public ::testing::Test {
     engine->RunUntil([&] { return world().time() >= start + t - 1e-6; }, 100000, kDt);
   }
   void ClickClose() {
-    const eng::Vec2 c = net->CloseButtonRect().center();
+    const eng::Vec2 c = net->CloseButtonRect(engine->screen()).center();
     input.Press(c);
     input.Release(c);
     Frames(3);  // press, release, then the closed event arrives
@@ -121,7 +107,7 @@ class AdsGame : public ::testing::Test {
   }
   [[nodiscard]] std::vector<eng::AdOverlay> Banners() const {
     std::vector<eng::AdOverlay> out;
-    for (auto& o : net->Overlays())
+    for (auto& o : net->Overlays(engine->screen()))
       if (o.format == eng::AdFormat::Banner) out.push_back(o);
     return out;
   }
@@ -136,10 +122,6 @@ class AdsGame : public ::testing::Test {
   eng::ScriptedInput input;
   std::unique_ptr<eng::Engine> engine;
   double start = 0;
-
- private:
-  std::unique_ptr<eng::Preferences> previousPrefs_;
-  int savedW_ = 0, savedH_ = 0;
 };
 
 TEST_F(AdsGame, TheFirstLoadMakesOneAdsNodeAndReloadsMakeNone) {
@@ -186,7 +168,7 @@ TEST_F(AdsGame, AdFlowOfARunWithAdsOn) {
   RunUntilTime(3);
   auto banners = Banners();
   ASSERT_EQ(banners.size(), 1u);
-  EXPECT_EQ(banners[0].rect, eng::AdNetwork::BannerRect(eng::AdSize::Banner, eng::AdPosition::Top));
+  EXPECT_EQ(banners[0].rect, eng::AdNetwork::BannerRect(engine->screen(), eng::AdSize::Banner, eng::AdPosition::Top));
   EXPECT_TRUE(Ads_Script::IsBanner_Loaded);
   EXPECT_TRUE(Ads_Script::Banner_Shown);
   EXPECT_TRUE(script().isBannerVisible1);
@@ -239,10 +221,10 @@ class AdsFullScreen : public AdsGame, public ::testing::WithParamInterface<FullS
 TEST_P(AdsFullScreen, ShowsTheLoadedAdOnlyWhileAdsAreOn) {
   const FullScreenCase& c = GetParam();
   net->SetFailLoads(c.failLoads);
-  if (c.removeAdsAtStart) GlobalValues::removeAds(c.removeAdsAtStart);
+  if (c.removeAdsAtStart) GlobalValues::removeAds(*engine, c.removeAdsAtStart);
   LoadSalon();
   RunUntilTime(2);
-  if (c.removeAdsLater >= 0) GlobalValues::removeAds(c.removeAdsLater);
+  if (c.removeAdsLater >= 0) GlobalValues::removeAds(*engine, c.removeAdsLater);
   script().ShowFullScreenAd();
   Frames(2);
   EXPECT_EQ(net->IsInterstitialShowing(), c.shown);
@@ -285,7 +267,7 @@ TEST_F(AdsGame, ClosingTheAdWithItsButtonRequestsTheNextOneTheFrameAfter) {
   EXPECT_FALSE(script().IsInterReady());
 
   // Pointer input: press and release on the close button.
-  const eng::Vec2 close = net->CloseButtonRect().center();
+  const eng::Vec2 close = net->CloseButtonRect(engine->screen()).center();
   input.Press(close);
   input.Release(close);
   Frames(2);  // the release frame closes the ad
@@ -342,7 +324,7 @@ TEST_F(AdsGame, ARewardedShowWithNothingLoadedDoesNothingAndSaysTrue) {
   for (Case c : {Case{"load failed", true, false}, Case{"ads removed before the run", false, true}}) {
     SCOPED_TRACE(c.name);
     net->SetFailLoads(c.failLoads);
-    GlobalValues::removeAds(c.removeAds ? 1 : 0);
+    GlobalValues::removeAds(*engine, c.removeAds ? 1 : 0);
     NewRun();
     LoadSalon();
     RunUntilTime(2);
@@ -358,7 +340,7 @@ TEST_F(AdsGame, ARewardedShowWithNothingLoadedDoesNothingAndSaysTrue) {
 TEST_F(AdsGame, ARewardedShowStillWorksAfterAdsAreRemoved) {
   LoadSalon();
   RunUntilTime(2);
-  GlobalValues::removeAds(1);
+  GlobalValues::removeAds(*engine, 1);
   script().ShowFullScreenAd();
   Frames(1);
   EXPECT_FALSE(net->IsInterstitialShowing());
@@ -435,7 +417,7 @@ TEST_F(AdsGame, RemovingAdsHidesTheBannersAndKeepsALateOneHidden) {
   EXPECT_FALSE(Ads_Script::DontShowOnLoad1);
 
   // The menu's remove-ads action.
-  GlobalValues::removeAds(1);
+  GlobalValues::removeAds(*engine, 1);
   script().HideBanner1();
   script().HideBanner2();
   EXPECT_TRUE(Ads_Script::DontShowOnLoad1);
@@ -465,11 +447,11 @@ TEST_F(AdsGame, ThePerFrameCheckHidesTheBannersOnlyForAStoredOne) {
   for (int stored : {1, 2}) {
     SCOPED_TRACE(stored);
     NewRun();
-    GlobalValues::removeAds(0);
+    GlobalValues::removeAds(*engine, 0);
     LoadSalon();
     RunUntilTime(2);
     ASSERT_EQ(Banners().size(), 1u);
-    GlobalValues::removeAds(stored);
+    GlobalValues::removeAds(*engine, stored);
     Frames(3);
     EXPECT_EQ(Ads_Script::Hide_Banner, stored == 1);
     EXPECT_EQ(Banners().size(), stored == 1 ? 0u : 1u);
@@ -488,10 +470,10 @@ class AdsBanners : public AdsGame, public ::testing::WithParamInterface<BannerCa
 
 TEST_P(AdsBanners, LoadAtTheirEdgeAndObeyDontShowOnLoad) {
   const BannerCase& c = GetParam();
-  GlobalValues::removeAds(1);  // keep the orchestration's own requests out of the way
+  GlobalValues::removeAds(*engine, 1);  // keep the orchestration's own requests out of the way
   LoadSalon();
   Frames(1);
-  GlobalValues::removeAds(0);
+  GlobalValues::removeAds(*engine, 0);
   // The per-frame check hid both banners; back to the flags of a fresh run.
   Ads_Script::DontShowOnLoad1 = false;
   Ads_Script::DontShowOnLoad2 = true;
@@ -518,7 +500,7 @@ TEST_P(AdsBanners, LoadAtTheirEdgeAndObeyDontShowOnLoad) {
     EXPECT_EQ(c.banner == 1 ? Ads_Script::DontShowOnLoad1 : Ads_Script::DontShowOnLoad2, false);
     ASSERT_EQ(Banners().size(), 1u);
   }
-  EXPECT_EQ(Banners()[0].rect, eng::AdNetwork::BannerRect(eng::AdSize::Banner, c.position));
+  EXPECT_EQ(Banners()[0].rect, eng::AdNetwork::BannerRect(engine->screen(), eng::AdSize::Banner, c.position));
 
   // A second request hides the old view at once and replaces it.
   const eng::AdId old = view()->id();
@@ -586,7 +568,7 @@ TEST_F(AdsGame, DestroyingTheAdsNodeWithLoadsPendingLeavesNoCallback) {
   EXPECT_EQ(net->pendingEvents(), 0u);
   RunUntilTime(5);
   EXPECT_THAT(cap.lines(), IsEmpty());
-  EXPECT_THAT(net->Overlays(), IsEmpty());
+  EXPECT_THAT(net->Overlays(engine->screen()), IsEmpty());
 }
 
 TEST_F(AdsGame, ASceneLoadWithLoadsPendingKeepsTheAdsNodeAndItsLoads) {
@@ -628,7 +610,7 @@ TEST_F(AdsGame, ThePerFrameCheckConsumesTheRewardedVideoSignal) {
   EXPECT_FALSE(Ads_Script::Reward_Video_Shown);
   EXPECT_EQ(net->requests(), before) << "RequestRewardBasedVideo requests nothing";
 
-  GlobalValues::removeAds(1);
+  GlobalValues::removeAds(*engine, 1);
   Ads_Script::Reward_Video_Shown = true;
   Ads_Script::Interstitial_Shown = true;
   Frames(3);
@@ -639,9 +621,7 @@ TEST_F(AdsGame, ThePerFrameCheckConsumesTheRewardedVideoSignal) {
 
 // The handlers no SDK event is bound to, called as the SDK would.
 TEST(AdsNetworkScriptHandlers, UnboundHandlersLogTheirExactTexts) {
-  auto prefs = eng::Preferences::SetCurrent(eng::Preferences::InMemory());
-  Ads_Script::ResetStaticState();
-  AdsNetworkScript::ResetStaticState();
+  ResetGameStatics();
   eng::Engine engine;
   AdsNetworkScript& a = engine.world().CreateNode("Ads").AddComponent<AdsNetworkScript>();
   std::vector<bool> done, banner;
@@ -692,14 +672,11 @@ TEST(AdsNetworkScriptHandlers, UnboundHandlersLogTheirExactTexts) {
   AdsNetworkScript::OutputMessage("hello");
   EXPECT_EQ(AdsNetworkScript::outputMessage, "hello");
 
-  AdsNetworkScript::ResetStaticState();
-  Ads_Script::ResetStaticState();
-  eng::Preferences::SetCurrent(std::move(prefs));
+  ResetGameStatics();
 }
 
 TEST(AdsNetworkScriptHandlers, InterstitialClosedWithoutARewardOnlySetsTheSignal) {
-  Ads_Script::ResetStaticState();
-  AdsNetworkScript::ResetStaticState();
+  ResetGameStatics();
   eng::Engine engine;
   AdsNetworkScript& a = engine.world().CreateNode("Ads").AddComponent<AdsNetworkScript>();
   int raised = 0;
@@ -710,8 +687,7 @@ TEST(AdsNetworkScriptHandlers, InterstitialClosedWithoutARewardOnlySetsTheSignal
   EXPECT_TRUE(Ads_Script::Interstitial_Shown);
   ASSERT_EQ(cap.lines().size(), 1u);
   EXPECT_EQ(cap.lines()[0].text, "HandleInterstitialClosed event received");
-  AdsNetworkScript::ResetStaticState();
-  Ads_Script::ResetStaticState();
+  ResetGameStatics();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "game/shell/audio_manager.h"
 #include "game/state/global_values.h"
+#include "game/statics.h"
 #include "platform/log/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/storage/preferences.h"
@@ -45,9 +46,7 @@ const std::pair<Field, const char*> kSources[] = {
 class AudioManagerTest : public ::testing::Test {
  protected:
   AudioManagerTest() {
-    AudioManager::ResetStaticState();
-    GlobalValues::ResetStaticState();
-    previous_ = eng::Preferences::SetCurrent(eng::Preferences::InMemory());
+    ResetGameStatics();
     world.RegisterScene("Piercing", [](eng::World& w) { w.CreateNode("SalonThing"); });
     world.RegisterScene("Level_1", [](eng::World& w) { w.CreateNode("LevelThing"); });
     // The music node, as the menu creates it: the switchboard and its eight sources.
@@ -56,10 +55,7 @@ class AudioManagerTest : public ::testing::Test {
     for (auto [field, name] : kSources) (audio->*field) = &world.CreateNode(name, music).AddComponent<eng::AudioSource>();
     engine.Frame(kDt);
   }
-  ~AudioManagerTest() override {
-    AudioManager::ResetStaticState();
-    eng::Preferences::SetCurrent(std::move(previous_));
-  }
+  ~AudioManagerTest() override { ResetGameStatics(); }
 
   eng::AudioSource& Src(Field f) { return *(audio->*f); }
   std::vector<int> PlayCounts() {
@@ -74,9 +70,6 @@ class AudioManagerTest : public ::testing::Test {
   eng::World& world = engine.world();
   eng::Node* music = nullptr;
   AudioManager* audio = nullptr;
-
- private:
-  std::unique_ptr<eng::Preferences> previous_;
 };
 
 TEST_F(AudioManagerTest, CreationPublishesTheSwitchboardAndKeepsItsNodeAcrossLoads) {
@@ -95,7 +88,7 @@ TEST_F(AudioManagerTest, CreationPublishesTheSwitchboardAndKeepsItsNodeAcrossLoa
 }
 
 TEST_F(AudioManagerTest, EachEffectPlaysOnlyItsOwnSourceWhenTheSettingIsMissing) {
-  ASSERT_FALSE(eng::Preferences::Current().HasKey("IsMusicOn"));
+  ASSERT_FALSE(engine.preferences().HasKey("IsMusicOn"));
   for (const EffectCase& c : kEffects) {
     SCOPED_TRACE(c.name);
     std::vector<int> before = PlayCounts();
@@ -108,7 +101,7 @@ TEST_F(AudioManagerTest, EachEffectPlaysOnlyItsOwnSourceWhenTheSettingIsMissing)
     EXPECT_TRUE(Src(c.source).isPlaying());
   }
   EXPECT_EQ(Src(&AudioManager::bg).playCount(), 0) << "nothing here starts the music";
-  EXPECT_FALSE(eng::Preferences::Current().HasKey("IsMusicOn")) << "reading does not store";
+  EXPECT_FALSE(engine.preferences().HasKey("IsMusicOn")) << "reading does not store";
 }
 
 TEST_F(AudioManagerTest, TheStoredSettingIsReadOnEveryCallAndAnyNonZeroIsOn) {
@@ -118,7 +111,7 @@ TEST_F(AudioManagerTest, TheStoredSettingIsReadOnEveryCallAndAnyNonZeroIsOn) {
   };
   const Case cases[] = {{0, false}, {1, true}, {0, false}, {2, true}, {-1, true}};
   for (const Case& c : cases) {
-    GlobalValues::IsMusicOn(c.stored);
+    GlobalValues::IsMusicOn(engine, c.stored);
     for (const EffectCase& e : kEffects) {
       const int before = Src(e.source).playCount();
       e.effect(*audio);
@@ -129,7 +122,7 @@ TEST_F(AudioManagerTest, TheStoredSettingIsReadOnEveryCallAndAnyNonZeroIsOn) {
 
 TEST_F(AudioManagerTest, SoundOffPlaysNothingEvenWhileUnmuted) {
   audio->MuteManagement(false);
-  GlobalValues::IsMusicOn(0);
+  GlobalValues::IsMusicOn(engine, 0);
   for (const EffectCase& e : kEffects) e.effect(*audio);
   for (int n : PlayCounts()) EXPECT_EQ(n, 0);
 }
@@ -179,11 +172,15 @@ TEST(AudioManagerPersistence, TheSoundSettingOutlivesARestart) {
   eng::log::Capture cap;
   storage_test::TempDir dir;
   const auto file = dir / std::string(eng::Preferences::kFileName);
-  auto previous = eng::Preferences::SetCurrent(eng::Preferences::Open(file));
-  AudioManager::ResetStaticState();
+  ResetGameStatics();
+  auto onTheFile = [&] {  // a new process on the same data
+    eng::Engine::Options options;
+    options.preferences = eng::Preferences::Open(file);
+    return std::make_unique<eng::Engine>(std::move(options));
+  };
   auto playsAfterRestart = [&] {
-    eng::Preferences::SetCurrent(eng::Preferences::Open(file));  // a new process on the same data
-    eng::Engine engine;
+    auto process = onTheFile();
+    eng::Engine& engine = *process;
     eng::Node& music = engine.world().CreateNode("Music");
     auto& audio = music.AddComponent<AudioManager>();
     auto& click = engine.world().CreateNode("click", &music).AddComponent<eng::AudioSource>();
@@ -194,12 +191,12 @@ TEST(AudioManagerPersistence, TheSoundSettingOutlivesARestart) {
     return click.playCount() == 1;
   };
   EXPECT_TRUE(playsAfterRestart()) << "first launch: on";
-  GlobalValues::IsMusicOn(0);
+  GlobalValues::IsMusicOn(*onTheFile(), 0);
   EXPECT_FALSE(playsAfterRestart());
-  GlobalValues::IsMusicOn(1);
+  GlobalValues::IsMusicOn(*onTheFile(), 1);
   EXPECT_TRUE(playsAfterRestart());
   EXPECT_EQ(cap.Count(eng::log::Level::Error), 0u);
-  eng::Preferences::SetCurrent(std::move(previous));
+  ResetGameStatics();
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_P(PhotoDelay, TheCustomerLeavesAndThePhotoComesFourOrFiveSecondsLater) {
   EXPECT_EQ(s.manager->rawImage->texture->width, 64);
   EXPECT_EQ(s.manager->rawImage->texture->height, 128);
   EXPECT_EQ(s.manager->rawImage->texture, s.manager->photo());
-  EXPECT_FALSE(eng::Renderer::active) << "the screen is the render target again";
+  EXPECT_FALSE(engine.renderer().activeTarget()) << "the screen is the render target again";
   eng::SkinnedMesh& eyes = CharacterSelection::instance->EyeBlendShape();
   EXPECT_EQ(eyes.GetBlendShapeWeight(0), 0.0f);
   EXPECT_FALSE(s.manager->IsInvoking("EyeBlinkAnimation"));
@@ -165,20 +165,20 @@ TEST_P(RestartGame, ChoosesTheNextSceneAndStoresTheCounters) {
   RunSeconds(1.0);  // the interstitial has loaded
   ASSERT_TRUE(Ads_Script::current);
   ASSERT_TRUE(Ads_Script::current->IsInterReady());
-  GlobalValues::GameLevel(r.gameLevel);
-  GlobalValues::LevelNum(r.levelNum);
+  GlobalValues::GameLevel(engine, r.gameLevel);
+  GlobalValues::LevelNum(engine, r.levelNum);
   Manager::isPointPlaced = true;
   loaded.clear();
   cap.Clear();
   const eng::Ref<Manager> before = s.manager;
 
   Call([&] { s.manager->RestartGame(); }, "RestartGame");
-  EXPECT_EQ(GlobalValues::GameLevel(), r.newGameLevel);
-  EXPECT_EQ(GlobalValues::LevelNum(), r.newLevelNum);
+  EXPECT_EQ(GlobalValues::GameLevel(engine), r.newGameLevel);
+  EXPECT_EQ(GlobalValues::LevelNum(engine), r.newLevelNum);
   EXPECT_FALSE(Manager::isPointPlaced);
   EXPECT_EQ(sound("click").playCount(), 1);
   EXPECT_EQ(network().IsInterstitialShowing(), r.ad);
-  EXPECT_EQ(eng::Preferences::Current().GetInt("GameLevel", -1), r.newGameLevel);
+  EXPECT_EQ(engine.preferences().GetInt("GameLevel", -1), r.newGameLevel);
   Frame();
   if (std::string(r.scene) == "Piercing") {
     EXPECT_THAT(loaded, ::testing::ElementsAre("Piercing"));
@@ -227,8 +227,8 @@ TEST_F(Completion, EighteenRestartsFromAFreshInstallRotateThroughTheBonusLevels)
                                           "Piercing", "Piercing", "Level_3", "Piercing", "Piercing", "Level_4",
                                           "Piercing", "Piercing", "Level_5", "Piercing", "Piercing", "Level_1"};
   EXPECT_EQ(loaded, expected);
-  EXPECT_EQ(GlobalValues::GameLevel(), 18);
-  EXPECT_EQ(GlobalValues::LevelNum(), 2);
+  EXPECT_EQ(GlobalValues::GameLevel(engine), 18);
+  EXPECT_EQ(GlobalValues::LevelNum(engine), 2);
   // No ads node in this salon: each reload says so and still happens.
   EXPECT_EQ(cap.Count(eng::log::Level::Error), 12u);
   EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "Ads_Script.current is not set"));
@@ -252,10 +252,10 @@ TEST_P(PostHoles, AreLoggedAndTheGameGoesOn) {
   RunSeconds(5.0);
   EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "Manager on /Main Camera")) << h.name;
   EXPECT_TRUE(cap.Contains(eng::log::Level::Error, h.expected)) << "no error containing \"" << h.expected << "\"";
-  EXPECT_FALSE(eng::Renderer::active) << "the render target is put back whatever failed";
+  EXPECT_FALSE(engine.renderer().activeTarget()) << "the render target is put back whatever failed";
   Call([&] { s.manager->RestartGame(); }, "RestartGame");
   Frame();
-  EXPECT_EQ(GlobalValues::GameLevel(), 1);
+  EXPECT_EQ(GlobalValues::GameLevel(engine), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,7 +15,7 @@ class Hints : public SalonTest {
     Call([&] { s.manager->pointHighlight(1); }, "pointHighlight");
   }
   [[nodiscard]] eng::Vec3 GroupOnScreen(int g) const {
-    return eng::Camera::Main()->WorldToScreenPoint(s.pointRoots[static_cast<size_t>(customer())]->child(g).position());
+    return eng::Camera::Main(engine)->WorldToScreenPoint(s.pointRoots[static_cast<size_t>(customer())]->child(g).position());
   }
 };
 
@@ -99,7 +99,7 @@ class WeightProbe : public eng::Behaviour {
  public:
   std::function<float()> read;
   std::vector<std::pair<double, float>> samples;
-  void Update() override { samples.emplace_back(eng::Time::time(), read()); }
+  void Update() override { samples.emplace_back(ctx().world().time(), read()); }
 };
 
 class EyeBlink : public Hints, public ::testing::WithParamInterface<float> {};

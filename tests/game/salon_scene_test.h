@@ -23,6 +23,7 @@
 #include "game/shell/ads_script.h"
 #include "game/shell/audio_manager.h"
 #include "game/state/global_values.h"
+#include "game/statics.h"
 #include "game/tools/grooming.h"
 #include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
@@ -110,8 +111,7 @@ inline eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int c, con
 class SalonTest : public ::testing::Test {
  public:  // table cases reach into the fixture
   SalonTest() {
-    ResetStatics();
-    previousStore_ = eng::Preferences::SetCurrent(eng::Preferences::InMemory());
+    ResetGameStatics();
     world.RegisterScene("Piercing", [this](eng::World& w) { BuildSalon(w); });
     for (int c = 0; c < kCustomers; ++c) {
       world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c),
@@ -123,25 +123,12 @@ class SalonTest : public ::testing::Test {
     BuildMusic();
   }
   ~SalonTest() override {
-    ResetStatics();
-    eng::Renderer::active.reset();
-    eng::Preferences::SetCurrent(std::move(previousStore_));
-  }
-
-  static void ResetStatics() {
-    CharacterSelection::ResetStaticState();
-    CamController::ResetStaticState();
-    Manager::ResetStaticState();
-    GlobalValues::ResetStaticState();
-    AudioManager::ResetStaticState();
-    Ads_Script::ResetStaticState();
-    AdsNetworkScript::ResetStaticState();
-    VisitEvents::Reset();
+    ResetGameStatics();
   }
 
   // A fresh process's statics; the music node lives on (it is made once per run).
   void NewProcess() {
-    ResetStatics();
+    ResetGameStatics();
     AudioManager::instance = music_->GetComponent<AudioManager>();
   }
 
@@ -220,7 +207,6 @@ class SalonTest : public ::testing::Test {
 
   void BuildSalon(eng::World& w);
 
-  std::unique_ptr<eng::Preferences> previousStore_;
   std::unique_ptr<eng::AdNetwork> network_;
   eng::Ref<eng::Node> music_;
 };

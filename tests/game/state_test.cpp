@@ -15,8 +15,8 @@ using eng::Preferences;
 
 struct Property {
   const char* key;
-  int (*get)();
-  void (*set)(int);
+  int (*get)(const eng::Context&);
+  void (*set)(const eng::Context&, int);
   int firstLaunch;
 };
 
@@ -27,23 +27,26 @@ const Property kProperties[] = {
     {"LevelNum", &GlobalValues::LevelNum, &GlobalValues::LevelNum, 1},
 };
 
+// An engine on a store over a file of its own.
+std::unique_ptr<eng::Engine> EngineOn(const std::filesystem::path& file) {
+  eng::Engine::Options options;
+  options.preferences = Preferences::Open(file);
+  return std::make_unique<eng::Engine>(std::move(options));
+}
+
 class GameState : public ::testing::Test {
  protected:
-  void SetUp() override { previous_ = Preferences::SetCurrent(Preferences::Open(file)); }
-  void TearDown() override { Preferences::SetCurrent(std::move(previous_)); }
-
   storage_test::TempDir dir;
   std::filesystem::path file = dir / std::string(Preferences::kFileName);
-
- private:
-  std::unique_ptr<Preferences> previous_;
+  std::unique_ptr<eng::Engine> process = EngineOn(file);
+  eng::Engine& engine = *process;
 };
 
 TEST_F(GameState, FirstLaunchReadsTheDefaults) {
-  ASSERT_TRUE(Preferences::Current().isPersistent());
+  ASSERT_TRUE(engine.preferences().isPersistent());
   for (const Property& p : kProperties) {
-    EXPECT_EQ(p.get(), p.firstLaunch) << p.key;
-    EXPECT_FALSE(Preferences::Current().HasKey(p.key)) << p.key << ": reading must not store";
+    EXPECT_EQ(p.get(engine), p.firstLaunch) << p.key;
+    EXPECT_FALSE(engine.preferences().HasKey(p.key)) << p.key << ": reading must not store";
   }
 }
 
@@ -51,34 +54,34 @@ TEST_F(GameState, EachWriteIsReadBackAndIsInTheFileAtOnce) {
   int value = 10;
   for (const Property& p : kProperties) {
     SCOPED_TRACE(p.key);
-    p.set(++value);
-    EXPECT_EQ(p.get(), value);
+    p.set(engine, ++value);
+    EXPECT_EQ(p.get(engine), value);
     // A second store on the same file: the value is under the exact key, on disk.
     EXPECT_EQ(Preferences::Open(file)->GetInt(p.key, -1), value);
   }
   // Writes to one property leave the others alone.
   value = 10;
-  for (const Property& p : kProperties) EXPECT_EQ(p.get(), ++value) << p.key;
+  for (const Property& p : kProperties) EXPECT_EQ(p.get(engine), ++value) << p.key;
 }
 
 TEST_F(GameState, ReadsSeeAnotherWriterAtOnce) {
   auto other = Preferences::Open(file);
   for (const Property& p : kProperties) {
     SCOPED_TRACE(p.key);
-    EXPECT_EQ(p.get(), p.firstLaunch);
+    EXPECT_EQ(p.get(engine), p.firstLaunch);
     other->SetInt(p.key, 42);
-    EXPECT_EQ(p.get(), 42);
+    EXPECT_EQ(p.get(engine), 42);
     other->DeleteKey(p.key);
-    EXPECT_EQ(p.get(), p.firstLaunch);
+    EXPECT_EQ(p.get(engine), p.firstLaunch);
   }
 }
 
 TEST_F(GameState, AWriteSurvivesAKillRightAfterIt) {
-  GlobalValues::LevelNum(3);
+  GlobalValues::LevelNum(engine, 3);
   ASSERT_TRUE(storage_test::RunThenKill([&] {
-    Preferences::SetCurrent(Preferences::Open(file));
-    GlobalValues::GameLevel(7);
-    GlobalValues::removeAds(1);
+    auto child = EngineOn(file);
+    GlobalValues::GameLevel(*child, 7);
+    GlobalValues::removeAds(*child, 1);
   }));
   auto afterRestart = Preferences::Open(file);
   EXPECT_EQ(afterRestart->GetInt("GameLevel", 0), 7);
@@ -87,11 +90,10 @@ TEST_F(GameState, AWriteSurvivesAKillRightAfterIt) {
 }
 
 TEST(GameStateWithoutStore, WorksOnAStoreInMemory) {
-  auto previous = Preferences::SetCurrent(nullptr);
-  for (const Property& p : kProperties) EXPECT_EQ(p.get(), p.firstLaunch) << p.key;
-  GlobalValues::GameLevel(2);
-  EXPECT_EQ(GlobalValues::GameLevel(), 2);
-  Preferences::SetCurrent(std::move(previous));
+  eng::Engine engine;
+  for (const Property& p : kProperties) EXPECT_EQ(p.get(engine), p.firstLaunch) << p.key;
+  GlobalValues::GameLevel(engine, 2);
+  EXPECT_EQ(GlobalValues::GameLevel(engine), 2);
 }
 
 TEST(GameStateAdUnits, ComeFromTheBuildAndArePaired) {

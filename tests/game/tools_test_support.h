@@ -20,6 +20,7 @@
 #include "game/salon/visit_events.h"
 #include "game/shell/audio_manager.h"
 #include "game/state/global_values.h"
+#include "game/statics.h"
 #include "game/tools/grooming.h"
 #include "game/tools/jewellery.h"
 #include "game/tools/needle.h"
@@ -35,16 +36,6 @@ using eng::Vec3;
 
 // One fixed step per frame.
 inline constexpr float kDt = 0.02f;
-
-inline void ResetGameStatics() {
-  Manager::ResetStaticState();
-  CamController::ResetStaticState();
-  CharacterSelection::ResetStaticState();
-  AudioManager::ResetStaticState();
-  EaringInfo::ResetStaticState();
-  VisitEvents::Reset();
-  GlobalValues::ResetStaticState();
-}
 
 // The seed whose first draw of Range(0, n) is `want`.
 inline uint64_t SeedDrawing(int n, int want) {
@@ -70,7 +61,6 @@ class Salon : public ::testing::Test {
 
   Salon() {
     ResetGameStatics();
-    previousPrefs_ = eng::Preferences::SetCurrent(eng::Preferences::InMemory());
     engine.input().SetSource(&input);
     VisitEvents::onComplete = [this] { ++completions; };
 
@@ -169,10 +159,7 @@ class Salon : public ::testing::Test {
     highlighterTip->SetLocalPosition({0, 0, 0.05f});
   }
 
-  ~Salon() override {
-    VisitEvents::Reset();
-    eng::Preferences::SetCurrent(std::move(previousPrefs_));
-  }
+  ~Salon() override { ResetGameStatics(); }
 
   // Rest place i: spread inside the clamp box, a little in front of the face.
   static Vec3 RestPlace(int i) { return {-2.4f + 0.1f * static_cast<float>(i), 2.6f + 0.05f * static_cast<float>(i), -0.5f}; }
@@ -251,7 +238,7 @@ class Salon : public ::testing::Test {
     Frame();
   }
   // The screen point of a world position, as the engine's pointer sees it.
-  eng::Vec2 ScreenOf(Vec3 world) const { return eng::Vec2(eng::Camera::Main()->WorldToScreenPoint(world)); }
+  eng::Vec2 ScreenOf(Vec3 world) const { return eng::Vec2(eng::Camera::Main(engine)->WorldToScreenPoint(world)); }
 
   // Runs f as the director would, inside a guard; returns the error text, or "".
   std::string ErrorOf(const std::function<void()>& f) {
@@ -294,9 +281,6 @@ class Salon : public ::testing::Test {
   ToolsController* tools = nullptr;
   eng::Node* loopRing = nullptr;
   eng::Node* highlighterTip = nullptr;
-
- private:
-  std::unique_ptr<eng::Preferences> previousPrefs_;
 };
 
 }  // namespace toolstest

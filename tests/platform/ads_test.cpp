@@ -54,16 +54,8 @@ class PressProbe : public eng::Behaviour {
 class AdNetworkTest : public ::testing::Test {
  protected:
   AdNetworkTest() {
-    savedW_ = eng::Screen::width;
-    savedH_ = eng::Screen::height;
-    eng::Screen::width = 720;
-    eng::Screen::height = 1280;
     engine.input().SetSource(&input);
     net.Install(engine);
-  }
-  ~AdNetworkTest() override {
-    eng::Screen::width = savedW_;
-    eng::Screen::height = savedH_;
   }
 
   void Frames(int n) { engine.RunFrames(n, kDt); }
@@ -76,7 +68,7 @@ class AdNetworkTest : public ::testing::Test {
     Frames(3);
   }
   std::unique_ptr<InterstitialAd> LoadedInterstitial(EventLog& log) {
-    auto ad = std::make_unique<InterstitialAd>("unit/inter");
+    auto ad = std::make_unique<InterstitialAd>(services, "unit/inter");
     log.Bind(*ad);
     ad->LoadAd(eng::AdRequest::Builder().Build());
     Settle();
@@ -86,9 +78,7 @@ class AdNetworkTest : public ::testing::Test {
   AdNetwork net;  // outlives the engine, as in the app
   eng::ScriptedInput input;
   eng::Engine engine;
-
- private:
-  int savedW_ = 0, savedH_ = 0;
+  eng::Services& services = engine.services();
 };
 
 struct LoadCase {
@@ -107,8 +97,8 @@ TEST_P(AdNetworkLoads, ArriveAfterTheLatencyBetweenFramesOnly) {
   net.SetFailLoads(c.fail);
   net.SetLoadLatency(c.latency);
   std::unique_ptr<eng::AdView> view;
-  if (c.format == AdFormat::Banner) view = std::make_unique<BannerView>("unit/x", AdSize::Banner, AdPosition::Top);
-  else view = std::make_unique<InterstitialAd>("unit/x");
+  if (c.format == AdFormat::Banner) view = std::make_unique<BannerView>(services, "unit/x", AdSize::Banner, AdPosition::Top);
+  else view = std::make_unique<InterstitialAd>(services, "unit/x");
   EventLog log;
   log.Bind(*view);
 
@@ -154,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdNetworkTest, FailingAppliesToLoadsRequestedFromThenOn) {
-  BannerView a("unit/a", AdSize::Banner, AdPosition::Top), b("unit/b", AdSize::Banner, AdPosition::Top);
+  BannerView a(services, "unit/a", AdSize::Banner, AdPosition::Top), b(services, "unit/b", AdSize::Banner, AdPosition::Top);
   EventLog la, lb;
   la.Bind(a);
   lb.Bind(b);
@@ -171,7 +161,7 @@ TEST_F(AdNetworkTest, FailingAppliesToLoadsRequestedFromThenOn) {
 // and a count, so memory stays flat however long the game runs.
 TEST_F(AdNetworkTest, DeliveredEventsAreCountedAndOnlyTheLatestKept) {
   net.SetLoadLatency(0);
-  InterstitialAd ad("unit/x");
+  InterstitialAd ad(services, "unit/x");
   const size_t loads = 3 * AdNetwork::kKeptDeliveredEvents;
   for (size_t i = 0; i < loads; ++i) {
     ad.LoadAd(eng::AdRequest::Builder().Build());
@@ -184,7 +174,7 @@ TEST_F(AdNetworkTest, DeliveredEventsAreCountedAndOnlyTheLatestKept) {
 }
 
 TEST_F(AdNetworkTest, HandlersOfOneEventRunInBindingOrder) {
-  BannerView b("unit/b", AdSize::Banner, AdPosition::Top);
+  BannerView b(services, "unit/b", AdSize::Banner, AdPosition::Top);
   std::vector<int> order;
   b.OnAdLoaded.Add([&](const eng::AdEventArgs&) { order.push_back(1); });
   b.OnAdFailedToLoad.Add([&](const eng::AdEventArgs&) { order.push_back(99); });
@@ -205,22 +195,21 @@ class AdNetworkBanners : public AdNetworkTest, public ::testing::WithParamInterf
 
 TEST_P(AdNetworkBanners, SitAtTheirEdgeAcrossTheScreenOnceShownAndLoaded) {
   const BannerCase& c = GetParam();
-  eng::Screen::width = c.screenW;
-  eng::Screen::height = c.screenH;
-  EXPECT_EQ(AdNetwork::BannerRect(AdSize::Banner, c.position), c.rect);
+  engine.screen() = {c.screenW, c.screenH};
+  EXPECT_EQ(AdNetwork::BannerRect(engine.screen(), AdSize::Banner, c.position), c.rect);
 
-  BannerView b("unit/b", AdSize::Banner, c.position);
+  BannerView b(services, "unit/b", AdSize::Banner, c.position);
   EXPECT_EQ(b.position(), c.position);
   EXPECT_EQ(b.size(), AdSize::Banner);
   b.Show();  // shown before it has an ad: nothing on the screen yet
-  EXPECT_TRUE(net.Overlays().empty());
+  EXPECT_TRUE(net.Overlays(engine.screen()).empty());
   b.LoadAd(eng::AdRequest::Builder().Build());
   Settle();
-  ASSERT_EQ(net.Overlays().size(), 1u);
-  EXPECT_EQ(net.Overlays()[0].format, AdFormat::Banner);
-  EXPECT_EQ(net.Overlays()[0].rect, c.rect);
+  ASSERT_EQ(net.Overlays(engine.screen()).size(), 1u);
+  EXPECT_EQ(net.Overlays(engine.screen())[0].format, AdFormat::Banner);
+  EXPECT_EQ(net.Overlays(engine.screen())[0].rect, c.rect);
   b.Hide();
-  EXPECT_TRUE(net.Overlays().empty());
+  EXPECT_TRUE(net.Overlays(engine.screen()).empty());
   EXPECT_TRUE(b.HasAd()) << "hiding keeps the loaded ad";
 }
 
@@ -232,12 +221,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdNetworkBanners,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdNetworkTest, LoadingAloneNeverShowsABanner) {
-  BannerView b("unit/b", AdSize::Banner, AdPosition::Bottom);
+  BannerView b(services, "unit/b", AdSize::Banner, AdPosition::Bottom);
   b.LoadAd(eng::AdRequest::Builder().Build());
   Settle();
   EXPECT_TRUE(b.HasAd());
   EXPECT_FALSE(b.IsShown());
-  EXPECT_TRUE(net.Overlays().empty());
+  EXPECT_TRUE(net.Overlays(engine.screen()).empty());
 }
 
 TEST_F(AdNetworkTest, InterstitialOpensFullScreenAndClosesWithItsCloseButton) {
@@ -252,19 +241,19 @@ TEST_F(AdNetworkTest, InterstitialOpensFullScreenAndClosesWithItsCloseButton) {
   EXPECT_FALSE(ad->IsLoaded()) << "a show uses up the load";
   Frames(1);
   EXPECT_THAT(log.lines, testing::ElementsAre("loaded", "opening"));
-  auto overlays = net.Overlays();
+  auto overlays = net.Overlays(engine.screen());
   ASSERT_EQ(overlays.size(), 1u);
   EXPECT_EQ(overlays[0].format, AdFormat::Interstitial);
   EXPECT_EQ(overlays[0].rect, (AdRect{0, 0, 720, 1280}));
-  EXPECT_EQ(overlays[0].closeButton, net.CloseButtonRect());
+  EXPECT_EQ(overlays[0].closeButton, net.CloseButtonRect(engine.screen()));
 
   // The close button: a square in the top-right corner, a tenth of the short side.
-  const AdRect close = net.CloseButtonRect();
+  const AdRect close = net.CloseButtonRect(engine.screen());
   EXPECT_EQ(close, (AdRect{720 - 18 - 72, 1280 - 18 - 72, 72, 72}));
   Click(close.center(), close.center());
   EXPECT_FALSE(net.IsInterstitialShowing());
   EXPECT_THAT(log.lines, testing::ElementsAre("loaded", "opening", "closed"));
-  EXPECT_TRUE(net.Overlays().empty());
+  EXPECT_TRUE(net.Overlays(engine.screen()).empty());
 
   ad->Show();  // nothing is loaded any more
   EXPECT_FALSE(net.IsInterstitialShowing());
@@ -284,7 +273,7 @@ TEST_P(AdNetworkCloseButton, ClosesOnlyOnAPressAndAReleaseBothInside) {
   auto ad = LoadedInterstitial(log);
   ad->Show();
   Frames(1);
-  const AdRect r = net.CloseButtonRect();
+  const AdRect r = net.CloseButtonRect(engine.screen());
   auto at = [&](Vec2 f) { return Vec2(r.x + f.x * r.width, r.y + f.y * r.height); };
   Click(at(c.down), at(c.up));
   EXPECT_EQ(net.IsInterstitialShowing(), !c.closes);
@@ -326,7 +315,7 @@ TEST_F(AdNetworkTest, TheFullScreenAdKeepsThePointerFromTheGame) {
   input.Release(middle);
   Frames(1);
 
-  const Vec2 close = net.CloseButtonRect().center();
+  const Vec2 close = net.CloseButtonRect(engine.screen()).center();
   Click(close, close);
   EXPECT_FALSE(net.IsInterstitialShowing());
   EXPECT_EQ(probe.downs, 1) << "the closing click reached the game";
@@ -353,7 +342,7 @@ TEST_F(AdNetworkTest, ADestroyedViewGetsNoEventAndLeavesTheScreen) {
   for (Case c : {Case{"pending load", false}, Case{"showing", true}}) {
     SCOPED_TRACE(c.name);
     EventLog log;
-    auto ad = std::make_unique<InterstitialAd>("unit/i");
+    auto ad = std::make_unique<InterstitialAd>(services, "unit/i");
     log.Bind(*ad);
     ad->LoadAd(eng::AdRequest::Builder().Build());
     if (c.interstitialShowing) {
@@ -370,7 +359,7 @@ TEST_F(AdNetworkTest, ADestroyedViewGetsNoEventAndLeavesTheScreen) {
 }
 
 TEST_F(AdNetworkTest, AHandlerMayDestroyItsViewMidEvent) {
-  auto b = std::make_unique<BannerView>("unit/b", AdSize::Banner, AdPosition::Top);
+  auto b = std::make_unique<BannerView>(services, "unit/b", AdSize::Banner, AdPosition::Top);
   int later = 0;
   b->OnAdLoaded.Add([&](const eng::AdEventArgs&) { b.reset(); });
   b->OnAdLoaded.Add([&](const eng::AdEventArgs&) { ++later; });
@@ -382,7 +371,7 @@ TEST_F(AdNetworkTest, AHandlerMayDestroyItsViewMidEvent) {
 
 TEST_F(AdNetworkTest, AHandlerThatThrowsIsLoggedAndTheNextStillRuns) {
   eng::log::Capture cap;
-  BannerView b("unit/b", AdSize::Banner, AdPosition::Top);
+  BannerView b(services, "unit/b", AdSize::Banner, AdPosition::Top);
   int ran = 0;
   b.OnAdLoaded.Add([](const eng::AdEventArgs&) { throw eng::SetupError("no banner node"); });
   b.OnAdLoaded.Add([&](const eng::AdEventArgs&) { ++ran; });
@@ -413,15 +402,13 @@ class RecordingRenderer final : public eng::Renderer {
 };
 
 TEST(AdNetworkDrawing, EachFrameDrawsTheShownBannersThenTheFullScreenAdAndItsButton) {
-  const int savedW = eng::Screen::width, savedH = eng::Screen::height;
-  eng::Screen::width = 720;
-  eng::Screen::height = 1280;
   std::vector<RecordingRenderer::Rect> rects;
   std::vector<std::string> texts;
   AdNetwork net;
   eng::Engine::Options options;
   options.renderer = std::make_unique<RecordingRenderer>(&rects, &texts);
   eng::Engine engine(std::move(options));
+  eng::Services& services = engine.services();
   net.Install(engine);
   auto covers = [&](const AdRect& r) {
     for (auto& d : rects)
@@ -429,8 +416,8 @@ TEST(AdNetworkDrawing, EachFrameDrawsTheShownBannersThenTheFullScreenAdAndItsBut
     return false;
   };
 
-  BannerView bottom("unit/b", AdSize::Banner, AdPosition::Bottom);
-  InterstitialAd ad("unit/i");
+  BannerView bottom(services, "unit/b", AdSize::Banner, AdPosition::Bottom);
+  InterstitialAd ad(services, "unit/i");
   bottom.LoadAd(eng::AdRequest::Builder().Build());
   ad.LoadAd(eng::AdRequest::Builder().Build());
   engine.RunFrames(20, kDt);
@@ -438,26 +425,26 @@ TEST(AdNetworkDrawing, EachFrameDrawsTheShownBannersThenTheFullScreenAdAndItsBut
 
   bottom.Show();
   engine.RunFrames(1, kDt);
-  EXPECT_TRUE(covers(AdNetwork::BannerRect(AdSize::Banner, AdPosition::Bottom)));
+  EXPECT_TRUE(covers(AdNetwork::BannerRect(engine.screen(), AdSize::Banner, AdPosition::Bottom)));
   EXPECT_THAT(texts, testing::ElementsAre("Test Ad"));
 
   ad.Show();
   engine.RunFrames(1, kDt);
   EXPECT_TRUE(covers({0, 0, 720, 1280}));
-  EXPECT_TRUE(covers(net.CloseButtonRect()));
+  EXPECT_TRUE(covers(net.CloseButtonRect(engine.screen())));
   EXPECT_THAT(texts, testing::ElementsAre("Test Ad", "Test Ad", "X"));
 
   bottom.Hide();
   ad.Destroy();
   engine.RunFrames(1, kDt);
   EXPECT_TRUE(rects.empty());
-  eng::Screen::width = savedW;
-  eng::Screen::height = savedH;
 }
 
 TEST(AdNetworkLifetime, ViewsMadeWithoutANetworkAreInert) {
-  ASSERT_EQ(AdNetwork::Current(), nullptr);
-  InterstitialAd ad("unit/i");
+  eng::Engine engine;
+  eng::Services& services = engine.services();
+  ASSERT_FALSE(services.hasAdNetwork());
+  InterstitialAd ad(services, "unit/i");
   int events = 0;
   ad.OnAdLoaded.Add([&](const eng::AdEventArgs&) { ++events; });
   ad.LoadAd(eng::AdRequest::Builder().Build());
@@ -469,17 +456,18 @@ TEST(AdNetworkLifetime, ViewsMadeWithoutANetworkAreInert) {
 
 TEST(AdNetworkLifetime, TheNetworkMayGoFirstWithLoadsPending) {
   auto engine = std::make_unique<eng::Engine>();
+  eng::Services& services = engine->services();
   auto net = std::make_unique<AdNetwork>();
   net->Install(*engine);
-  BannerView b("unit/b", AdSize::Banner, AdPosition::Top);
-  InterstitialAd i("unit/i");
+  BannerView b(services, "unit/b", AdSize::Banner, AdPosition::Top);
+  InterstitialAd i(services, "unit/i");
   int events = 0;
   b.OnAdLoaded.Add([&](const eng::AdEventArgs&) { ++events; });
   i.OnAdLoaded.Add([&](const eng::AdEventArgs&) { ++events; });
   b.LoadAd(eng::AdRequest::Builder().Build());
   i.LoadAd(eng::AdRequest::Builder().Build());
   net.reset();
-  EXPECT_EQ(AdNetwork::Current(), nullptr);
+  EXPECT_FALSE(services.hasAdNetwork());
   engine->RunFrames(30, kDt);  // the hooks find no network and do nothing
   EXPECT_EQ(events, 0);
   b.Show();
@@ -494,9 +482,10 @@ TEST(AdNetworkLifetime, EachNewEngineGetsItsOwnHooksAndASecondInstallDoesNothing
     SCOPED_TRACE(run);
     // The previous engine is gone first, so the new one may well reuse its address.
     auto engine = std::make_unique<eng::Engine>();
+    eng::Services& services = engine->services();
     net.Install(*engine);
     net.Install(*engine);
-    InterstitialAd ad("unit/i");
+    InterstitialAd ad(services, "unit/i");
     int loaded = 0;
     ad.OnAdLoaded.Add([&](const eng::AdEventArgs&) { ++loaded; });
     ad.LoadAd(eng::AdRequest::Builder().Build());
@@ -510,7 +499,7 @@ TEST(AdNetworkLifetime, TheEngineMayGoFirstWithLoadsPending) {
   AdNetwork net;
   auto engine = std::make_unique<eng::Engine>();
   net.Install(*engine);
-  auto ad = std::make_unique<InterstitialAd>("unit/i");
+  auto ad = std::make_unique<InterstitialAd>(engine->services(), "unit/i");
   ad->LoadAd(eng::AdRequest::Builder().Build());
   engine.reset();
   EXPECT_EQ(net.pendingEvents(), 1u);

@@ -114,7 +114,7 @@ TEST_F(FrameOrder, ClockAdvancesAtTheStartOfEachFrame) {
   EXPECT_NEAR(times[1], 0.35, 1e-6);
   EXPECT_FLOAT_EQ(world.deltaTime(), 0.25f);
   EXPECT_EQ(world.frameCount(), 2u);
-  EXPECT_FLOAT_EQ(eng::Time::deltaTime(), 0.25f);
+  EXPECT_FLOAT_EQ(p.ctx().world().deltaTime(), 0.25f);  // as game code reads it
 }
 
 }  // namespace

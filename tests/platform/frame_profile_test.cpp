@@ -63,7 +63,7 @@ const PhaseCase kPhases[] = {
        piece.AddComponent<eng::BoxCollider>();
        piece.AddComponent<PressedSleeper>();
        t.engine.input().SetSource(&t.finger);
-       const eng::Vec2 centre{eng::Screen::width / 2.0f, eng::Screen::height / 2.0f};
+       const eng::Vec2 centre{t.engine.screen().width / 2.0f, t.engine.screen().height / 2.0f};
        t.finger.Move(centre);
        t.finger.Press(centre);
      }},

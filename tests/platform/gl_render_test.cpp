@@ -103,10 +103,7 @@ class GlRender : public ::testing::Test {
     box_->mesh = Box();
     box_->color = kRed;
   }
-  void TearDown() override {
-    eng::Renderer::active.reset();
-    runner_.reset();
-  }
+  void TearDown() override { runner_.reset(); }
   eng::World& world() { return runner_->engine().world(); }
   // One frame through the runner's loop, then the screen.
   eng::Image Frame() {
@@ -195,8 +192,9 @@ TEST_F(GlRender, CameraRendersIntoItsTextureAndReadPixelsReadsTheActiveTarget) {
   Frame();  // the screen has its own frame first
 
   photo.Render();
-  eng::Renderer::active = photo.targetTexture;
-  const eng::Image shot = eng::Renderer::Current()->ReadPixels(0, 0, 64, 48);
+  eng::Renderer& renderer = runner_->engine().renderer();
+  renderer.SetActiveTarget(photo.targetTexture);
+  const eng::Image shot = renderer.ReadPixels(0, 0, 64, 48);
   ASSERT_EQ(shot.width, 64);
   ASSERT_EQ(shot.height, 48);
   EXPECT_TRUE(IsLitRed(At(shot, 32, 24)));
@@ -204,14 +202,14 @@ TEST_F(GlRender, CameraRendersIntoItsTextureAndReadPixelsReadsTheActiveTarget) {
   EXPECT_EQ(shot.rgba, photo.targetTexture->pixels.rgba);
 
   // A rectangle hanging off the target: what lies outside stays blank.
-  const eng::Image corner = eng::Renderer::Current()->ReadPixels(-4, -4, 8, 8);
+  const eng::Image corner = renderer.ReadPixels(-4, -4, 8, 8);
   ASSERT_EQ(corner.width, 8);
   EXPECT_EQ(At(corner, 1, 1).a, 0);
   EXPECT_TRUE(IsBackground(At(corner, 6, 6), photo.background));
-  EXPECT_TRUE(eng::Renderer::Current()->ReadPixels(0, 0, -3, 5).empty());
+  EXPECT_TRUE(renderer.ReadPixels(0, 0, -3, 5).empty());
 
-  eng::Renderer::active.reset();
-  EXPECT_TRUE(IsLitRed(At(eng::Renderer::Current()->ReadPixels(360, 640, 1, 1), 0, 0)))
+  renderer.SetActiveTarget(nullptr);
+  EXPECT_TRUE(IsLitRed(At(renderer.ReadPixels(360, 640, 1, 1), 0, 0)))
       << "with no active target the screen is read";
 }
 
@@ -260,8 +258,9 @@ TEST_F(GlRender, ParticlesShowAsPoints) {
 }
 
 TEST_F(GlRender, OverlayDrawingLandsOnTopOfTheFrame) {
-  runner_->engine().AddRenderHook([] {
-    eng::Renderer& r = *eng::Renderer::Current();
+  eng::Renderer& renderer = runner_->engine().renderer();
+  runner_->engine().AddRenderHook([&renderer] {
+    eng::Renderer& r = renderer;
     r.DrawRect({0, 0}, {100, 100}, {0, 0, 1, 1});
     eng::Image checker(2, 1);
     checker.pixel(0, 0)[0] = 255, checker.pixel(0, 0)[3] = 255;
@@ -273,7 +272,7 @@ TEST_F(GlRender, OverlayDrawingLandsOnTopOfTheFrame) {
   EXPECT_TRUE(Near(At(img, 50, 50), {0, 0, 1, 1}, 1));
   EXPECT_TRUE(Near(At(img, 305, 640), {1, 0, 0, 1}, 2)) << "the image's left pixel";
   EXPECT_TRUE(Near(At(img, 415, 640), {0, 1, 0, 1}, 2)) << "the image's right pixel";
-  const Vec2 box = eng::Renderer::Current()->MeasureText("Ad", 40);
+  const Vec2 box = renderer.MeasureText("Ad", 40);
   EXPECT_GT(box.x, 20);
   EXPECT_GT(box.y, 30);
   int lit = 0;
@@ -286,7 +285,7 @@ TEST_F(GlRender, ChangingTextDoesNotGrowTheCacheWithoutBound) {
   eng::Node& canvas = world().CreateNode("Canvas");
   canvas.AddComponent<eng::Canvas>();
   auto& counter = UiNode(canvas, "Likes", {360, 300}, {300, 60}).AddComponent<eng::Text>();
-  auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Current());
+  auto* gl = dynamic_cast<eng::GlRenderer*>(&runner_->engine().renderer());
   ASSERT_NE(gl, nullptr);
   for (int i = 0; i < 400; ++i) {
     counter.text = std::to_string(100000 + i);
@@ -310,10 +309,10 @@ TEST(GlRunner, WithoutVideoTheScreenshotIsBlankOfScreenSize) {
   EXPECT_EQ(runner.Open(), eng::VideoMode::None);
   runner.Run([] { return false; });
   const eng::Image shot = runner.Screenshot();
-  EXPECT_EQ(shot.width, eng::Screen::width);
-  EXPECT_EQ(shot.height, eng::Screen::height);
-  EXPECT_EQ(eng::Screen::width, 720);
-  EXPECT_EQ(eng::Screen::height, 1280);
+  EXPECT_EQ(shot.width, runner.engine().screen().width);
+  EXPECT_EQ(shot.height, runner.engine().screen().height);
+  EXPECT_EQ(runner.engine().screen().width, 720);
+  EXPECT_EQ(runner.engine().screen().height, 1280);
 }
 
 TEST(GlRunner, AWindowWithNoDisplayFallsBackToHeadlessWithAnError) {

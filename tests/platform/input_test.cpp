@@ -25,8 +25,8 @@ class PointerWatcher : public eng::Behaviour {
   void Update() override { update.push_back(Read()); }
 
  private:
-  static Seen Read() {
-    auto& in = eng::Input::Current();
+  Seen Read() const {
+    auto& in = ctx().input();
     return {in.held(), in.pressed(), in.released(), in.touchCount()};
   }
 };

@@ -498,9 +498,9 @@ class PointerTest : public PhysicsTest {
     cam.SetTag("MainCamera");
     cam.AddComponent<eng::Camera>();
   }
-  eng::Vec2 Centre() const { return {eng::Screen::width / 2.0f, eng::Screen::height / 2.0f}; }
+  eng::Vec2 Centre() const { return {engine.screen().width / 2.0f, engine.screen().height / 2.0f}; }
   eng::Vec2 ScreenOf(const eng::Node& n) const {
-    Vec3 s = eng::Camera::Main()->WorldToScreenPoint(n.position());
+    Vec3 s = eng::Camera::Main(engine)->WorldToScreenPoint(n.position());
     return {s.x, s.y};
   }
   eng::ScriptedInput input;

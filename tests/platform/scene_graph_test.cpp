@@ -44,8 +44,8 @@ class EulerAngles : public ::testing::TestWithParam<EulerCase> {};
 
 TEST_P(EulerAngles, ReadBackInZeroTo360) {
   const EulerCase& c = GetParam();
-  eng::World w;
-  eng::Node& n = w.CreateNode("N");
+  eng::Engine engine;
+  eng::Node& n = engine.world().CreateNode("N");
   n.SetEulerAngles(c.set);
   eng::Vec3 e = n.eulerAngles();
   for (int i = 0; i < 3; ++i) {

@@ -1,3 +1,6 @@
 #include <gtest/gtest.h>
-#include "platform/core/world.h"
-TEST(Smoke, Builds) { eng::World w; EXPECT_TRUE(eng::World::HasCurrent()); }
+#include "platform/runtime/engine.h"
+TEST(Smoke, Builds) {
+  eng::Engine e;
+  EXPECT_EQ(&e.world().context(), &e);
+}

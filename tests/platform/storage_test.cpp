@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/runtime/engine.h"
 #include "platform/storage/preferences.h"
 #include "tests/platform/storage_test_support.h"
 
@@ -279,21 +280,20 @@ TEST_F(StoragePreferences, AValueThatIsNoIntIsReplacedByTheNextWrite) {
   EXPECT_EQ(Preferences::Open(file)->GetInt("seed", 0), 9);
 }
 
-TEST_F(StoragePreferences, CurrentWorksWithNoStoreInstalledAndUsesTheInstalledOne) {
-  auto previous = Preferences::SetCurrent(nullptr);
-  EXPECT_FALSE(Preferences::Current().isPersistent());
-  EXPECT_EQ(Preferences::Current().GetInt("LevelNum", 1), 1);
-  Preferences::Current().SetInt("LevelNum", 3);
-  EXPECT_EQ(Preferences::Current().GetInt("LevelNum", 1), 3);
+TEST_F(StoragePreferences, AnEngineHasAStoreInMemoryUntilGivenOneAndUsesTheOneGiven) {
+  eng::Engine engine;
+  EXPECT_FALSE(engine.preferences().isPersistent());
+  EXPECT_EQ(engine.preferences().GetInt("LevelNum", 1), 1);
+  engine.preferences().SetInt("LevelNum", 3);
+  EXPECT_EQ(engine.preferences().GetInt("LevelNum", 1), 3);
 
-  Preferences::SetCurrent(Preferences::Open(file));
-  EXPECT_EQ(Preferences::Current().file(), file);
-  Preferences::Current().SetInt("LevelNum", 2);
+  engine.SetPreferences(Preferences::Open(file));
+  EXPECT_EQ(engine.preferences().file(), file);
+  engine.preferences().SetInt("LevelNum", 2);
   EXPECT_EQ(Preferences::Open(file)->GetInt("LevelNum", 1), 2);
 
-  Preferences::SetCurrent(nullptr);  // a fresh store in memory: nothing carried over
-  EXPECT_EQ(Preferences::Current().GetInt("LevelNum", 1), 1);
-  Preferences::SetCurrent(std::move(previous));
+  engine.SetPreferences(nullptr);  // a fresh store in memory: nothing carried over
+  EXPECT_EQ(engine.preferences().GetInt("LevelNum", 1), 1);
 }
 
 }  // namespace
