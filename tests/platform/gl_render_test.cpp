@@ -297,7 +297,7 @@ TEST_F(GlRender, ChangingTextDoesNotGrowTheCacheWithoutBound) {
 // Offscreen nothing swaps, so each frame of the runner's loop is ended by hand: the
 // driver is never more than a frame behind (llvmpipe held every frame's work before).
 TEST_F(GlRender, EveryOffscreenFrameOfTheRunnerIsEnded) {
-  auto* gl = dynamic_cast<eng::GlRenderer*>(eng::Renderer::Current());
+  auto* gl = dynamic_cast<eng::GlRenderer*>(&runner_->engine().renderer());
   ASSERT_NE(gl, nullptr);
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(gl->framesEnded(), 5u);
