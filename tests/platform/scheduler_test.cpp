@@ -76,6 +76,38 @@ INSTANTIATE_TEST_SUITE_P(Periods, DelayedRepeating,
                                            RepeatCase{0, 2 * kDt, 9, {2, 3, 5, 7, 9}},
                                            RepeatCase{0.5, 1, 200, {31, 91, 151}}));
 
+// A repeating call whose period is shorter than a frame runs once a frame (its re-armed
+// turn waits for the next frame) and must not hold back older calls that are due:
+// InvokeRepeating("Pong", 0, 0.005) beside Invoke("Ping", delay), both in frame 1.
+struct FastRepeatCase {
+  double delay;
+  uint64_t frame;  // the frame whose clock first reaches 1/60 + delay
+};
+
+class FastRepeating : public CoreTest, public ::testing::WithParamInterface<FastRepeatCase> {};
+
+TEST_P(FastRepeating, DoesNotHoldBackACallThatIsDue) {
+  const FastRepeatCase& c = GetParam();
+  Probe& p = AddProbe("P");
+  p.onStart = [&](Probe& self) {
+    self.InvokeRepeating("Pong", 0, 0.005);
+    self.Invoke("Ping", c.delay);
+  };
+  Frames(static_cast<int>(c.frame) + 5);
+  EXPECT_THAT(FramesOf(journal, "P:Ping"), ElementsAre(c.frame));
+  // Pong once in every frame from the second; in Ping's frame, in due order.
+  std::vector<uint64_t> everyFrame;
+  for (uint64_t f = 2; f <= c.frame + 5; ++f) everyFrame.push_back(f);
+  EXPECT_THAT(FramesOf(journal, "P:Pong"), ElementsAreArray(everyFrame));
+  Journal f = FrameEntries(c.frame);
+  auto pong = std::find(f.begin(), f.end(), "P:Pong");
+  auto ping = std::find(f.begin(), f.end(), "P:Ping");
+  EXPECT_LT(pong, ping);  // Pong's turn in that frame fell due before Ping
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, FastRepeating,
+                         ::testing::Values(FastRepeatCase{0.01, 2}, FastRepeatCase{0.1, 7}, FastRepeatCase{1.0, 61}));
+
 TEST_F(DelayedOnce, CancelByNameDropsOnlyThatName) {
   Probe& p = AddProbe("P");
   p.onStart = [](Probe& self) {
