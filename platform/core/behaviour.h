@@ -18,16 +18,18 @@
 
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
+#include "platform/core/slot_pool.h"
 #include "platform/time/sequence.h"
 
 namespace eng {
 
-// Identifies one running timed sequence; stale ids are ignored.
-struct SequenceId {
-  uint32_t slot = 0;
-  uint32_t generation = 0;
-  [[nodiscard]] explicit operator bool() const { return slot != 0; }
-};
+// Identifies one running timed sequence (a slot of the scheduler's pool); stale ids
+// are ignored.
+struct SequenceTag;
+using SequenceId = SlotId<SequenceTag>;
+// One pending delayed call (a slot of the scheduler's pool).
+struct DelayedCallTag;
+using DelayedCallId = SlotId<DelayedCallTag>;
 
 class Behaviour : public Component {
  public:
@@ -75,8 +77,9 @@ class Behaviour : public Component {
  private:
   friend class World;
   friend class Scheduler;
-  std::vector<uint32_t> callSlots_;      // this behaviour's pending delayed calls
-  std::vector<uint32_t> sequenceSlots_;  // and running sequences
+  // This behaviour's pending delayed calls and running sequences, kept by the scheduler.
+  std::vector<DelayedCallId> pendingCalls_;
+  std::vector<SequenceId> runningSequences_;
   bool started_ = false;
   int32_t updateIndex_ = -1;  // slot in the world's update list, -1 when absent
   int32_t fixedIndex_ = -1;

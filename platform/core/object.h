@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "platform/core/setup_error.h"
+#include "platform/core/slot_pool.h"
 
 namespace eng {
 
-struct ObjectId {
-  uint32_t index = 0;  // 0 = null
-  uint32_t generation = 0;
-  friend bool operator==(ObjectId, ObjectId) = default;
-};
+struct ObjectTag;
+using ObjectId = SlotId<ObjectTag>;  // index 0 = null
 
 class Object {
  public:
@@ -43,17 +41,11 @@ class Object {
 namespace internal {
 // The process-wide table of live objects. Single-threaded: main thread only.
 struct ObjectTable {
-  struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-  };
-  static std::vector<Slot>& slots();
-  static std::vector<uint32_t>& freeList();
+  using Pool = SlotPool<Object*, ObjectId>;
+  static Pool& pool();
   [[nodiscard]] static Object* Resolve(ObjectId id) noexcept {
-    auto& s = slots();
-    if (id.index == 0 || id.index >= s.size()) return nullptr;
-    const Slot& slot = s[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
+    Object* const* slot = pool().Get(id);
+    return slot ? *slot : nullptr;
   }
 };
 }  // namespace internal

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/core/due_time.h"
 #include "platform/log/log.h"
 
 namespace eng {
@@ -210,8 +211,7 @@ void World::BeginFrame(float dt) {
 
 int World::FixedStepsDue() {
   int n = 0;
-  constexpr double kEps = 1e-9;
-  while (fixedAccumulator_ + kEps >= kFixedStep && n < 8) {  // at most 8: avoid a spiral after a stall
+  while (IsDue(kFixedStep, fixedAccumulator_) && n < 8) {  // at most 8: avoid a spiral after a stall
     fixedAccumulator_ -= kFixedStep;
     ++n;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/due_time.h"
 #include "platform/core/node.h"
 #include "platform/core/context.h"
 #include "platform/core/setup_error.h"
@@ -83,7 +84,7 @@ void Animator::Advance(float dt) {
     if (r.clip >= clips.size()) continue;
     r.time += dt;
     const Clip& clip = clips[r.clip];
-    while (r.next < clip.events.size() && clip.events[r.next].time <= r.time + 1e-6f) {
+    while (r.next < clip.events.size() && IsDue(clip.events[r.next].time, r.time)) {
       const std::string method = clip.events[r.next++].method;
       bool handled = false;
       for (auto& c : node().components()) {

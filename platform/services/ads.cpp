@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/core/due_time.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/core/world.h"
@@ -98,10 +99,8 @@ struct AdNetworkState {
 
   void Pump(double time) {
     now = time;
-    // Frame times are sums of dt; a due time this close counts as reached.
-    constexpr double kTolerance = 1e-6;
     std::vector<PendingAdEvent> due, later;
-    for (auto& e : queue) (e.due <= now + kTolerance ? due : later).push_back(std::move(e));
+    for (auto& e : queue) (IsDue(e.due, now) ? due : later).push_back(std::move(e));
     queue = std::move(later);
     std::sort(due.begin(), due.end(), [](const PendingAdEvent& a, const PendingAdEvent& b) {
       return a.due != b.due ? a.due < b.due : a.order < b.order;

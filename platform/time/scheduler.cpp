@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/core/due_time.h"
 #include "platform/core/node.h"
 #include "platform/log/log.h"
 
 namespace eng {
 namespace {
-void EraseValue(std::vector<uint32_t>& v, uint32_t x) {
+// A repeating call's shortest period: a zero period would be due again at once, forever.
+constexpr double kMinPeriod = 1e-4;  // seconds
+
+template <class Id>
+void EraseValue(std::vector<Id>& v, Id x) {
   auto it = std::find(v.begin(), v.end(), x);
   if (it != v.end()) {
     *it = v.back();
@@ -17,8 +22,8 @@ void EraseValue(std::vector<uint32_t>& v, uint32_t x) {
 }  // namespace
 
 Scheduler::~Scheduler() {
-  for (auto& s : seqs_)
-    if (s.live && s.handle) s.handle.destroy();
+  for (uint32_t i = 1; i < seqs_.end(); ++i)
+    if (Seq* s = seqs_.At(i); s && s->handle) s->handle.destroy();
 }
 
 void Scheduler::RunGuarded(Behaviour* b, const char* phase, const std::function<void()>& f) {
@@ -33,30 +38,32 @@ void Scheduler::RunGuarded(Behaviour* b, const char* phase, const std::function<
   }
 }
 
-uint32_t Scheduler::AllocCall() {
-  uint32_t slot;
-  if (!freeCalls_.empty()) {
-    slot = freeCalls_.back();
-    freeCalls_.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(calls_.size());
-    calls_.emplace_back();
+// Pops, in due order, every entry that is due by now and was scheduled before this
+// frame. Entries of this frame wait for the next one even when due; they are set aside
+// rather than left on top, where they would hold back older entries due after them.
+template <class Id, class Run>
+void Scheduler::RunDue(Heap<Id>& heap, std::vector<Due<Id>>& held, double now, Run run) {
+  const uint64_t barrier = frameBarrier_;
+  while (!heap.empty() && IsDue(heap.top().time, now)) {
+    Due<Id> d = heap.top();
+    heap.pop();
+    if (d.order >= barrier) {
+      held.push_back(d);
+    } else {
+      run(d);
+    }
   }
-  calls_[slot].live = true;
-  return slot;
+  for (const Due<Id>& d : held) heap.push(d);
+  held.clear();
 }
 
-void Scheduler::FreeCall(uint32_t slot) {
-  Call& c = calls_[slot];
-  if (!c.live) return;
-  if (Behaviour* b = c.owner.get()) EraseValue(b->callSlots_, slot);
-  c.live = false;
-  ++c.generation;
-  c.owner.reset();
-  c.nodeOwner.reset();
-  c.method.clear();
-  c.action = nullptr;
-  freeCalls_.push_back(slot);
+// --- delayed calls ------------------------------------------------------------------------
+
+void Scheduler::FreeCall(CallId id) {
+  Call* c = calls_.Get(id);
+  if (!c) return;
+  if (Behaviour* b = c->owner.get()) EraseValue(b->pendingCalls_, id);
+  calls_.Destroy(id);
 }
 
 void Scheduler::Invoke(Behaviour& owner, std::string_view method, double dueTime, double period) {
@@ -65,37 +72,30 @@ void Scheduler::Invoke(Behaviour& owner, std::string_view method, double dueTime
                ": no method of that name is callable by name");
     return;
   }
-  uint32_t slot = AllocCall();
-  Call& c = calls_[slot];
-  c.owner = &owner;
-  c.method = std::string(method);
-  c.period = period;
-  owner.callSlots_.push_back(slot);
-  callHeap_.push({dueTime, order_++, slot, c.generation});
+  CallId id = calls_.Create({.owner = &owner, .method = std::string(method), .period = period});
+  owner.pendingCalls_.push_back(id);
+  callHeap_.push({dueTime, order_++, id});
 }
 
 void Scheduler::After(Ref<Node> owner, double dueTime, std::function<void()> action) {
-  uint32_t slot = AllocCall();
-  Call& c = calls_[slot];
-  c.nodeOwner = owner;
-  c.action = std::move(action);
-  callHeap_.push({dueTime, order_++, slot, c.generation});
+  CallId id = calls_.Create({.nodeOwner = owner, .action = std::move(action)});
+  callHeap_.push({dueTime, order_++, id});
 }
 
 void Scheduler::CancelInvoke(const Behaviour& owner, std::string_view method) {
-  auto slots = owner.callSlots_;
-  for (uint32_t s : slots)
-    if (calls_[s].method == method) FreeCall(s);
+  auto ids = owner.pendingCalls_;
+  for (CallId id : ids)
+    if (const Call* c = calls_.Get(id); c && c->method == method) FreeCall(id);
 }
 
 void Scheduler::CancelInvokes(const Behaviour& owner) {
-  auto slots = owner.callSlots_;
-  for (uint32_t s : slots) FreeCall(s);
+  auto ids = owner.pendingCalls_;
+  for (CallId id : ids) FreeCall(id);
 }
 
 bool Scheduler::IsInvoking(const Behaviour& owner, std::string_view method) const {
-  for (uint32_t s : owner.callSlots_)
-    if (calls_[s].method == method) return true;
+  for (CallId id : owner.pendingCalls_)
+    if (const Call* c = calls_.Get(id); c && c->method == method) return true;
   return false;
 }
 
@@ -110,167 +110,127 @@ void Scheduler::BeginFrame() {
 }
 
 void Scheduler::RunDueCalls(double now) {
-  const uint64_t barrier = frameBarrier_;
-  constexpr double kEpsilon = 1e-6;  // frame times are sums of dt; absorb rounding
-  while (!callHeap_.empty()) {
-    Due d = callHeap_.top();
-    if (d.time > now + kEpsilon || d.order >= barrier) break;
-    callHeap_.pop();
-    Call& c = calls_[d.slot];
-    if (!c.live || c.generation != d.generation) continue;
-    if (c.action) {
-      auto action = std::move(c.action);
-      bool ownerAlive = c.nodeOwner.alive();
-      FreeCall(d.slot);
+  RunDue(callHeap_, heldCalls_, now, [&](const Due<CallId>& d) {
+    Call* c = calls_.Get(d.id);
+    if (!c) return;  // cancelled
+    if (c->action) {
+      auto action = std::move(c->action);
+      bool ownerAlive = c->nodeOwner.alive();
+      FreeCall(d.id);
       if (ownerAlive) RunGuarded(nullptr, "delayed action", action);
-      continue;
+      return;
     }
-    Behaviour* b = c.owner.get();
+    Behaviour* b = c->owner.get();
     if (!b) {
-      FreeCall(d.slot);
-      continue;
+      FreeCall(d.id);
+      return;
     }
-    std::string method = c.method;
-    if (c.period >= 0) {
+    std::string method = c->method;
+    if (c->period >= 0) {
       // Re-arm before the call, so the method may cancel itself.
-      double next = d.time + std::max(c.period, 1e-4);
-      callHeap_.push({next, order_++, d.slot, c.generation});
+      callHeap_.push({d.time + std::max(c->period, kMinPeriod), order_++, d.id});
     } else {
-      FreeCall(d.slot);
+      FreeCall(d.id);
     }
     b->CallMethod(method);
-  }
+  });
 }
 
-uint32_t Scheduler::AllocSeq() {
-  uint32_t slot;
-  if (!freeSeqs_.empty()) {
-    slot = freeSeqs_.back();
-    freeSeqs_.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(seqs_.size());
-    seqs_.emplace_back();
-  }
-  seqs_[slot].live = true;
-  ++running_;
-  return slot;
-}
+// --- timed sequences ----------------------------------------------------------------------
 
-void Scheduler::FreeSeq(uint32_t slot) {
-  Seq& s = seqs_[slot];
-  if (!s.live) return;
-  if (s.resuming) {  // a sequence stopping itself (or its node): finish after it suspends
-    s.stopRequested = true;
+void Scheduler::FreeSeq(SequenceId id) {
+  Seq* s = seqs_.Get(id);
+  if (!s) return;
+  if (s->resuming) {  // a sequence stopping itself (or its node): finish after it suspends
+    s->stopRequested = true;
     return;
   }
-  if (Behaviour* b = s.owner.get()) EraseValue(b->sequenceSlots_, slot);
-  s.live = false;
-  ++s.generation;
-  if (s.handle) s.handle.destroy();
-  s.handle = {};
-  s.stopRequested = false;
-  s.owner.reset();
-  s.label.clear();
-  --running_;
-  freeSeqs_.push_back(slot);
+  if (Behaviour* b = s->owner.get()) EraseValue(b->runningSequences_, id);
+  if (s->handle) s->handle.destroy();
+  seqs_.Destroy(id);
 }
 
 SequenceId Scheduler::Start(Behaviour& owner, Sequence sequence, std::string_view label, double now) {
   if (!sequence.valid()) return {};
-  uint32_t slot = AllocSeq();
-  Seq& s = seqs_[slot];
-  s.handle = sequence.Release();
-  s.owner = &owner;
-  s.label = std::string(label);
-  owner.sequenceSlots_.push_back(slot);
-  SequenceId id{slot, s.generation};
-  Resume(slot, now);
+  SequenceId id = seqs_.Create({.handle = sequence.Release(), .owner = &owner, .label = std::string(label)});
+  owner.runningSequences_.push_back(id);
+  Resume(id, now);
   return id;
 }
 
-void Scheduler::Resume(uint32_t slot, double now) {
-  Seq* s = &seqs_[slot];
+void Scheduler::Resume(SequenceId id, double now) {
+  Seq* s = seqs_.Get(id);
   Behaviour* b = s->owner.get();
   if (!b) {
-    FreeSeq(slot);
+    FreeSeq(id);
     return;
   }
   Sequence::Handle h = s->handle;
   h.promise().wait = WaitKind::None;
   s->resuming = true;
-  h.resume();  // may start or stop other sequences and grow seqs_: re-fetch the slot
-  s = &seqs_[slot];
+  h.resume();  // may start or stop other sequences and grow the pool: look the slot up again
+  s = seqs_.Get(id);
   s->resuming = false;
   // An error is reported even when the step also stopped its sequence or destroyed its
   // node (the behaviour's memory lives until the frame ends).
   std::exception_ptr err = h.promise().error;
   if (s->stopRequested || err || h.done()) {
-    FreeSeq(slot);
+    FreeSeq(id);
     if (err) RunGuarded(b, "timed sequence", [&] { std::rethrow_exception(err); });
     return;
   }
-  Park(slot, now);
+  Park(id, now);
 }
 
-void Scheduler::Park(uint32_t slot, double now) {
-  Seq& s = seqs_[slot];
-  auto& p = s.handle.promise();
+void Scheduler::Park(SequenceId id, double now) {
+  auto& p = seqs_.Get(id)->handle.promise();
   switch (p.wait) {
     case WaitKind::Seconds:
-      seqHeap_.push({now + p.seconds, order_++, slot, s.generation});
+      seqHeap_.push({now + p.seconds, order_++, id});
       break;
     case WaitKind::EndOfFrame:
-      endOfFrame_.push_back({slot, s.generation});
+      endOfFrame_.push_back(id);
       break;
     case WaitKind::NextFrame:
     case WaitKind::None:
-      nextFrame_.push_back({slot, s.generation});
+      nextFrame_.push_back(id);
       break;
   }
 }
 
-void Scheduler::Stop(SequenceId id) {
-  if (id.slot == 0 || id.slot >= seqs_.size()) return;
-  Seq& s = seqs_[id.slot];
-  if (s.live && s.generation == id.generation) FreeSeq(id.slot);
-}
+void Scheduler::Stop(SequenceId id) { FreeSeq(id); }
 
 void Scheduler::Stop(const Behaviour& owner, std::string_view label) {
-  auto slots = owner.sequenceSlots_;
-  for (uint32_t s : slots)
-    if (seqs_[s].label == label) FreeSeq(s);
+  auto ids = owner.runningSequences_;
+  for (SequenceId id : ids)
+    if (const Seq* s = seqs_.Get(id); s && s->label == label) FreeSeq(id);
 }
 
 void Scheduler::StopAll(const Behaviour& owner) {
-  auto slots = owner.sequenceSlots_;
-  for (uint32_t s : slots) FreeSeq(s);
+  auto ids = owner.runningSequences_;
+  for (SequenceId id : ids) FreeSeq(id);
 }
 
-size_t Scheduler::RunningCount(const Behaviour& owner) const { return owner.sequenceSlots_.size(); }
-size_t Scheduler::RunningCount() const { return running_; }
+size_t Scheduler::RunningCount(const Behaviour& owner) const { return owner.runningSequences_.size(); }
+size_t Scheduler::RunningCount() const { return seqs_.size(); }
+
+// Resumes the sequences of a list taken whole: those that park again on it wait for the
+// next turn.
+void Scheduler::ResumeAll(std::vector<SequenceId>& waiting, double now) {
+  scratch_.swap(waiting);
+  waiting.clear();
+  for (SequenceId id : scratch_)
+    if (seqs_.Contains(id)) Resume(id, now);
+  scratch_.clear();
+}
 
 void Scheduler::RunSequences(double now) {
-  const uint64_t barrier = frameBarrier_;
-  constexpr double kEpsilon = 1e-6;
-  while (!seqHeap_.empty()) {
-    Due d = seqHeap_.top();
-    if (d.time > now + kEpsilon || d.order >= barrier) break;
-    seqHeap_.pop();
-    if (seqs_[d.slot].live && seqs_[d.slot].generation == d.generation) Resume(d.slot, now);
-  }
-  scratch_.swap(readyNext_);
-  readyNext_.clear();
-  for (Key k : scratch_)
-    if (seqs_[k.slot].live && seqs_[k.slot].generation == k.generation) Resume(k.slot, now);
-  scratch_.clear();
+  RunDue(seqHeap_, heldSeqs_, now, [&](const Due<SequenceId>& d) {
+    if (seqs_.Contains(d.id)) Resume(d.id, now);
+  });
+  ResumeAll(readyNext_, now);
 }
 
-void Scheduler::RunEndOfFrame(double now) {
-  scratch_.swap(endOfFrame_);
-  endOfFrame_.clear();
-  for (Key k : scratch_)
-    if (seqs_[k.slot].live && seqs_[k.slot].generation == k.generation) Resume(k.slot, now);
-  scratch_.clear();
-}
+void Scheduler::RunEndOfFrame(double now) { ResumeAll(endOfFrame_, now); }
 
 }  // namespace eng

@@ -2,9 +2,12 @@
 // timed sequences. Owned by the World; advanced by the frame loop.
 //
 // Costs: a frame with nothing due is O(1) whatever is pending (min-heaps keyed by due
-// time); a sequence step is one resume plus one push.
+// time); a sequence step is one resume plus one push. Calls and sequences live in slot
+// pools; heap entries and behaviours hold their ids, so a cancelled entry is a clean miss.
 // Entries hold weak references: work whose owner is gone is dropped silently.
-// Work scheduled during a frame waits for the next frame, even when already due.
+// Work scheduled during a frame waits for the next frame, even when already due; it
+// never holds back older work that is due (a repeating call whose period is shorter
+// than a frame runs once a frame, and calls due after it still run in their frame).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
+#include "platform/core/slot_pool.h"
 #include "platform/time/sequence.h"
 
 namespace eng {
@@ -63,49 +67,43 @@ class Scheduler {
     std::string method;
     std::function<void()> action;
     double period = -1;
-    uint32_t generation = 1;
-    bool live = false;
   };
   struct Seq {
     Sequence::Handle handle;
     Ref<Behaviour> owner;
     std::string label;
-    uint32_t generation = 1;
-    bool live = false;
     bool resuming = false;  // inside resume(): freeing must wait until it suspends
     bool stopRequested = false;
   };
+  using CallId = DelayedCallId;
+  template <class Id>
   struct Due {
     double time;
-    uint64_t order;  // ties and same-phase barrier
-    uint32_t slot;
-    uint32_t generation;
+    uint64_t order;  // ties, and the barrier between this frame's work and older work
+    Id id;
     bool operator>(const Due& o) const { return time != o.time ? time > o.time : order > o.order; }
   };
-  struct Key {
-    uint32_t slot;
-    uint32_t generation;
-  };
-  using Heap = std::priority_queue<Due, std::vector<Due>, std::greater<Due>>;
+  template <class Id>
+  using Heap = std::priority_queue<Due<Id>, std::vector<Due<Id>>, std::greater<Due<Id>>>;
 
-  uint32_t AllocCall();
-  void FreeCall(uint32_t slot);
-  uint32_t AllocSeq();
-  void FreeSeq(uint32_t slot);
-  void Resume(uint32_t slot, double now);
-  void Park(uint32_t slot, double now);
+  void FreeCall(CallId id);
+  void FreeSeq(SequenceId id);
+  void Resume(SequenceId id, double now);
+  void Park(SequenceId id, double now);
+  void ResumeAll(std::vector<SequenceId>& waiting, double now);
+  template <class Id, class Run>
+  void RunDue(Heap<Id>& heap, std::vector<Due<Id>>& held, double now, Run run);
   void RunGuarded(Behaviour* b, const char* phase, const std::function<void()>& f);
 
-  std::vector<Call> calls_{1};
-  std::vector<uint32_t> freeCalls_;
-  Heap callHeap_;
-  std::vector<Seq> seqs_{1};
-  std::vector<uint32_t> freeSeqs_;
-  Heap seqHeap_;
-  std::vector<Key> nextFrame_, readyNext_, endOfFrame_, scratch_;
+  SlotPool<Call, CallId> calls_;
+  Heap<CallId> callHeap_;
+  std::vector<Due<CallId>> heldCalls_;
+  SlotPool<Seq, SequenceId> seqs_;
+  Heap<SequenceId> seqHeap_;
+  std::vector<Due<SequenceId>> heldSeqs_;
+  std::vector<SequenceId> nextFrame_, readyNext_, endOfFrame_, scratch_;
   uint64_t order_ = 0;
   uint64_t frameBarrier_ = 0;  // order_ at the start of this frame
-  size_t running_ = 0;
   Guard guard_;
 };
 
