@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/due_time.h"
 #include "platform/core/node.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -16,9 +17,7 @@
 namespace eng {
 namespace {
 
-// Frame times are sums of dt: a tween whose time is up within this much is done.
-constexpr double kTimeTolerance = 1e-6;
-constexpr uint32_t kNone = UINT32_MAX;
+constexpr uint32_t kNone = 0;  // the pool's null index: the end of a node's chain
 
 // What a tween writes, as bits: tweens of one node that share a bit compete for it.
 enum Channel : uint8_t {
@@ -36,12 +35,9 @@ std::vector<Tweens*>& LiveInstances() {
   static std::vector<Tweens*> live;
   return live;
 }
-uint32_t gLastGeneration = 0;  // process-wide, so a handle never matches a later tween
-
-uint32_t NextGeneration() {
-  if (++gLastGeneration == 0) ++gLastGeneration;
-  return gLastGeneration;
-}
+// Process-wide, so a handle of a gone tween system never matches a later one built at
+// the same address.
+uint64_t gLastInstance = 0;
 
 uint64_t NodeKey(ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; }
 
@@ -97,10 +93,10 @@ struct Tweens::Impl {
     Vec3 to{0};    // punch: the amount
     Quat startRotation{1, 0, 0, 0};
     double elapsed = 0;  // since creation, delay included
+    uint64_t created = 0;  // creation order: of two starting together, the later wins
     float delay = 0;
     float time = 1;
-    int32_t cycles = 1;       // < 0 forever
-    uint32_t generation = 0;  // 0: free slot
+    int32_t cycles = 1;  // < 0 forever
     uint32_t nextOnNode = kNone;
     uint32_t startStamp = 0;  // the update in which it started
     Property property = Property::Position;
@@ -111,59 +107,41 @@ struct Tweens::Impl {
     bool started = false;
   };
 
-  std::vector<Entry> entries;
-  std::vector<Completion> completions;  // by slot; cold
-  std::vector<uint32_t> freeSlots;
+  SlotPool<Entry, TweenId> entries;
+  std::vector<Completion> completions;  // by slot index; cold
   // Started tweens by node, chained through Entry::nextOnNode.
   std::unordered_map<uint64_t, uint32_t> startedOnNode;
   std::vector<Completion> due;  // completions of the running update
-  size_t live = 0;
+  uint64_t created = 0;
   uint32_t updateStamp = 0;
   bool updating = false;
 
-  Entry* Find(uint32_t slot, uint32_t generation) {
-    if (slot >= entries.size() || entries[slot].generation != generation) return nullptr;
-    return &entries[slot];
-  }
+  // A slot known to be live.
+  Entry& At(uint32_t slot) { return *entries.At(slot); }
 
-  uint32_t Add(Node& node, Property property, uint8_t channels, Vec3 to, float time) {
-    uint32_t slot;
-    if (!freeSlots.empty()) {
-      slot = freeSlots.back();
-      freeSlots.pop_back();
-    } else {
-      slot = static_cast<uint32_t>(entries.size());
-      entries.emplace_back();
-      completions.emplace_back();
-    }
-    Entry& e = entries[slot];
-    e = Entry{};
-    e.node = &node;
-    e.to = to;
-    e.time = std::max(time, 0.0f);
-    e.generation = NextGeneration();
-    e.property = property;
-    e.channels = channels;
-    ++live;
-    return slot;
+  TweenId Add(Node& node, Property property, uint8_t channels, Vec3 to, float time) {
+    TweenId id = entries.Create({.node = &node,
+                                 .to = to,
+                                 .created = ++created,
+                                 .time = std::max(time, 0.0f),
+                                 .property = property,
+                                 .channels = channels});
+    if (completions.size() < entries.end()) completions.resize(entries.end());
+    return id;
   }
 
   void Free(uint32_t slot) {
-    Entry& e = entries[slot];
-    if (e.started) Unlink(slot);
-    e.generation = 0;
-    e.node.reset();
+    if (At(slot).started) Unlink(slot);
     completions[slot] = std::monostate{};
-    freeSlots.push_back(slot);
-    --live;
+    entries.Destroy(entries.IdAt(slot));
   }
 
   void Unlink(uint32_t slot) {
-    auto it = startedOnNode.find(NodeKey(entries[slot].node.id()));
+    auto it = startedOnNode.find(NodeKey(At(slot).node.id()));
     if (it == startedOnNode.end()) return;
     uint32_t* link = &it->second;
-    while (*link != kNone && *link != slot) link = &entries[*link].nextOnNode;
-    if (*link == slot) *link = entries[slot].nextOnNode;
+    while (*link != kNone && *link != slot) link = &At(*link).nextOnNode;
+    if (*link == slot) *link = At(slot).nextOnNode;
     if (it->second == kNone) startedOnNode.erase(it);
   }
 
@@ -190,12 +168,12 @@ struct Tweens::Impl {
   // that start in the same update rank by creation, whatever their slots' order. False
   // when the tween is left with nothing to write.
   bool TakeOver(uint32_t slot) {
-    Entry& e = entries[slot];
+    Entry& e = At(slot);
     e.startStamp = updateStamp;
     auto it = startedOnNode.try_emplace(NodeKey(e.node.id()), kNone).first;
-    for (uint32_t o = it->second; o != kNone; o = entries[o].nextOnNode) {
-      const Entry& other = entries[o];
-      if (other.startStamp == updateStamp && other.generation > e.generation) e.channels &= static_cast<uint8_t>(~other.channels);
+    for (uint32_t o = it->second; o != kNone; o = At(o).nextOnNode) {
+      const Entry& other = At(o);
+      if (other.startStamp == updateStamp && other.created > e.created) e.channels &= static_cast<uint8_t>(~other.channels);
     }
     if (e.channels == 0) {
       if (it->second == kNone) startedOnNode.erase(it);
@@ -203,7 +181,7 @@ struct Tweens::Impl {
     }
     uint32_t* link = &it->second;
     while (*link != kNone) {
-      Entry& other = entries[*link];
+      Entry& other = At(*link);
       other.channels &= static_cast<uint8_t>(~e.channels);
       if (other.channels != 0) {
         link = &other.nextOnNode;
@@ -230,7 +208,7 @@ struct Tweens::Impl {
     double legs = e.loop == LoopType::None ? 1 : legsPerCycle * e.cycles;
     double finalT = e.loop == LoopType::PingPong ? 0 : 1;
     if (e.time <= 0) return {static_cast<float>(finalT), true};
-    if (!endless && run >= legs * e.time - kTimeTolerance) return {static_cast<float>(finalT), true};
+    if (!endless && IsDue(legs * e.time, run)) return {static_cast<float>(finalT), true};
     double leg = run / e.time;
     double whole = std::floor(leg);
     double t = leg - whole;
@@ -300,19 +278,19 @@ struct Tweens::Impl {
 
   void Advance(float dt) {
     ++updateStamp;
-    const auto count = static_cast<uint32_t>(entries.size());
-    for (uint32_t slot = 0; slot < count; ++slot) {
-      Entry& e = entries[slot];
-      if (e.generation == 0) continue;
+    const uint32_t end = entries.end();  // tweens made by completions wait for the next update
+    for (uint32_t slot = 1; slot < end; ++slot) {
+      Entry* live = entries.At(slot);
+      if (!live) continue;
+      Entry& e = *live;
       Node* n = e.node.get();
       if (!n) {
         Free(slot);
         continue;
       }
       e.elapsed += dt;
-      double run = e.elapsed - e.delay;
-      if (run < -kTimeTolerance) continue;
-      run = std::max(run, 0.0);
+      if (!IsDue(e.delay, e.elapsed)) continue;
+      double run = std::max(e.elapsed - e.delay, 0.0);
       if (!e.started) {
         CaptureStart(e, *n);
         if (!TakeOver(slot)) {
@@ -332,7 +310,7 @@ struct Tweens::Impl {
 
 // ---- Tweens -----------------------------------------------------------------------
 
-Tweens::Tweens(World& world) : world_(world), impl_(new Impl) {
+Tweens::Tweens(World& world) : world_(world), impl_(new Impl), instance_(++gLastInstance) {
   LiveInstances().push_back(this);
 }
 
@@ -343,7 +321,7 @@ Tweens::~Tweens() {
 }
 
 
-Tween Tweens::Handle(uint32_t slot) { return {this, slot, impl_->entries[slot].generation}; }
+Tween Tweens::Handle(TweenId id) { return {this, instance_, id}; }
 
 Tween Tweens::Move(Node& node, Vec3 to, float time) {
   return Handle(impl_->Add(node, Property::Position, kPosition, to, time));
@@ -369,14 +347,14 @@ Tween Tweens::PunchRotation(Node& node, Vec3 amount, float time) {
 
 void Tweens::CancelAll(const Node& node) {
   auto& entries = impl_->entries;
-  for (uint32_t slot = 0; slot < entries.size(); ++slot)
-    if (entries[slot].generation != 0 && entries[slot].node.id() == node.id()) impl_->Free(slot);
+  for (uint32_t slot = 1; slot < entries.end(); ++slot)
+    if (const auto* e = entries.At(slot); e && e->node.id() == node.id()) impl_->Free(slot);
 }
 
 size_t Tweens::count() const {
   size_t n = 0;
-  for (const auto& e : impl_->entries)
-    if (e.generation != 0 && e.node) ++n;
+  for (uint32_t slot = 1; slot < impl_->entries.end(); ++slot)
+    if (const auto* e = impl_->entries.At(slot); e && e->node) ++n;
   return n;
 }
 
@@ -401,19 +379,20 @@ void Tweens::Update(float dt) {
 Tweens::Impl* Tweens::ImplOf(const Tween& handle) {
   const auto& live = LiveInstances();
   if (std::find(live.begin(), live.end(), handle.owner_) == live.end()) return nullptr;
+  if (handle.owner_->instance_ != handle.instance_) return nullptr;
   Impl* impl = handle.owner_->impl_;
-  return impl->Find(handle.slot_, handle.generation_) ? impl : nullptr;
+  return impl->entries.Contains(handle.id_) ? impl : nullptr;
 }
 
 Tween& Tween::SetEase(Ease ease) {
-  if (auto* impl = Tweens::ImplOf(*this)) impl->entries[slot_].ease = ease;
+  if (auto* impl = Tweens::ImplOf(*this)) impl->entries.Get(id_)->ease = ease;
   return *this;
 }
 
 Tween& Tween::SetEase(std::string_view name) {
   auto* impl = Tweens::ImplOf(*this);
   if (!impl) return *this;
-  auto& e = impl->entries[slot_];
+  auto& e = *impl->entries.Get(id_);
   if (auto ease = EaseFromName(name)) {
     e.ease = *ease;
     return *this;
@@ -425,40 +404,40 @@ Tween& Tween::SetEase(std::string_view name) {
 }
 
 Tween& Tween::SetDelay(float seconds) {
-  if (auto* impl = Tweens::ImplOf(*this)) impl->entries[slot_].delay = std::max(seconds, 0.0f);
+  if (auto* impl = Tweens::ImplOf(*this)) impl->entries.Get(id_)->delay = std::max(seconds, 0.0f);
   return *this;
 }
 
 Tween& Tween::SetLoop(LoopType type, int count) {
   if (auto* impl = Tweens::ImplOf(*this)) {
-    impl->entries[slot_].loop = type;
-    impl->entries[slot_].cycles = type == LoopType::None || count == 0 ? 1 : count;
+    impl->entries.Get(id_)->loop = type;
+    impl->entries.Get(id_)->cycles = type == LoopType::None || count == 0 ? 1 : count;
   }
   return *this;
 }
 
 Tween& Tween::SetLocal() {
-  if (auto* impl = Tweens::ImplOf(*this)) impl->entries[slot_].local = true;
+  if (auto* impl = Tweens::ImplOf(*this)) impl->entries.Get(id_)->local = true;
   return *this;
 }
 
 Tween& Tween::OnComplete(Ref<Node> target, std::string method, Arg arg) {
-  if (auto* impl = Tweens::ImplOf(*this)) impl->completions[slot_] = NamedCall{target, std::move(method), std::move(arg)};
+  if (auto* impl = Tweens::ImplOf(*this)) impl->completions[id_.index] = NamedCall{target, std::move(method), std::move(arg)};
   return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> action) {
-  if (auto* impl = Tweens::ImplOf(*this)) impl->completions[slot_] = std::move(action);
+  if (auto* impl = Tweens::ImplOf(*this)) impl->completions[id_.index] = std::move(action);
   return *this;
 }
 
 void Tween::Cancel() {
-  if (auto* impl = Tweens::ImplOf(*this)) impl->Free(slot_);
+  if (auto* impl = Tweens::ImplOf(*this)) impl->Free(id_.index);
 }
 
 bool Tween::alive() const {
   auto* impl = Tweens::ImplOf(*this);
-  return impl && impl->entries[slot_].node;
+  return impl && impl->entries.Get(id_)->node;
 }
 
 }  // namespace eng

@@ -11,8 +11,9 @@
 //
 // Timing: a tween advances by dt in every Tweens::Update that begins after it was
 // created (one made by a completion waits for the next update), and writes its exact
-// target in the update where its time is up (1e-6 s tolerance, like every due time). Completions run after all tweens of the
-// update have written their values; a completion whose target node is gone is dropped.
+// target in the update where its time is up (IsDue, like every due time). Completions
+// run after all tweens of the update have written their values; a completion whose
+// target node is gone is dropped.
 //
 // One property, one owner: when a tween starts (its delay has passed) it takes over the
 // property from tweens of the same node already running on it (of two starting in the
@@ -21,7 +22,7 @@
 // rotation; a scale takes the scale. A tween left with nothing to write is dropped
 // without its completion.
 //
-// Costs: one frame is one pass over a dense slot array, one Ref lookup and one node
+// Costs: one frame is one pass over a dense slot pool, one Ref lookup and one node
 // write per tween; nothing is allocated per frame. Starting a tween is one hash-map
 // insert.
 // Does NOT: animate colours or UI, blend two tweens of the same property, or pause
@@ -38,6 +39,7 @@
 #include "platform/core/class_info.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/slot_pool.h"
 
 namespace eng {
 
@@ -68,6 +70,8 @@ inline constexpr int kEaseCount = 19;
 enum class LoopType : uint8_t { None, Loop, PingPong };
 
 class Tweens;
+struct TweenTag;
+using TweenId = SlotId<TweenTag>;
 
 // A handle to configure a tween right after creating it; stale handles do nothing.
 class Tween {
@@ -87,10 +91,10 @@ class Tween {
 
  private:
   friend class Tweens;
-  Tween(Tweens* owner, uint32_t slot, uint32_t generation) : owner_(owner), slot_(slot), generation_(generation) {}
+  Tween(Tweens* owner, uint64_t instance, TweenId id) : owner_(owner), instance_(instance), id_(id) {}
   Tweens* owner_ = nullptr;  // checked against the live Tweens before use
-  uint32_t slot_ = 0;
-  uint32_t generation_ = 0;  // unique per tween in the process; 0 is never issued
+  uint64_t instance_ = 0;    // and against the one it was made by
+  TweenId id_;
 };
 
 // One engine's tweens (Context::tweens()); completions run guarded by its world.
@@ -124,11 +128,12 @@ class Tweens {
  private:
   friend class Tween;
   struct Impl;
-  Tween Handle(uint32_t slot);
+  Tween Handle(TweenId id);
   // The tween's owner when it lives and the handle is current, else nullptr.
   static Impl* ImplOf(const Tween& handle);
   World& world_;
   Impl* impl_;
+  uint64_t instance_;  // unique per tween system in the process
 };
 
 }  // namespace eng
