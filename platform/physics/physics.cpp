@@ -134,66 +134,52 @@ struct Physics::Impl {
   }
 
   ~Impl() {
-    for (auto& e : slots) {
+    for (uint32_t i = 1; i < bodies.end(); ++i) {
+      Entry* e = bodies.At(i);
       if (!e) continue;
       RemoveFromWorld(*e);
       if (Collider* c = e->collider.get()) {
         c->physics_ = nullptr;
-        c->body_ = 0;
+        c->body_ = {};
       }
     }
-    slots.clear();
   }
 
+  // A Bullet object's user index is its entry's slot.
   [[nodiscard]] const Entry& EntryOf(const btCollisionObject& o) const {
-    return *slots[static_cast<size_t>(o.getUserIndex())];
+    return *bodies.At(static_cast<uint32_t>(o.getUserIndex()));
   }
-  [[nodiscard]] Entry* EntryOf(const Collider& c) {
-    if (c.physics_ != &self || c.body_ == 0 || c.body_ > slots.size()) return nullptr;
-    return slots[c.body_ - 1].get();
-  }
+  [[nodiscard]] Entry* EntryOf(const Collider& c) { return c.physics_ == &self ? bodies.Get(c.body_) : nullptr; }
 
   // --- registration -------------------------------------------------------------------
 
   void Register(Collider& c) {
-    uint32_t slot;
-    if (!freeSlots.empty()) {
-      slot = freeSlots.back();
-      freeSlots.pop_back();
-    } else {
-      slot = static_cast<uint32_t>(slots.size());
-      slots.emplace_back();
-    }
-    slots[slot] = std::make_unique<Entry>();
-    slots[slot]->collider = &c;
-    slots[slot]->order = nextOrder++;
     c.physics_ = &self;
-    c.body_ = slot + 1;
+    c.body_ = bodies.Create({.collider = &c, .order = nextOrder++});
     // No Bullet object yet: the caller sets size, radius or isTrigger after attaching.
   }
 
   void Unregister(Collider& c) {
-    if (Entry* e = EntryOf(c)) Release(c.body_ - 1, *e);
+    if (Entry* e = EntryOf(c)) Release(c.body_, *e);
     c.physics_ = nullptr;
-    c.body_ = 0;
+    c.body_ = {};
   }
 
-  void Release(uint32_t slot, Entry& e) {
+  void Release(PhysicsBodyId id, Entry& e) {
     LeaveWorld(e);
-    slots[slot].reset();
-    freeSlots.push_back(slot);
+    bodies.Destroy(id);  // its Bullet object, shape and triangles go with it
   }
 
   // --- keeping Bullet in step with the components -------------------------------------
 
   void SyncAll() {
-    for (uint32_t i = 0; i < slots.size(); ++i) {
-      Entry* e = slots[i].get();
+    for (uint32_t i = 1; i < bodies.end(); ++i) {
+      Entry* e = bodies.At(i);
       if (!e) continue;
       if (Collider* c = e->collider.get()) {
         Sync(*e, *c);
       } else {
-        Release(i, *e);  // destroyed without detaching; only its Bullet object is left
+        Release(bodies.IdAt(i), *e);  // destroyed without detaching; only its Bullet object is left
       }
     }
   }
@@ -275,7 +261,7 @@ struct Physics::Impl {
     if (key.trigger) {
       e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     }
-    e.object->setUserIndex(static_cast<int>(c.body_ - 1));
+    e.object->setUserIndex(static_cast<int>(c.body_.index));
     e.object->forceActivationState(DISABLE_DEACTIVATION);
   }
 
@@ -387,7 +373,8 @@ struct Physics::Impl {
   // --- stepping -----------------------------------------------------------------------
 
   void WriteBack() {
-    for (auto& slot : slots) {
+    for (uint32_t i = 1; i < bodies.end(); ++i) {
+      Entry* slot = bodies.At(i);
       if (!slot || !slot->inWorld) continue;
       btRigidBody* body = slot->dynamicBody();
       Collider* c = slot->collider.get();
@@ -535,8 +522,7 @@ struct Physics::Impl {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
-  std::vector<std::unique_ptr<Entry>> slots;  // a collider's body_ is its slot + 1
-  std::vector<uint32_t> freeSlots;
+  SlotPool<Entry, PhysicsBodyId> bodies;  // a collider's body_ is its entry's id
   uint64_t nextOrder = 1;
   std::set<std::pair<uint64_t, uint64_t>> touching;  // attach orders, after the last step
 };

@@ -31,6 +31,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/slot_pool.h"
 #include "platform/render/mesh.h"
 
 namespace eng {
@@ -38,6 +39,9 @@ namespace eng {
 class Node;
 class World;
 class Physics;
+// A collider's entry in its physics world (a slot of the physics' pool).
+struct PhysicsBodyTag;
+using PhysicsBodyId = SlotId<PhysicsBodyTag>;
 
 class Collider : public Component {
  public:
@@ -57,7 +61,7 @@ class Collider : public Component {
  private:
   friend class Physics;
   Shape shape_;  // read at every sync, where a dynamic_cast per collider shows
-  uint32_t body_ = 0;  // the physics world's handle
+  PhysicsBodyId body_;
   // The physics that holds body_; it clears this before it goes away, so it never dangles.
   // Null when no physics existed for this node's world at attach time: not simulated.
   Physics* physics_ = nullptr;
@@ -130,11 +134,10 @@ class Physics {
   // collider was destroyed or disabled by an earlier callback of the same step is skipped.
   void Step(float dt);
 
-  struct Impl;
-
  private:
   friend class Collider;
   friend class RigidBody;
+  struct Impl;  // Bullet's world and the colliders' entries
   World& world_;
   std::unique_ptr<Impl> impl_;
 };
