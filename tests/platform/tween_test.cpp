@@ -555,6 +555,24 @@ TEST_F(TweenTest, CancelDropsTheTweenWhereItStandsWithoutItsCompletion) {
   EXPECT_FALSE(tw.alive());
 }
 
+// A handle outlives its tween system: one built later in the same place (same address,
+// same first slot and generation) is not reached through it.
+TEST(TweenHandles, AHandleOfAGoneTweenSystemMissesOneBuiltInItsPlace) {
+  eng::Engine engine;
+  eng::World& world = engine.world();
+  eng::Node& n = world.CreateNode("N");
+  std::optional<eng::Tweens> tweens;
+  tweens.emplace(world);
+  eng::Tween old = tweens->Move(n, {1, 0, 0}, 1);
+  tweens.reset();
+  tweens.emplace(world);
+  eng::Tween fresh = tweens->Move(n, {2, 0, 0}, 1);
+  EXPECT_FALSE(old.alive());
+  old.Cancel();
+  EXPECT_TRUE(fresh.alive());
+  EXPECT_EQ(tweens->count(), 1u);
+}
+
 enum class End { Destroy, DestroyImmediate, DestroyParent, DestroyDuringDelay, DestroyInOwnCompletion };
 
 class NodeEnd : public TweenTest, public ::testing::WithParamInterface<End> {};
