@@ -40,11 +40,12 @@ class Object {
 
 namespace internal {
 // The process-wide table of live objects. Single-threaded: main thread only.
+// Constant-initialised, so it exists before any object and outlives every one.
 struct ObjectTable {
   using Pool = SlotPool<Object*, ObjectId>;
-  static Pool& pool();
+  static constinit Pool pool;
   [[nodiscard]] static Object* Resolve(ObjectId id) noexcept {
-    Object* const* slot = pool().Get(id);
+    Object* const* slot = pool.Get(id);
     return slot ? *slot : nullptr;
   }
 };

@@ -12,7 +12,7 @@
 //   BodyId id = bodies.Create({.mass = 2});
 //   if (Body* b = bodies.Get(id)) ...
 //
-// Costs: Get is a bounds check and two compares; Create and Destroy are O(1) (amortised
+// Costs: Get is a bounds check and a compare; Create and Destroy are O(1) (amortised
 // for growth). A freed value is destroyed at once, so its resources go with the free.
 // Does NOT: shrink, keep values at stable addresses across growth, or guard threads.
 #pragma once
@@ -38,30 +38,31 @@ struct SlotId {
 template <class T, class Id>
 class SlotPool {
  public:
-  SlotPool() : slots_(1) {}  // slot 0 stays free for good: the null id
+  constexpr SlotPool() = default;  // constant-initialisable: a process-wide pool needs no guard
 
   // Stores value in a free slot (the last one freed) or a new one.
   Id Create(T value = T{}) {
     uint32_t index;
-    if (freeHead_ != kNoSlot) {
+    if (freeHead_ != 0) {
       index = freeHead_;
-      freeHead_ = slots_[index].nextFree;
+      freeHead_ = SlotAt(index).nextFree;
     } else {
-      index = static_cast<uint32_t>(slots_.size());
       slots_.emplace_back();
+      index = ++count_;
     }
-    Slot& s = slots_[index];
+    Slot& s = SlotAt(index);
     s.value = std::move(value);
     s.nextFree = kLive;
     ++live_;
     return Id{index, s.generation};
   }
 
-  // The value, or nullptr when the id is null, stale or from past the end.
+  // The value, or nullptr when the id is null, stale or from past the end. A free slot's
+  // generation is the one its next occupant will get, so no id issued before matches it.
   [[nodiscard]] T* Get(Id id) noexcept {
-    if (id.index >= slots_.size()) return nullptr;
-    Slot& s = slots_[id.index];
-    return s.generation == id.generation && s.nextFree == kLive ? &s.value : nullptr;
+    if (id.index - 1 >= count_) return nullptr;  // index 0 wraps round: null misses here too
+    Slot& s = SlotAt(id.index);
+    return s.generation == id.generation ? &s.value : nullptr;
   }
   [[nodiscard]] const T* Get(Id id) const noexcept { return const_cast<SlotPool*>(this)->Get(id); }
   [[nodiscard]] bool Contains(Id id) const noexcept { return Get(id) != nullptr; }
@@ -70,7 +71,7 @@ class SlotPool {
   // (and nothing done) when the id is not live.
   bool Destroy(Id id) noexcept(std::is_nothrow_default_constructible_v<T>) {
     if (!Contains(id)) return false;
-    Slot& s = slots_[id.index];
+    Slot& s = SlotAt(id.index);
     std::destroy_at(&s.value);  // members in reverse order, as a destructor would
     std::construct_at(&s.value);
     if (++s.generation == 0) s.generation = 1;  // 0 is never issued
@@ -81,29 +82,35 @@ class SlotPool {
   }
 
   // Walking the slots: indices run from 1 to end() - 1; At is nullptr for a free slot.
-  [[nodiscard]] uint32_t end() const noexcept { return static_cast<uint32_t>(slots_.size()); }
+  [[nodiscard]] uint32_t end() const noexcept { return count_ + 1; }
   [[nodiscard]] T* At(uint32_t index) noexcept {
-    return index < slots_.size() && slots_[index].nextFree == kLive ? &slots_[index].value : nullptr;
+    if (index - 1 >= count_) return nullptr;
+    Slot& s = SlotAt(index);
+    return s.nextFree == kLive ? &s.value : nullptr;
   }
   [[nodiscard]] const T* At(uint32_t index) const noexcept { return const_cast<SlotPool*>(this)->At(index); }
   // The id of a live slot; null for a free one.
   [[nodiscard]] Id IdAt(uint32_t index) const noexcept {
-    return index < slots_.size() && slots_[index].nextFree == kLive ? Id{index, slots_[index].generation} : Id{};
+    return At(index) ? Id{index, SlotAt(index).generation} : Id{};
   }
 
   [[nodiscard]] size_t size() const noexcept { return live_; }  // live values
   [[nodiscard]] bool empty() const noexcept { return live_ == 0; }
 
  private:
-  static constexpr uint32_t kLive = UINT32_MAX;        // nextFree of a slot in use
-  static constexpr uint32_t kNoSlot = UINT32_MAX - 1;  // end of the free list
+  static constexpr uint32_t kLive = UINT32_MAX;  // nextFree of a slot in use; 0 ends the free list
   struct Slot {
     T value{};
     uint32_t generation = 1;
-    uint32_t nextFree = kNoSlot;  // free slots chain to the one freed before them
+    uint32_t nextFree = 0;  // free slots chain to the one freed before them
   };
+  // Index i lives at slots_[i - 1]: nothing is stored for the null index.
+  Slot& SlotAt(uint32_t index) noexcept { return slots_[index - 1]; }
+  const Slot& SlotAt(uint32_t index) const noexcept { return slots_[index - 1]; }
+
   std::vector<Slot> slots_;
-  uint32_t freeHead_ = kNoSlot;
+  uint32_t count_ = 0;     // slots_.size(), kept so that a bounds check needs no division
+  uint32_t freeHead_ = 0;  // the last slot freed; 0 when none is free
   size_t live_ = 0;
 };
 
