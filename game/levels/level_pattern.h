@@ -2,12 +2,37 @@
 // final pose with the level-end panel, and Next back to the salon.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+#include <string>
+
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
 #include "platform/core/node.h"
+#include "platform/core/setup_error.h"
+#include "platform/render/camera.h"
 #include "platform/time/sequence.h"
 
 namespace levels {
+
+// The level behaviour of class L on the main camera's node, where the kit levels sit;
+// a SetupError naming what is missing otherwise.
+template <class L>
+L& OnMainCamera(const eng::Context& ctx) {
+  eng::Camera* main = eng::Camera::Main(ctx);
+  if (!main) {
+    throw eng::SetupError(std::string("no main camera (an enabled camera on an active node tagged \"MainCamera\") to find ") +
+                          L::kClassName + " on");
+  }
+  L* level = main->node().GetComponent<L>();
+  if (!level) throw eng::SetupError("the main camera " + main->node().path() + " has no " + L::kClassName);
+  return *level;
+}
+
+// Runs each step guarded, in order: a hole in the scene is logged with the level's class
+// and node, and the steps after it still run, so a damaged level still reaches its
+// level-end panel and its way back to the salon.
+void EachStep(eng::Behaviour& level, const char* phase, std::initializer_list<std::function<void()>> steps);
 
 // The hint label's endless ping-pong pulse to 1.2 over 1.5 s, ease-in-bounce.
 void StartHintPulse(eng::Node& hintText);
@@ -15,15 +40,15 @@ void StartHintPulse(eng::Node& hintText);
 // The closing timeline shared by the kit levels: hides the in-play UI element (child 2 of
 // the level-end panel's parent), waits 1 s, moves `moved` (local position to the
 // marker's world coordinates, 2 s; local rotation to finalAngles, 1 s), waits 1.5 s and
-// shows the level-end panel.
-eng::Sequence LevelCompleteTimeline(eng::Behaviour& level, eng::Ref<eng::Node> moved,
+// shows the level-end panel. movedField names the moved node's field in errors.
+eng::Sequence LevelCompleteTimeline(eng::Behaviour& level, eng::Ref<eng::Node> moved, const char* movedField,
                                     eng::Ref<eng::Node> finalPosition, eng::Ref<eng::Node> levelEndUI,
                                     eng::Vec3 finalAngles);
 
 // Hides the in-play UI element: child 2 of the level-end panel's parent.
 void HideInPlayUi(eng::Node& levelEndUI);
 
-// The click, a full-screen ad, and the salon scene.
+// The click, a full-screen ad, and the salon scene; the scene loads whatever else fails.
 void NextToSalon(eng::Behaviour& level);
 
 }  // namespace levels

@@ -1,4 +1,5 @@
 // The end of a visit: the customer leaves, the photo post, and the choice of the next scene.
+#include <limits>
 #include <string>
 
 #include "game/salon/cam_controller.h"
@@ -39,6 +40,14 @@ class ActiveTargetScope {
   eng::Renderer& renderer_;
   std::shared_ptr<eng::RenderTexture> previous_;
 };
+
+// The restart count after this one. It cannot pass the largest int: there it starts over
+// at 1, as after a fresh install, and the rotation goes on.
+int NextGameLevel(int stored) { return stored == std::numeric_limits<int>::max() ? 1 : stored + 1; }
+
+// A stored bonus level outside 1..5 (6 once the fifth was played, or a damaged store)
+// starts the rotation over at the first.
+bool IsBonusLevel(int levelNum) { return levelNum >= 1 && levelNum <= kBonusLevels; }
 }  // namespace
 
 void Manager::GameCompletion() {
@@ -102,7 +111,7 @@ void Manager::DeactiveObjects() {
 }
 
 void Manager::RestartGame() {
-  GlobalValues::GameLevel(ctx(), GlobalValues::GameLevel(ctx()) + 1);
+  GlobalValues::GameLevel(ctx(), NextGameLevel(GlobalValues::GameLevel(ctx())));
   eng::World& world = node().world();
   bool adsMissing = false;
   if (GlobalValues::GameLevel(ctx()) % kBonusEvery != 0) {
@@ -114,7 +123,7 @@ void Manager::RestartGame() {
     }
     world.LoadScene("Piercing");
   } else {
-    if (GlobalValues::LevelNum(ctx()) > kBonusLevels) GlobalValues::LevelNum(ctx(), 1);
+    if (!IsBonusLevel(GlobalValues::LevelNum(ctx()))) GlobalValues::LevelNum(ctx(), 1);
     world.LoadScene("Level_" + std::to_string(GlobalValues::LevelNum(ctx())));
     GlobalValues::LevelNum(ctx(), GlobalValues::LevelNum(ctx()) + 1);
   }

@@ -1,6 +1,7 @@
 // The end of a visit: the customer leaves, the photo (4 s for a man, 5 s for a woman,
 // eyes open), the post and its like counter, the nodes hidden after the photo, and the
 // restart's choice of the next scene with GameLevel and LevelNum in the store.
+#include <limits>
 #include <set>
 
 #include "tests/game/salon_scene_test.h"
@@ -203,9 +204,17 @@ INSTANTIATE_TEST_SUITE_P(Counters, RestartGame,
                                            Restart{14, 5, 15, 6, "Level_5", false},
                                            Restart{14, 6, 15, 2, "Level_1", false},
                                            Restart{17, 9, 18, 2, "Level_1", false},
-                                           Restart{3, 2, 4, 2, "Piercing", true}),
+                                           Restart{3, 2, 4, 2, "Piercing", true},
+                                           // Stored values outside their range.
+                                           Restart{2, 0, 3, 2, "Level_1", false},
+                                           Restart{8, -4, 9, 2, "Level_1", false},
+                                           Restart{11, std::numeric_limits<int>::min(), 12, 2, "Level_1", false},
+                                           Restart{-1, 3, 0, 4, "Level_3", false},
+                                           Restart{-2, 1, -1, 1, "Piercing", true},
+                                           Restart{std::numeric_limits<int>::max(), 4, 1, 4, "Piercing", true}),
                          [](const auto& info) {
-                           return "From" + std::to_string(info.param.gameLevel) + "_" + std::to_string(info.param.levelNum);
+                           auto number = [](int n) { return n < 0 ? "Minus" + std::to_string(-static_cast<long long>(n)) : std::to_string(n); };
+                           return "From" + number(info.param.gameLevel) + "_" + number(info.param.levelNum);
                          });
 
 TEST_F(Completion, EighteenRestartsFromAFreshInstallRotateThroughTheBonusLevels) {
