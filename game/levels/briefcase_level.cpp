@@ -26,6 +26,13 @@ void TryPlace(eng::Node& obj, eng::Vec3 scale, eng::Node& half, float distance) 
 }
 }  // namespace
 
+void Level_5::Start() {
+  levels::CheckSetup(*this,
+                     {{"LeftContainer", LeftContainer}, {"RightContainer", RightContainer}, {"items", items},
+                      {"LevelEndUI", LevelEndUI}, {"Briefcase", Briefcase}, {"HintText", HintText}},
+                     {}, LevelEndUI);
+}
+
 void Level_5::checkDistance(eng::Node& obj, eng::Vec3 scale) {
   eng::Node& left = eng::Need(LeftContainer, "LeftContainer");
   eng::Node& right = eng::Need(RightContainer, "RightContainer");

@@ -17,6 +17,8 @@ class Level_5 : public eng::Behaviour {
   eng::Ref<eng::Node> Briefcase;
   eng::Ref<eng::Node> HintText;
 
+  // Only checks the scene's references: the level has no work at creation.
+  void Start() override;
   // The release test of an item; scale is its ScaleInContainer.
   void checkDistance(eng::Node& obj, eng::Vec3 scale);
   void Next();

@@ -9,6 +9,7 @@ namespace levels {
 namespace {
 constexpr eng::Vec3 kHintPulseScale{1.2f};
 constexpr float kHintPulseTime = 1.5f;
+constexpr int kLidIndex = 0;
 constexpr int kInPlayUiIndex = 2;
 constexpr double kBeforeMove = 1;
 constexpr float kMoveTime = 2;
@@ -21,6 +22,16 @@ void EachStep(eng::Behaviour& level, const char* phase, std::initializer_list<st
   for (const auto& step : steps) world.Guard(&level, phase, step);
 }
 
+void CheckSetup(eng::Behaviour& level, std::initializer_list<Field> fields, const eng::Ref<eng::Node>& container,
+                const eng::Ref<eng::Node>& levelEndUI) {
+  eng::World& world = level.node().world();
+  for (const Field& f : fields) world.Guard(&level, "Start", [&] { (void)eng::Need(f.ref, f.name); });
+  if (eng::Node* kit = container.get()) world.Guard(&level, "Start", [&] { (void)LidOf(*kit); });
+  if (eng::Node* panel = levelEndUI.get()) world.Guard(&level, "Start", [&] { (void)InPlayUiOf(*panel); });
+}
+
+eng::Node& LidOf(eng::Node& container) { return container.child(kLidIndex); }
+
 void StartHintPulse(eng::Node& hintText) {
   hintText.world().context().tweens()
       .Scale(hintText, kHintPulseScale, kHintPulseTime)
@@ -28,11 +39,13 @@ void StartHintPulse(eng::Node& hintText) {
       .SetLoop(eng::LoopType::PingPong);
 }
 
-void HideInPlayUi(eng::Node& levelEndUI) {
+eng::Node& InPlayUiOf(eng::Node& levelEndUI) {
   eng::Node* parent = levelEndUI.parent();
   if (!parent) throw eng::SetupError("the level-end panel " + levelEndUI.path() + " has no parent with the in-play UI");
-  parent->child(kInPlayUiIndex).SetActive(false);
+  return parent->child(kInPlayUiIndex);
 }
+
+void HideInPlayUi(eng::Node& levelEndUI) { InPlayUiOf(levelEndUI).SetActive(false); }
 
 eng::Sequence LevelCompleteTimeline(eng::Behaviour& level, eng::Ref<eng::Node> moved, const char* movedField,
                                     eng::Ref<eng::Node> finalPosition, eng::Ref<eng::Node> levelEndUI,

@@ -34,6 +34,21 @@ L& OnMainCamera(const eng::Context& ctx) {
 // level-end panel and its way back to the salon.
 void EachStep(eng::Behaviour& level, const char* phase, std::initializer_list<std::function<void()>> steps);
 
+// A scene reference of a level, named as its field.
+struct Field {
+  const char* name;
+  eng::Ref<eng::Node> ref;
+};
+
+// The checks at load: each field that is not set, a container without its lid (child 0)
+// and a level-end panel whose parent lacks the in-play UI element (child 2) is its own
+// set-up error naming the level's node. Pass an empty container for a kit with no lid.
+void CheckSetup(eng::Behaviour& level, std::initializer_list<Field> fields, const eng::Ref<eng::Node>& container,
+                const eng::Ref<eng::Node>& levelEndUI);
+
+// The lid: child 0 of the container.
+eng::Node& LidOf(eng::Node& container);
+
 // The hint label's endless ping-pong pulse to 1.2 over 1.5 s, ease-in-bounce.
 void StartHintPulse(eng::Node& hintText);
 
@@ -45,7 +60,8 @@ eng::Sequence LevelCompleteTimeline(eng::Behaviour& level, eng::Ref<eng::Node> m
                                     eng::Ref<eng::Node> finalPosition, eng::Ref<eng::Node> levelEndUI,
                                     eng::Vec3 finalAngles);
 
-// Hides the in-play UI element: child 2 of the level-end panel's parent.
+// The in-play UI element: child 2 of the level-end panel's parent.
+eng::Node& InPlayUiOf(eng::Node& levelEndUI);
 void HideInPlayUi(eng::Node& levelEndUI);
 
 // The click, a full-screen ad, and the salon scene; the scene loads whatever else fails.

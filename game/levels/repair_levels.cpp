@@ -6,7 +6,6 @@
 #include "platform/ui/ui.h"
 
 namespace {
-constexpr int kLidIndex = 0;
 constexpr float kEntryTime = 1;
 constexpr double kVanishDelay = 1;  // the broken part and the scraper, once cleared
 constexpr float kBringInTime = 1;
@@ -28,9 +27,8 @@ constexpr eng::Vec3 kMirrorFinal{285, 180, 0};
 constexpr size_t kMirrorCleared = 5;
 
 // The kit slides in; its arrival calls `arrived` by name on the level's node.
-void SlideIn(eng::Behaviour& level, const eng::Ref<eng::Node>& kit, const char* field, eng::Vec3 to,
-             const char* arrived) {
-  level.ctx().tweens().Move(eng::Need(kit, field), to, kEntryTime).OnComplete(&level.node(), arrived);
+void SlideIn(eng::Behaviour& level, eng::Node& kit, eng::Vec3 to, const char* arrived) {
+  level.ctx().tweens().Move(kit, to, kEntryTime).OnComplete(&level.node(), arrived);
 }
 
 // The clearing test: true once, when the broken part is down to `cleared` pieces. A
@@ -60,9 +58,12 @@ void SwapParts(eng::Behaviour& level, const char* phase, const eng::Ref<eng::Nod
 // --- Level_2 -------------------------------------------------------------------------
 
 void Level_2::Start() {
-  levels::EachStep(*this, "Start",
-                   {[&] { levels::StartHintPulse(eng::Need(HintText, "HintText")); },
-                    [&] { SlideIn(*this, BlushContainer, "BlushContainer", kBlushEntry, "OpenLidAnimation"); }});
+  levels::CheckSetup(*this,
+                     {{"BlushContainer", BlushContainer}, {"BlushFixed", BlushFixed}, {"BlushBroken", BlushBroken},
+                      {"Scraper", Scraper}, {"LevelEndUI", LevelEndUI}, {"FinalPosition", FinalPosition}, {"HintText", HintText}},
+                     BlushContainer, LevelEndUI);
+  if (eng::Node* hint = HintText.get()) levels::StartHintPulse(*hint);
+  if (BlushContainer) SlideIn(*this, *BlushContainer, kBlushEntry, "OpenLidAnimation");
 }
 
 void Level_2::Update() {
@@ -72,7 +73,7 @@ void Level_2::Update() {
 void Level_2::OpenLidAnimation() {
   levels::EachStep(*this, "OpenLidAnimation",
                    {[&] {
-                      eng::Node& lid = eng::Need(BlushContainer, "BlushContainer").child(kLidIndex);
+                      eng::Node& lid = levels::LidOf(eng::Need(BlushContainer, "BlushContainer"));
                       ctx().tweens().Rotate(lid, kLidOpen, kLidTime).SetLocal().SetEase(eng::Ease::Linear);
                     },
                     [&] {
@@ -93,7 +94,7 @@ void Level_2::LevelComplete() {
 eng::Sequence Level_2::CloseLidAnimation() {
   co_await eng::WaitSeconds{kBeforeLid};
   levels::EachStep(*this, "CloseLidAnimation", {[&] {
-                     eng::Node& lid = eng::Need(BlushContainer, "BlushContainer").child(kLidIndex);
+                     eng::Node& lid = levels::LidOf(eng::Need(BlushContainer, "BlushContainer"));
                      ctx().tweens().Rotate(lid, kLidShut, kLidTime).SetLocal().SetEase(eng::Ease::Linear);
                    }});
   StartCoroutine(LevelCompleteAnimation(), "LevelCompleteAnimation");
@@ -108,9 +109,12 @@ void Level_2::Next() { levels::NextToSalon(*this); }
 // --- Level_4 -------------------------------------------------------------------------
 
 void Level_4::Start() {
-  levels::EachStep(*this, "Start",
-                   {[&] { levels::StartHintPulse(eng::Need(HintText, "HintText")); },
-                    [&] { SlideIn(*this, MirrorHandle, "MirrorHandle", kMirrorEntry, "BringInScraper"); }});
+  levels::CheckSetup(*this,
+                     {{"MirrorHandle", MirrorHandle}, {"MirrorFixed", MirrorFixed}, {"MirrorBroken", MirrorBroken},
+                      {"Scraper", Scraper}, {"LevelEndUI", LevelEndUI}, {"FinalPosition", FinalPosition}, {"HintText", HintText}},
+                     {}, LevelEndUI);
+  if (eng::Node* hint = HintText.get()) levels::StartHintPulse(*hint);
+  if (MirrorHandle) SlideIn(*this, *MirrorHandle, kMirrorEntry, "BringInScraper");
 }
 
 void Level_4::Update() {

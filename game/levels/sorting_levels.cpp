@@ -6,7 +6,6 @@
 #include "platform/ui/ui.h"
 
 namespace {
-constexpr int kLidIndex = 0;
 constexpr double kBeforeLid = 0.5;
 constexpr float kLidTime = 1;
 constexpr eng::Vec3 kLevel1Lid{0.5f, 0, 90};
@@ -19,10 +18,19 @@ template <class L>
 eng::Sequence CloseLid(L& level, eng::Vec3 lidAngles) {
   co_await eng::WaitSeconds{kBeforeLid};
   levels::EachStep(level, "CloseLidAnimation", {[&] {
-                     eng::Node& lid = eng::Need(level.Container, "Container").child(kLidIndex);
+                     eng::Node& lid = levels::LidOf(eng::Need(level.Container, "Container"));
                      level.ctx().tweens().Rotate(lid, lidAngles, kLidTime).SetLocal();
                    }});
   level.StartCoroutine(level.LevelCompleteAnimation(), "LevelCompleteAnimation");
+}
+
+template <class L>
+void StartSortingLevel(L& level) {
+  levels::CheckSetup(level,
+                     {{"HintText", level.HintText}, {"Container", level.Container}, {"SeperableObjects", level.SeperableObjects},
+                      {"LevelEndUI", level.LevelEndUI}, {"FinalPosition", level.FinalPosition}},
+                     level.Container, level.LevelEndUI);
+  if (eng::Node* hint = level.HintText.get()) levels::StartHintPulse(*hint);
 }
 
 // Whether every item has left SeperableObjects.
@@ -33,7 +41,7 @@ bool AllSorted(const eng::Ref<eng::Node>& seperableObjects) {
 
 // --- Level_1 -------------------------------------------------------------------------
 
-void Level_1::Start() { levels::StartHintPulse(eng::Need(HintText, "HintText")); }
+void Level_1::Start() { StartSortingLevel(*this); }
 
 void Level_1::UpdateText() {
   eng::Node& objects = eng::Need(SeperableObjects, "SeperableObjects");
@@ -61,7 +69,7 @@ void Level_1::Next() { levels::NextToSalon(*this); }
 
 // --- Level_3 -------------------------------------------------------------------------
 
-void Level_3::Start() { levels::StartHintPulse(eng::Need(HintText, "HintText")); }
+void Level_3::Start() { StartSortingLevel(*this); }
 
 void Level_3::LevelComplete() {
   if (!AllSorted(SeperableObjects)) return;
