@@ -1,6 +1,7 @@
 // The briefcase level through the pointer: the 2-unit reach of each half, occupied halves,
 // pairs judged by name (a match flies away and frees the halves 1.1 s later, a mismatch
 // sends both home keeping their in-half scale), and the end when the tray is empty.
+#include <ostream>
 #include <string>
 
 #include "tests/game/levels_scene_test.h"
@@ -29,6 +30,7 @@ struct Reach {
   float x;  // the release point; the left half is at -3, the right at 3
   int half; // -1 left, 1 right, 0 none
 };
+void PrintTo(const Reach& c, std::ostream* os) { *os << c.name; }
 
 class Reaches : public Briefcase, public ::testing::WithParamInterface<Reach> {};
 
@@ -89,6 +91,7 @@ struct Occupied {
   const char* name;
   int first, second;  // in the left and the right half before the third item comes
 };
+void PrintTo(const Occupied& c, std::ostream* os) { *os << c.name; }
 
 class OccupiedHalves : public Briefcase, public ::testing::WithParamInterface<Occupied> {};
 

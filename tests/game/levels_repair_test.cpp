@@ -1,6 +1,7 @@
 // The repair levels: the kit's entry and what its arrival calls by name, the clearing
 // test that brings the new part in once, and the broken part and scraper leaving 1 s
 // after it.
+#include <ostream>
 #include <string>
 
 #include "tests/game/levels_scene_test.h"
@@ -20,6 +21,7 @@ struct Repair {
     return dynamic_cast<Level_4&>(level).isPlaying;
   }
 };
+void PrintTo(const Repair& c, std::ostream* os) { *os << c.scene; }
 
 const Repair kRepairs[] = {
     {"Level_2", 9, {0, -3.9f, 0}, true, {1.75f, -2.9f, 0}, "Place the items in makeup container"},

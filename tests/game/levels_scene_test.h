@@ -155,6 +155,29 @@ class LevelTest : public ::testing::Test {
     item.RequireComponent<Piece>().TouchOffset = offset;
     Drag(item);
   }
+  // Plays the loaded level to its last placement, through the pointer; the placement is
+  // the last frame run.
+  void Solve() {
+    const std::string& scene = world.activeSceneName();
+    if (scene == "Level_1" || scene == "Level_3") {
+      for (size_t i = 0; i < s.items.size(); ++i) {
+        if (i > 0) Frames(5);
+        DropAt<DragObjectWithTouch>(*s.items[i], {-1.0f + static_cast<float>(i), 0, 0});
+      }
+    } else if (scene == "Level_2" || scene == "Level_4") {
+      RunSeconds(2.5);  // the kit and the scraper are in
+      const size_t cleared = scene == "Level_2" ? 8 : 5;
+      while (s.broken && s.broken->childCount() > cleared) world.DestroyImmediate(s.broken->child(0));
+      RunSeconds(1.5);  // the new part is in
+      DropAt<DragObjectWithTouch>(*s.fixed, s.fixed->RequireComponent<DragObjectWithTouch>().TouchOffset);
+    } else if (scene == "Level_5") {
+      for (size_t i = 0; i + 1 < s.pairItems.size(); i += 2) {
+        if (i > 0) RunSeconds(1.2);  // the halves are free again
+        DropAt<DragObjectsLevel_5>(*s.pairItems[i], {-3, 0, 0});
+        DropAt<DragObjectsLevel_5>(*s.pairItems[i + 1], {3, 0, 0});
+      }
+    }
+  }
   // A tap: press and release on the node.
   void Tap(const eng::Node& n) {
     input.Press(ScreenOf(n));

@@ -3,6 +3,7 @@
 // active scene, the closing timeline to the level-end panel, the loose objects tapped
 // away with UpdateText, and fragments that vanish after touching the floor.
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Release {
   float catchDistance;
   bool snaps;
 };
+void PrintTo(const Release& c, std::ostream* os) { *os << c.name; }
 
 class Releases : public LevelTest, public ::testing::WithParamInterface<Release> {};
 
@@ -124,6 +126,7 @@ struct SceneName {
   bool handedOff;
   const char* error;  // "" for none
 };
+void PrintTo(const SceneName& c, std::ostream* os) { *os << c.scene; }
 
 class SceneNames : public LevelTest, public ::testing::WithParamInterface<SceneName> {};
 
@@ -167,26 +170,14 @@ struct Timeline {
   double panelAt;    // the level-end panel shows
   Vec3 finalAngles;
 };
+void PrintTo(const Timeline& c, std::ostream* os) { *os << c.scene; }
 
 class Timelines : public LevelTest, public ::testing::WithParamInterface<Timeline> {
  protected:
-  // Plays the level up to its last placement, which is the last frame run.
   void PlayToLastPlacement(const std::string& scene) {
-    if (scene == "Level_1" || scene == "Level_3") {
-      options.items = 2;
-      Load(scene);
-      DropAt<DragObjectWithTouch>(*s.items[0], {-1, 0, 0});
-      Frames(10);
-      EXPECT_TRUE(s.hint->activeSelf()) << "one item is still to sort";
-      DropAt<DragObjectWithTouch>(*s.items[1], {0, 0, 0});
-    } else {
-      options.brokenPieces = scene == "Level_2" ? 9 : 6;
-      Load(scene);
-      RunSeconds(2.5);  // the kit and the scraper are in
-      s.broken->child(0).world().DestroyImmediate(s.broken->child(0));
-      RunSeconds(1.5);  // the new part is in
-      DropAt<DragObjectWithTouch>(*s.fixed, s.fixed->GetComponent<DragObjectWithTouch>()->TouchOffset);
-    }
+    options.items = 2;
+    Load(scene);
+    Solve();
   }
 };
 
@@ -249,6 +240,7 @@ struct TapCase {
   bool looseUnderSeperable;  // the tapped object is one of SeperableObjects' children
   bool acts;
 };
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
 
 class Taps : public LevelTest, public ::testing::WithParamInterface<TapCase> {};
 

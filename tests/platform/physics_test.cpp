@@ -304,6 +304,29 @@ TEST_F(PhysicsTest, AKinematicBodyMadeDynamicFallsAndLandsOnTheFloor) {
   EXPECT_EQ(Events(), (coretest::Journal{"Object:OnCollisionEnter Floor"}));
 }
 
+TEST_F(PhysicsTest, AKinematicBodyMovedByCodePushesADynamicOneAside) {
+  // The scraper in a repair level: dragged by the finger, it shoves fragments out of the pan.
+  Box(Node("Floor", {0, -0.5f, 0}), {10, 1, 10});
+  eng::Node& fragment = Node("Fragment", {0, 0.15f, 0});
+  Box(fragment, Vec3(0.3f));
+  fragment.AddComponent<eng::RigidBody>();
+  eng::Node& scraper = Node("Scraper", {-1, 0.2f, 0});
+  Box(scraper, {0.1f, 0.4f, 1});
+  scraper.AddComponent<eng::RigidBody>().isKinematic = true;
+  Listen(fragment);
+  engine.RunFrames(20, 0.02f);  // settled on the floor
+  const float restX = fragment.position().x;
+  EXPECT_NEAR(restX, 0, 1e-3f);
+  for (int i = 0; i < 60; ++i) {
+    scraper.SetPosition(scraper.position() + Vec3(0.03f, 0, 0));  // 1.5 units a second
+    engine.Frame(0.02f);
+  }
+  EXPECT_GT(fragment.position().x, scraper.position().x) << "pushed ahead, not passed through";
+  EXPECT_GT(fragment.position().x, 0.6f);
+  EXPECT_NEAR(fragment.position().y, 0.15f, 0.1f) << "still on the floor";
+  EXPECT_EQ(CountOf("Fragment:OnCollisionEnter Scraper"), 1u);
+}
+
 // ---- trigger and collision events ------------------------------------------------------
 
 TEST_F(PhysicsTest, FallingBodyHitsTheFloorOnceAndBothSidesHearIt) {
