@@ -1,6 +1,7 @@
 #include "app/autoplay.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "game/salon/manager.h"
@@ -36,6 +37,16 @@ eng::Vec2 ScreenOf(const eng::Node& node) {
   return {s.x, s.y};
 }
 
+// 1..5 for "Level_1".."Level_5", else 0.
+int LevelNumber(std::string_view scene) {
+  constexpr std::string_view kPrefix = "Level_";
+  if (!scene.starts_with(kPrefix)) return 0;
+  int n = 0;
+  const char* end = scene.data() + scene.size();
+  auto [ptr, ec] = std::from_chars(scene.data() + kPrefix.size(), end, n);
+  return ec == std::errc() && ptr == end ? n : 0;
+}
+
 eng::Node* ActiveButtonUnder(eng::Node& root) {
   std::vector<eng::Button*> buttons;
   root.GetComponentsInChildren<eng::Button>(buttons, false);
@@ -49,7 +60,9 @@ Autoplay::Autoplay(eng::Engine& engine, int visits, double secondsPerVisit)
     : engine_(engine), visits_(visits), secondsPerVisit_(secondsPerVisit), visitStart_(engine.world().time()) {}
 
 void Autoplay::OnSceneLoaded() {
-  phase_ = Phase::WaitVisit;
+  const int level = LevelNumber(engine_.world().activeSceneName());
+  level_.Begin(level);
+  phase_ = level > 0 ? Phase::Level : Phase::WaitVisit;
   postShown_ = false;
   restartPressed_ = false;
   restartRetry_ = 0;
@@ -136,9 +149,13 @@ void Autoplay::Swipe(int frames) {
 void Autoplay::Step() {
   if (done() || failed()) return;
   if (engine_.world().time() - visitStart_ > secondsPerVisit_) {
-    failure_ = "visit " + std::to_string(visitsDone_ + 1) + " did not complete within " +
-               std::to_string(static_cast<int>(secondsPerVisit_)) + " s of game time (stuck in phase " +
-               std::to_string(static_cast<int>(phase_)) + ")";
+    const std::string within = " did not complete within " + std::to_string(static_cast<int>(secondsPerVisit_)) + " s of game time";
+    if (phase_ == Phase::Level) {
+      failure_ = "level " + std::to_string(level_.level()) + within + " (stuck " + level_.step() + ")";
+    } else {
+      failure_ = "visit " + std::to_string(visitsDone_ + 1) + within + " (stuck in phase " +
+                 std::to_string(static_cast<int>(phase_)) + ")";
+    }
     return;
   }
   if (busy()) return;
@@ -165,6 +182,7 @@ void Autoplay::Step() {
     case Phase::Bottle: PlanBottle(); break;
     case Phase::Clipper: PlanClipper(); break;
     case Phase::Post: PlanPost(); break;
+    case Phase::Level: level_.Plan(); break;
   }
   if (phase_ != Phase::WaitVisit && phase_ != Phase::Post && postShown_) phase_ = Phase::Post;
 }

@@ -1,4 +1,5 @@
-// Autoplay: plays salon visits as a player would, through pointer input only.
+// Autoplay: plays salon visits, and the bonus levels between them, as a player would,
+// through pointer input only.
 //
 // Each frame it looks at what is on screen (which tool is selected, where the target
 // is, which button is shown) and queues the next gesture: a tap, a drag stroke of the
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/level_autoplay.h"
 #include "platform/core/math.h"
 #include "platform/core/node.h"
 #include "platform/input/input.h"
@@ -43,7 +45,7 @@ class Autoplay {
   [[nodiscard]] bool busy() const { return input_.queued() > 0; }
 
  private:
-  enum class Phase { WaitVisit, Highlight, Pierce, Swipe, Jewellery, Remover, Strip, Bottle, Clipper, Post };
+  enum class Phase { WaitVisit, Highlight, Pierce, Swipe, Jewellery, Remover, Strip, Bottle, Clipper, Post, Level };
 
   bool Settled(const eng::Node& node);
   void Tap(eng::Vec2 at);
@@ -81,6 +83,7 @@ class Autoplay {
   int stableFrames_ = 0;
   bool swipeLeft_ = false;
   std::string failure_;
+  LevelAutoplay level_{engine_, input_};
 };
 
 }  // namespace app

@@ -23,6 +23,7 @@ struct Arguments {
   bool trace = false;
   bool profile = false;
   std::optional<std::string> screenshots;
+  std::string scene = "Piercing";  // where the game starts
 };
 
 // The arguments, or the exit code when the program should stop at once (--help, or a

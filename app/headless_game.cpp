@@ -10,7 +10,7 @@ namespace {
 constexpr double kGameSecondsPerVisit = 120;
 }  // namespace
 
-HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn) : seed_(seed) {
+HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn, const std::string& firstScene) : seed_(seed) {
   ResetGameStatics();
   Manager::isEvenTurn = evenTurn;
   eng::Engine::Options options;
@@ -36,7 +36,7 @@ HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn) : seed_(see
     player_->OnPost();
   };
   engine_->world().OnSceneLoaded([this](const std::string&) { player_->OnSceneLoaded(); });
-  engine_->world().LoadScene("Piercing");
+  engine_->world().LoadScene(firstScene);
   engine_->world().ApplyPendingLoad();
 }
 

@@ -20,7 +20,8 @@ class HeadlessGame {
   // Resets every static of the game to a fresh process's (ResetGameStatics); the engine
   // has a store in memory.
   // evenTurn false makes the first visit a task draw instead of a piercing.
-  HeadlessGame(uint64_t seed, int visits, bool evenTurn = true);
+  // firstScene is where the game starts ("Piercing" as the executable does, or a level).
+  HeadlessGame(uint64_t seed, int visits, bool evenTurn = true, const std::string& firstScene = "Piercing");
   ~HeadlessGame();
   HeadlessGame(const HeadlessGame&) = delete;
   HeadlessGame& operator=(const HeadlessGame&) = delete;

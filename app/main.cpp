@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   }
   app::Trace::Chain(player ? &*player : nullptr);
 
-  engine.world().LoadScene("Piercing");
+  engine.world().LoadScene(args.scene);
   engine.world().ApplyPendingLoad();
 
   int exitCode = 0;

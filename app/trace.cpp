@@ -1,6 +1,7 @@
 #include "app/trace.h"
 
 #include "app/autoplay.h"
+#include "game/levels/level_events.h"
 #include "game/salon/visit_events.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -38,8 +39,12 @@ void Trace::Attach(eng::World& world) {
 void Trace::Chain(Autoplay* autoplay) {
   if (!gTrace && !autoplay) {
     VisitEvents::Reset();
+    LevelEvents::Reset();
     return;
   }
+  LevelEvents::onLevelDone = [](int level) {
+    if (gTrace) gTrace->Line("level " + std::to_string(level) + " done");
+  };
   VisitEvents::onVisit = [autoplay](int customer, std::string_view job) {
     if (gTrace) gTrace->Line("visit customer=" + std::to_string(customer) + " job=" + std::string(job));
     if (autoplay) autoplay->OnVisit(std::string(job));

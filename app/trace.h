@@ -1,5 +1,6 @@
 // The runner's trace: one line per observable event on stdout.
-//   scene NAME | visit customer=I job=J | complete | post name=NAME likes=L | log LEVEL TEXT
+//   scene NAME | visit customer=I job=J | complete | post name=NAME likes=L | level N done |
+//   log LEVEL TEXT
 #pragma once
 
 #include <ostream>
@@ -20,7 +21,7 @@ class Trace {
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
   void Attach(eng::World& world);
-  // Routes the visit events to the trace (if any) and to the autoplay (if any).
+  // Routes the visit and level events to the trace (if any) and to the autoplay (if any).
   static void Chain(Autoplay* autoplay);
 
  private:

@@ -1,5 +1,6 @@
 #include "content/content.h"
 
+#include "content/level_scenes.h"
 #include "content/piercing_scene.h"
 #include "content/reference_sets.h"
 #include "content/shell.h"
@@ -11,6 +12,7 @@ void RegisterContent(eng::World& world) {
   RegisterReferenceSets(world);
   RegisterShellTemplates(world);
   world.RegisterScene("Piercing", BuildPiercingScene);
+  RegisterLevelScenes(world);
 }
 
 }  // namespace content

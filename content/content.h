@@ -7,7 +7,7 @@ class World;
 
 namespace content {
 
-// Registers every scene ("Piercing") and template the game loads by name.
+// Registers every scene ("Piercing", "Level_1" .. "Level_5") and template the game loads by name.
 void RegisterContent(eng::World& world);
 
 }  // namespace content

@@ -105,7 +105,83 @@ eng::MeshPtr MakeStrip() {
   return m;
 }
 
+void AddTriangle(eng::Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 n) {
+  auto base = static_cast<uint32_t>(m.positions.size());
+  for (Vec3 p : {a, b, c}) {
+    m.positions.push_back(p);
+    m.normals.push_back(n);
+  }
+  m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+}
+
 }  // namespace
+
+eng::MeshPtr Lathe(const std::vector<eng::Vec2>& profile, int segments) {
+  auto m = std::make_shared<eng::Mesh>();
+  m->name = "lathe";
+  const float step = 2 * std::numbers::pi_v<float> / static_cast<float>(segments);
+  for (size_t i = 0; i + 1 < profile.size(); ++i) {
+    const eng::Vec2 a = profile[i], b = profile[i + 1];
+    const eng::Vec2 d = b - a;
+    if (glm::length(d) < 1e-6f) continue;
+    const eng::Vec2 n2 = glm::normalize(eng::Vec2(d.y, -d.x));  // outward for a bottom-to-top profile
+    auto base = static_cast<uint32_t>(m->positions.size());
+    for (int s = 0; s <= segments; ++s) {
+      const float u = step * static_cast<float>(s);
+      const float c = std::cos(u), sn = std::sin(u);
+      for (eng::Vec2 p : {a, b}) {
+        m->positions.push_back({p.x * c, p.y, p.x * sn});
+        m->normals.push_back({n2.x * c, n2.y, n2.x * sn});
+      }
+    }
+    for (int s = 0; s < segments; ++s) {
+      const uint32_t k = base + 2 * static_cast<uint32_t>(s);
+      m->indices.insert(m->indices.end(), {k, k + 1, k + 2, k + 2, k + 1, k + 3});
+    }
+  }
+  return m;
+}
+
+eng::MeshPtr Prism(const std::vector<eng::Vec2>& outline, float height) {
+  auto m = std::make_shared<eng::Mesh>();
+  m->name = "prism";
+  const size_t n = outline.size();
+  eng::Vec2 centre(0);
+  for (eng::Vec2 p : outline) centre += p / static_cast<float>(n);
+  const Vec3 top(centre.x, height, centre.y), bottom(centre.x, 0, centre.y);
+  for (size_t i = 0; i < n; ++i) {
+    const eng::Vec2 a = outline[i], b = outline[(i + 1) % n];
+    const Vec3 a0(a.x, 0, a.y), b0(b.x, 0, b.y), a1(a.x, height, a.y), b1(b.x, height, b.y);
+    Vec3 side = glm::cross(b0 - a0, Vec3(0, 1, 0));
+    if (glm::dot(side, a0 - bottom) < 0) side = -side;
+    AddQuad(*m, a0, b0, b1, a1, glm::normalize(side));
+    AddTriangle(*m, top, a1, b1, {0, 1, 0});
+    AddTriangle(*m, bottom, b0, a0, {0, -1, 0});
+  }
+  return m;
+}
+
+eng::MeshPtr Star(float outer, float inner, float thickness) {
+  auto m = std::make_shared<eng::Mesh>();
+  m->name = "star";
+  std::vector<Vec3> rim;
+  for (int i = 0; i < 10; ++i) {
+    const float a = std::numbers::pi_v<float> * (0.5f + static_cast<float>(i) / 5);
+    const float r = i % 2 == 0 ? outer : inner;
+    rim.push_back({r * std::cos(a), r * std::sin(a), 0});
+  }
+  const Vec3 front(0, 0, -thickness * 0.5f), back(0, 0, thickness * 0.5f);
+  for (size_t i = 0; i < rim.size(); ++i) {
+    const Vec3 a = rim[i], b = rim[(i + 1) % rim.size()];
+    // The faces rise to a ridge at the centre, so the light catches each arm.
+    for (Vec3 apex : {front, back}) {
+      Vec3 n = glm::normalize(glm::cross(b - apex, a - apex));
+      if (n.z * apex.z < 0) n = -n;  // each face looks away from the star's middle plane
+      AddTriangle(*m, apex, a, b, n);
+    }
+  }
+  return m;
+}
 
 eng::MeshPtr Sphere() {
   static const eng::MeshPtr m = MakeSphere(12, 16, 0.5f);

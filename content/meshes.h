@@ -2,6 +2,8 @@
 // deformable eye and strip meshes with their blend shapes. Shared, built once.
 #pragma once
 
+#include <vector>
+
 #include "platform/render/mesh.h"
 
 namespace content::meshes {
@@ -17,5 +19,15 @@ namespace content::meshes {
 // A thin strip lying in the xy plane; blend shape 0 lifts it off the skin (settling
 // runs it from 100 to 0), blend shape 1 curls it away (the peel).
 [[nodiscard]] eng::MeshPtr Strip();
+
+// The bonus levels' shapes. Each call builds a new mesh (they are made once per scene).
+// A solid of revolution about y: profile points (radius, height) from the bottom to the
+// top, turned through segments steps; each profile edge keeps its own normals, so
+// rims and caps stay crisp.
+[[nodiscard]] eng::MeshPtr Lathe(const std::vector<eng::Vec2>& profile, int segments = 32);
+// A convex polygon (x, z) extruded along y from 0 to height.
+[[nodiscard]] eng::MeshPtr Prism(const std::vector<eng::Vec2>& outline, float height);
+// A five-pointed star in the xy plane, thickness along z, centred on the origin.
+[[nodiscard]] eng::MeshPtr Star(float outer, float inner, float thickness);
 
 }  // namespace content::meshes

@@ -1,5 +1,6 @@
 #include "game/statics.h"
 
+#include "game/levels/level_events.h"
 #include "game/salon/cam_controller.h"
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
@@ -20,4 +21,5 @@ void ResetGameStatics() {
   GlobalValues::ResetStaticState();
   EaringInfo::ResetStaticState();
   VisitEvents::Reset();
+  LevelEvents::Reset();
 }

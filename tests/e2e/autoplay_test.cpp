@@ -74,12 +74,14 @@ struct Summary {
   std::vector<Visit> visits;
   int completions = 0;
   std::vector<Post> posts;
+  std::vector<int> levelsDone;
   std::vector<std::string> errors;
 };
 
 Summary Read(const GameRun& run) {
   static const std::regex kVisit(R"(visit customer=(\d) job=(piercing|clipper|remover|bottle|strip))");
   static const std::regex kPost(R"(post name=(.+) likes=(\d+))");
+  static const std::regex kLevel(R"(level (\d) done)");
   Summary s;
   std::smatch m;
   for (const std::string& l : run.lines) {
@@ -91,6 +93,8 @@ Summary Read(const GameRun& run) {
       ++s.completions;
     } else if (std::regex_match(l, m, kPost)) {
       s.posts.push_back({m[1], std::stoi(m[2])});
+    } else if (std::regex_match(l, m, kLevel)) {
+      s.levelsDone.push_back(std::stoi(m[1]));
     } else if (l.rfind("log error ", 0) == 0) {
       s.errors.push_back(l);
     } else {
@@ -149,9 +153,8 @@ TEST_P(AutoplayVisits, TwoVisitsPlayFromLoadToRestart) {
 INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayVisits, ::testing::Values(1, 7, 42, 1234));
 
 // Over many visits every job the director can draw comes up, each one is completed
-// and posted, and the third restart asks for a bonus level that does not exist yet:
-// the game logs it, stays in the salon, and the next restart goes on.
-TEST(AutoplayVisitsLong, EveryJobCompletesAndTheMissingBonusLevelIsSurvived) {
+// and posted, and the bonus levels that come between them are played to their end.
+TEST(AutoplayVisitsLong, EveryJobCompletesAndTheBonusLevelsBetweenThemArePlayed) {
   std::set<std::string> jobs;
   for (int seed : {3, 11, 20, 26}) {
     const fs::path dir = FreshDir("long_" + std::to_string(seed));
@@ -166,18 +169,89 @@ TEST(AutoplayVisitsLong, EveryJobCompletesAndTheMissingBonusLevelIsSurvived) {
       jobs.insert(v.job);
       if (v.job == "clipper") EXPECT_EQ(v.customer, 3);
     }
-    // Restarts 3, 6 and 9 ask for a bonus level; the first two were pressed again to
-    // go on, the last ended the run.
-    ASSERT_EQ(s.errors.size(), 3u) << "seed " << seed;
-    for (int level = 1; level <= 3; ++level)
-      EXPECT_NE(s.errors[level - 1].find("'Level_" + std::to_string(level) + "'"), std::string::npos)
-          << s.errors[level - 1];
-    EXPECT_EQ(Stored(dir, "GameLevel", -1), 9);
-    EXPECT_EQ(Stored(dir, "LevelNum", -1), 4);
+    EXPECT_TRUE(s.errors.empty()) << "seed " << seed << ": " << s.errors.front();
+    // Restarts 3 and 6 take the player to the first two levels, whose Next returns to
+    // the salon; the seventh restart ends the run.
+    EXPECT_EQ(s.scenes, (std::vector<std::string>{"Piercing", "Piercing", "Piercing", "Level_1", "Piercing", "Piercing",
+                                                   "Piercing", "Level_2", "Piercing", "Piercing"}))
+        << "seed " << seed;
+    EXPECT_EQ(s.levelsDone, (std::vector<int>{1, 2}));
+    EXPECT_EQ(Stored(dir, "GameLevel", -1), 7);
+    EXPECT_EQ(Stored(dir, "LevelNum", -1), 3);
     fs::remove_all(dir);
   }
   EXPECT_EQ(jobs, (std::set<std::string>{"piercing", "clipper", "remover", "bottle", "strip"}));
 }
+
+// From a fresh install: salon, salon, salon, a bonus level, and so on through all five
+// levels and round to the first again.
+TEST(AutoplayRotation, FromAFreshInstallThroughAllFiveLevelsAndBackToTheFirst) {
+  const fs::path dir = FreshDir("rotation");
+  GameRun run = Play("--autoplay 18 --trace --seed 9", dir);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  Summary s = Read(run);
+  EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+  std::vector<std::string> expected{"Piercing"};
+  for (int round = 0; round < 6; ++round) {
+    expected.insert(expected.end(), {"Piercing", "Piercing"});
+    expected.push_back("Level_" + std::to_string(round % 5 + 1));
+    if (round < 5) expected.push_back("Piercing");
+  }
+  EXPECT_EQ(s.scenes, expected);
+  EXPECT_EQ(s.levelsDone, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(s.visits.size(), 18u);
+  EXPECT_EQ(s.posts.size(), 18u);
+  EXPECT_EQ(Stored(dir, "GameLevel", -1), 18);
+  EXPECT_EQ(Stored(dir, "LevelNum", -1), 2);  // was 6, went back to 1 for this load, then on
+  fs::remove_all(dir);
+}
+
+// Stored counters, sound or damaged, lead the next restart to a valid scene: a bonus
+// level on a multiple of 3 (the first one when the stored level is not 1..5), the salon
+// otherwise.
+struct StoredCounters {
+  int gameLevel, levelNum;
+  const char* firstRestart;  // the scene the first restart loads
+  int levelNumAfter;
+};
+
+class AutoplayFromStoredCounters : public ::testing::TestWithParam<StoredCounters> {};
+
+TEST_P(AutoplayFromStoredCounters, TheFirstRestartLoadsAValidSceneAndTheGameGoesOn) {
+  const StoredCounters c = GetParam();
+  const fs::path dir = FreshDir("stored_" + std::to_string(c.gameLevel) + "_" + std::to_string(c.levelNum));
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);  // private, as the game makes it
+  {
+    auto prefs = eng::Preferences::OpenInDataDir(dir);
+    prefs->SetInt("GameLevel", c.gameLevel);
+    prefs->SetInt("LevelNum", c.levelNum);
+    prefs->Save();
+  }
+  GameRun run = Play("--autoplay 2 --trace --seed 4", dir);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  Summary s = Read(run);
+  EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+  ASSERT_GE(s.scenes.size(), 3u);
+  EXPECT_EQ(s.scenes[1], c.firstRestart);
+  const std::string first = c.firstRestart;
+  if (first != "Piercing") {
+    EXPECT_EQ(s.levelsDone, (std::vector<int>{first.back() - '0'}));
+    EXPECT_EQ(s.scenes[2], "Piercing") << "the level's Next goes back to the salon";
+  }
+  EXPECT_EQ(s.visits.size(), 2u);
+  EXPECT_EQ(Stored(dir, "LevelNum", -100), c.levelNumAfter);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, AutoplayFromStoredCounters,
+                         ::testing::Values(StoredCounters{14, 6, "Level_1", 2}, StoredCounters{2, 3, "Level_3", 4},
+                                           StoredCounters{5, 9, "Level_1", 2}, StoredCounters{-4, 0, "Level_1", 2},
+                                           StoredCounters{8, -2, "Level_1", 2}, StoredCounters{0, 4, "Piercing", 4}),
+                         [](const auto& info) {
+                           auto name = [](int v) { return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v); };
+                           return "GameLevel" + name(info.param.gameLevel) + "LevelNum" + name(info.param.levelNum);
+                         });
 
 TEST(AutoplayBudget, AVisitThatCannotFinishFailsWithAMessage) {
   const fs::path dir = FreshDir("budget");

@@ -1,0 +1,321 @@
+#include "app/level_autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/gestures.h"
+#include "game/levels/briefcase_level.h"
+#include "game/levels/pieces.h"
+#include "game/levels/repair_levels.h"
+#include "game/levels/scraper_drag.h"
+#include "game/levels/sorting_levels.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
+
+namespace app {
+namespace {
+
+using eng::Vec2;
+using eng::Vec3;
+
+constexpr float kSweepSpeed = 1.5f;  // world units per second: the blade keeps up (it does 1.6)
+constexpr float kSweepReach = 1.9f;  // from the kit's centre to where a sweep ends
+constexpr int kAfterDrag = 40;       // frames: a snap or a way home takes 30
+constexpr int kAfterPair = 80;       // a matched pair leaves its halves after 1.1 s
+constexpr int kPanelGrows = 65;      // the level-end panel grows for a second before Next
+
+Vec2 Ground(Vec3 p) { return {p.x, p.z}; }
+
+Vec2 ScreenOf(const eng::Engine& engine, Vec3 world) {
+  eng::Camera* cam = eng::Camera::Main(engine);
+  if (!cam) return {engine.screen().width * 0.5f, engine.screen().height * 0.5f};
+  const Vec3 s = cam->WorldToScreenPoint(world);
+  return {s.x, s.y};
+}
+
+template <class L>
+L* OnCamera(const eng::Engine& engine) {
+  eng::Camera* cam = eng::Camera::Main(engine);
+  return cam ? cam->node().GetComponent<L>() : nullptr;
+}
+
+// What the two sorting levels share.
+struct SortingKit {
+  eng::Node* container = nullptr;
+  eng::Node* seperable = nullptr;
+  eng::Node* levelEnd = nullptr;
+};
+
+// What the two repair levels share.
+struct RepairKit {
+  eng::Node* kit = nullptr;
+  eng::Node* fixed = nullptr;
+  eng::Node* broken = nullptr;
+  eng::Node* scraper = nullptr;
+  eng::Node* levelEnd = nullptr;
+  bool clearing = false;
+};
+
+}  // namespace
+
+void LevelAutoplay::Begin(int level) {
+  level_ = level;
+  frames_ = 0;
+  step_ = "waiting for the kit";
+  watched_.reset();
+  stable_ = 0;
+  missedOnce_ = false;
+  mismatched_ = false;
+  wait_ = 0;
+  nextPressed_ = false;
+}
+
+bool LevelAutoplay::KitSettled(const eng::Node& kit) {
+  if (watched_.get() != &kit) {
+    watched_ = const_cast<eng::Node*>(&kit);
+    watchedPos_ = kit.position();
+    stable_ = 0;
+    return false;
+  }
+  const Vec3 p = kit.position();
+  stable_ = eng::ApproxEqual(p, watchedPos_) ? stable_ + 1 : 0;
+  watchedPos_ = p;
+  return stable_ >= 3;
+}
+
+bool LevelAutoplay::PressNextWhenShown(eng::Node* levelEnd) {
+  if (!levelEnd || !levelEnd->activeInHierarchy()) return false;
+  step_ = "pressing Next";
+  if (nextPressed_) return true;
+  std::vector<eng::Button*> buttons;
+  levelEnd->GetComponentsInChildren<eng::Button>(buttons, false);
+  for (eng::Button* b : buttons) {
+    if (!b->isActiveAndEnabled() || !b->interactable) continue;
+    gesture::Idle(input_, kPanelGrows);
+    gesture::Tap(input_, {b->node().position().x, b->node().position().y});
+    nextPressed_ = true;
+    break;
+  }
+  return true;
+}
+
+void LevelAutoplay::Plan() {
+  ++frames_;
+  if (wait_ > 0) {
+    --wait_;
+    return;
+  }
+  switch (level_) {
+    case 1:
+    case 3: PlanSorting(); break;
+    case 2:
+    case 4: PlanRepair(); break;
+    case 5: PlanBriefcase(); break;
+    default: break;
+  }
+}
+
+void LevelAutoplay::DragItem(eng::Node& item, Vec2 touchInputDirection, Vec3 touchOffset, Vec2 to) {
+  eng::Camera* cam = eng::Camera::Main(engine_);
+  if (!cam) return;
+  // Where the item goes for a finger at p: affine in p, so three samples solve it.
+  auto placed = [&](Vec2 p) {
+    const Vec3 w = cam->ScreenToWorldPoint({touchInputDirection.x * p.x, touchInputDirection.y * p.y, 6});
+    return Vec2(w.x + touchOffset.x, w.z + touchOffset.z);
+  };
+  const Vec2 e0 = placed({0, 0}), ex = placed({1000, 0}) - e0, ey = placed({0, 1000}) - e0;
+  const float det = ex.x * ey.y - ex.y * ey.x;
+  if (std::abs(det) < 1e-9f) return;
+  const Vec2 d = to - e0;
+  const Vec2 finger = Vec2((d.x * ey.y - d.y * ey.x) / det, (ex.x * d.y - ex.y * d.x) / det) * 1000.0f;
+  gesture::Stroke(input_, {ScreenOf(engine_, item.position()), finger}, 20, 4);
+  gesture::Idle(input_, 2);
+}
+
+void LevelAutoplay::DragToSlot(DragObjectWithTouch& item) {
+  eng::Node* slot = item.inContainerPosition.get();
+  if (!slot) return;
+  const Vec2 to = Ground(slot->position());
+  if (!missedOnce_) {
+    missedOnce_ = true;
+    const Vec2 home = Ground(item.node().position());
+    step_ = "letting an item go short of its slot";
+    DragItem(item.node(), item.TouchInputDirection, item.TouchOffset, home + (to - home) * 0.3f);
+    return;
+  }
+  step_ = "dragging an item onto its slot";
+  DragItem(item.node(), item.TouchInputDirection, item.TouchOffset, to);
+}
+
+void LevelAutoplay::PlanSorting() {
+  SortingKit kit;
+  if (auto* l = OnCamera<Level_1>(engine_)) {
+    kit = {l->Container.get(), l->SeperableObjects.get(), l->LevelEndUI.get()};
+  } else if (auto* l3 = OnCamera<Level_3>(engine_)) {
+    kit = {l3->Container.get(), l3->SeperableObjects.get(), l3->LevelEndUI.get()};
+  }
+  if (PressNextWhenShown(kit.levelEnd)) return;
+  if (!kit.container || !kit.seperable) return;
+  if (kit.seperable->childCount() == 0) {
+    step_ = "watching the case close";
+    TapLooseObject();  // and clearing what mess is left
+    return;
+  }
+  if (!KitSettled(*kit.container)) return;
+  for (size_t i = 0; i < kit.seperable->childCount(); ++i) {
+    eng::Node& n = kit.seperable->child(static_cast<long long>(i));
+    auto* item = n.GetComponent<DragObjectWithTouch>();
+    auto* collider = n.GetComponent<eng::Collider>();
+    if (!item || item->isPointPlaced || !collider || !collider->enabled() || !n.activeInHierarchy()) continue;
+    DragToSlot(*item);
+    wait_ = kAfterDrag;
+    return;
+  }
+  // Nothing free to drag: what is left lies under something to tap away.
+  step_ = "looking for something to drag or tap";
+  if (TapLooseObject()) step_ = "tapping the cotton away";
+}
+
+bool LevelAutoplay::TapLooseObject() {
+  for (FallingObjects* f : engine_.world().FindObjectsOfType<FallingObjects>()) {
+    auto* body = f->node().GetComponent<eng::RigidBody>();
+    if (!body || !body->isKinematic) continue;
+    gesture::Tap(input_, ScreenOf(engine_, f->node().position()));
+    wait_ = 20;
+    return true;
+  }
+  return false;
+}
+
+void LevelAutoplay::Sweep(eng::Node& scraper, Vec3 kit, float lane) {
+  eng::Camera* cam = eng::Camera::Main(engine_);
+  auto* drag = scraper.GetComponent<ScraperDrag>();
+  if (!cam || !drag) return;
+  // Take hold inside the grip, above the blade; the finger then works in the plane of
+  // the surface under the blade, as the drag does.
+  const Vec2 press = ScreenOf(engine_, scraper.position() + Vec3(0, 0.35f, -0.25f));
+  float height = scraper.position().y;
+  eng::RaycastHit hit;
+  if (engine_.physics().Raycast(scraper.position() + Vec3(0, drag->stepHeight, 0), {0, -1, 0}, hit,
+                                eng::Physics::kInfinity, drag->surfaceLayers, eng::Physics::QueryTriggers::Ignore))
+    height = hit.point.y;
+  const eng::Ray ray = cam->ScreenPointToRay(press);
+  if (std::abs(ray.direction.y) < 1e-4f) return;
+  const Vec3 grabbed = ray.origin + ray.direction * ((height - ray.origin.y) / ray.direction.y);
+  const Vec2 offset = Ground(scraper.position()) - Ground(grabbed);
+  auto finger = [&](Vec2 target) {
+    const Vec2 g = target - offset;
+    return ScreenOf(engine_, {g.x, height, g.y});
+  };
+  // Back and forth across the kit: from the side the blade is on to the other, beyond
+  // the kit's edge, so what it pushes falls off onto the table.
+  const float near = kit.z - kSweepReach, far = kit.z + kSweepReach;
+  const Vec2 from = Ground(scraper.position());
+  const bool fromNear = from.y < kit.z;
+  const float start = fromNear ? near : far, end = fromNear ? far : near;
+  const Vec2 corners[] = {from, {from.x, start}, {lane, start}, {lane, end}};
+  std::vector<Vec2> points{press};
+  const float perFrame = kSweepSpeed / 60;
+  for (size_t i = 1; i < std::size(corners); ++i) {
+    const Vec2 a = corners[i - 1], b = corners[i];
+    const int steps = std::max(1, static_cast<int>(std::ceil(glm::length(b - a) / perFrame)));
+    for (int s = 1; s <= steps; ++s) points.push_back(finger(a + (b - a) * (static_cast<float>(s) / steps)));
+  }
+  gesture::Stroke(input_, points, 1e9f, 20);
+  gesture::Idle(input_, 2);
+}
+
+void LevelAutoplay::PlanRepair() {
+  RepairKit kit;
+  if (auto* l = OnCamera<Level_2>(engine_)) {
+    kit = {l->BlushContainer.get(), l->BlushFixed.get(), l->BlushBroken.get(), l->Scraper.get(), l->LevelEndUI.get(), l->isPlaying};
+  } else if (auto* l4 = OnCamera<Level_4>(engine_)) {
+    kit = {l4->MirrorHandle.get(), l4->MirrorFixed.get(), l4->MirrorBroken.get(), l4->Scraper.get(), l4->LevelEndUI.get(),
+           l4->isPlaying};
+  }
+  if (PressNextWhenShown(kit.levelEnd)) return;
+  if (!kit.kit) return;
+  if (kit.clearing) {
+    if (!kit.scraper || !kit.broken) return;
+    step_ = "waiting for the scraper";
+    // The scraper comes in after the kit: wait until it has stopped on the screen.
+    if (kit.scraper->position().x > kit.kit->position().x + 2.2f || !KitSettled(*kit.scraper)) return;
+    const Vec3 c = kit.kit->position();
+    // The next lane runs through the piece still on the kit nearest the blade.
+    const float bladeX = kit.scraper->position().x;
+    eng::Node* nearest = nullptr;
+    for (size_t i = 0; i < kit.broken->childCount(); ++i) {
+      eng::Node& piece = kit.broken->child(static_cast<long long>(i));
+      const Vec3 p = piece.position();
+      const bool onKit = p.y > c.y - 0.15f && glm::length(Ground(p) - Ground(c)) < 1.6f;
+      if (onKit && (!nearest || std::abs(p.x - bladeX) < std::abs(nearest->position().x - bladeX))) nearest = &piece;
+    }
+    if (!nearest) {
+      step_ = "waiting for the pieces on the floor to vanish";
+      return;
+    }
+    step_ = "sweeping the broken pieces out";
+    Sweep(*kit.scraper, c, std::clamp(nearest->position().x, c.x - 1.0f, c.x + 1.0f));
+    wait_ = 20;
+    return;
+  }
+  if (!kit.fixed) return;
+  auto* item = kit.fixed->GetComponent<DragObjectWithTouch>();
+  if (!item) return;
+  if (item->isPointPlaced) {
+    step_ = "watching the kit close";
+    return;
+  }
+  step_ = "waiting for the new part";
+  if (!KitSettled(*kit.fixed)) return;
+  DragToSlot(*item);
+  wait_ = kAfterDrag;
+}
+
+void LevelAutoplay::PlanBriefcase() {
+  auto* level = OnCamera<Level_5>(engine_);
+  if (!level) return;
+  if (PressNextWhenShown(level->LevelEndUI.get())) return;
+  eng::Node* items = level->items.get();
+  eng::Node* left = level->LeftContainer.get();
+  eng::Node* right = level->RightContainer.get();
+  eng::Node* briefcase = level->Briefcase.get();
+  if (!items || !left || !right) return;
+  if (briefcase && !KitSettled(*briefcase)) return;
+  if (left->childCount() > 0 || right->childCount() > 0) {
+    step_ = "waiting for the halves to clear";
+    return;
+  }
+  std::vector<DragObjectsLevel_5*> free;
+  for (size_t i = 0; i < items->childCount(); ++i)
+    if (auto* d = items->child(static_cast<long long>(i)).GetComponent<DragObjectsLevel_5>(); d && !d->isPointPlaced)
+      free.push_back(d);
+  if (free.empty()) return;
+  DragObjectsLevel_5& a = *free.front();
+  auto drag = [&](DragObjectsLevel_5& d, Vec2 to) { DragItem(d.node(), d.TouchInputDirection, d.TouchOffset, to); };
+  if (!missedOnce_) {
+    missedOnce_ = true;
+    step_ = "letting an item go outside the halves";
+    drag(a, Ground(a.node().position()) + Vec2(0.45f, -0.25f));
+    wait_ = kAfterDrag;
+    return;
+  }
+  // First a wrong pair, then the right ones.
+  const bool wantMatch = mismatched_;
+  DragObjectsLevel_5* b = nullptr;
+  for (DragObjectsLevel_5* d : free)
+    if (d != &a && (d->node().name() == a.node().name()) == wantMatch) {
+      b = d;
+      break;
+    }
+  if (!b) return;
+  step_ = wantMatch ? "matching a pair" : "trying a wrong pair";
+  drag(a, Ground(left->position()));
+  drag(*b, Ground(right->position()));
+  mismatched_ = true;
+  wait_ = wantMatch ? kAfterPair : kAfterDrag;
+}
+
+}  // namespace app

@@ -1,0 +1,65 @@
+// Autoplay of the bonus levels, through pointer input only: taps the cotton away, drags
+// each item onto its slot (the level's first drag is let go short of the slot, so the
+// item's way home runs too), works the scraper through the broken part in sweeps until
+// the new part comes, places it, makes one mismatch in the briefcase before matching
+// the pairs, and presses Next on the level-end panel.
+#pragma once
+
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/core/node.h"
+#include "platform/input/input.h"
+#include "platform/runtime/engine.h"
+
+class DragObjectWithTouch;
+class DragObjectsLevel_5;
+
+namespace app {
+
+class LevelAutoplay {
+ public:
+  LevelAutoplay(eng::Engine& engine, eng::ScriptedInput& input) : engine_(engine), input_(input) {}
+
+  // A level scene has been loaded: its number (1..5), or 0 for any other scene.
+  void Begin(int level);
+  // Queues the next gesture, if one is due. Call when the queue is empty.
+  void Plan();
+  [[nodiscard]] int level() const { return level_; }
+  // What the player is doing, for a stuck run's message.
+  [[nodiscard]] const char* step() const { return step_; }
+  // The Next button has been pressed (the tap is queued).
+  [[nodiscard]] bool finished() const { return nextPressed_; }
+
+ private:
+  bool KitSettled(const eng::Node& kit);
+  bool PressNextWhenShown(eng::Node* levelEnd);
+  void PlanSorting();
+  // Taps a loose object that has not fallen yet; false if none is left.
+  bool TapLooseObject();
+  void PlanRepair();
+  void PlanBriefcase();
+
+  // Drags an item so its ground point ends at `to` (x, z); the pointer goes where the
+  // item's own finger mapping puts it there.
+  void DragItem(eng::Node& item, eng::Vec2 touchInputDirection, eng::Vec3 touchOffset, eng::Vec2 to);
+  void DragToSlot(DragObjectWithTouch& item);
+  // One sweep of the scraper across the broken part at x = lane, from beyond its far
+  // side to beyond its near side, going round the kit to get there.
+  void Sweep(eng::Node& scraper, eng::Vec3 kit, float lane);
+
+  eng::Engine& engine_;
+  eng::ScriptedInput& input_;
+  int level_ = 0;
+  int frames_ = 0;  // since the load
+  const char* step_ = "waiting for the kit";
+  eng::Ref<eng::Node> watched_;
+  eng::Vec3 watchedPos_{0};
+  int stable_ = 0;
+  bool missedOnce_ = false;     // the first drag let go short of its slot
+  bool mismatched_ = false;     // the briefcase's deliberate wrong pair
+  int wait_ = 0;                // frames to wait before the next gesture
+  bool nextPressed_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,256 @@
+#include "content/level_kit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "content/meshes.h"
+#include "game/levels/level_events.h"
+#include "game/levels/motion.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
+
+namespace content::levels {
+namespace {
+
+using eng::Vec2;
+using eng::Vec3;
+
+constexpr eng::Color kInk{0.36f, 0.20f, 0.32f, 1};
+constexpr eng::Color kPink{0.96f, 0.42f, 0.60f, 1};
+constexpr eng::Color kGold{1.0f, 0.80f, 0.25f, 1};
+
+// The camera's pose, shared by every level so the kits read at one size.
+constexpr Vec3 kCameraPosition{0, 2.6f, -4.3f};
+constexpr float kCameraPitch = 58;
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); }
+
+// White pixels whose alpha is coverage(x, y) in [0, 1], sampled 4 x 4 per pixel.
+template <class Coverage>
+std::shared_ptr<eng::Image> Mask(int w, int h, Coverage inside) {
+  auto img = std::make_shared<eng::Image>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx)
+          hits += inside(static_cast<float>(x) + (sx + 0.5f) / 4, static_cast<float>(y) + (sy + 0.5f) / 4) ? 1 : 0;
+      uint8_t* p = img->pixel(x, y);
+      p[0] = p[1] = p[2] = 255;
+      p[3] = Byte(static_cast<float>(hits) / 16);
+    }
+  return img;
+}
+
+// A rounded rectangle at a quarter of its size on screen (UI images are stretched).
+std::shared_ptr<eng::Sprite> RoundedSprite(Vec2 screenSize, float screenRadius) {
+  const int w = std::max(8, static_cast<int>(screenSize.x / 4)), h = std::max(8, static_cast<int>(screenSize.y / 4));
+  const float r = screenRadius / 4;
+  auto img = Mask(w, h, [&](float x, float y) {
+    const float cx = std::clamp(x, r, static_cast<float>(w) - r), cy = std::clamp(y, r, static_cast<float>(h) - r);
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+  });
+  return std::make_shared<eng::Sprite>(eng::Sprite{"rounded", std::move(img)});
+}
+
+// A five-pointed star: inside when inside one of the five triangles from the middle out
+// to each point, between its two neighbouring notches, or in the inner pentagon.
+std::shared_ptr<eng::Sprite> StarSprite() {
+  static const auto sprite = [] {
+    constexpr int kSize = 64;
+    std::vector<Vec2> rim;
+    for (int i = 0; i < 10; ++i) {
+      const float a = std::numbers::pi_v<float> * (0.5f + static_cast<float>(i) / 5);
+      const float r = (i % 2 == 0 ? 0.48f : 0.2f) * kSize;
+      rim.push_back(Vec2(kSize / 2.0f) + r * Vec2(std::cos(a), std::sin(a)));
+    }
+    const Vec2 c(kSize / 2.0f);
+    auto side = [](Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+    auto img = Mask(kSize, kSize, [&](float x, float y) {
+      const Vec2 p(x, y);
+      for (size_t i = 0; i < rim.size(); ++i) {
+        const Vec2 a = rim[i], b = rim[(i + 1) % rim.size()];
+        const float s0 = side(c, a, p), s1 = side(a, b, p), s2 = side(b, c, p);
+        if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+      }
+      return false;
+    });
+    return std::make_shared<eng::Sprite>(eng::Sprite{"star", std::move(img)});
+  }();
+  return sprite;
+}
+
+eng::Node& UiNode(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size) {
+  eng::Node& n = MakeNode(w, std::move(name), parent);
+  n.SetPosition(Vec3(at, 0));
+  n.AddComponent<eng::RectTransform>().size = size;
+  return n;
+}
+
+eng::Text& Label(eng::Node& n, std::string text, int fontSize, eng::Color color) {
+  auto& t = n.AddComponent<eng::Text>();
+  t.text = std::move(text);
+  t.fontSize = fontSize;
+  t.color = color;
+  return t;
+}
+
+eng::Node& Panel(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, float radius, eng::Color color) {
+  eng::Node& n = UiNode(w, std::move(name), parent, at, size);
+  auto& img = n.AddComponent<eng::UiImage>();
+  img.sprite = RoundedSprite(size, radius);
+  img.color = color;
+  return n;
+}
+
+eng::Button& PillButton(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, std::string caption,
+                        int fontSize, eng::Color color) {
+  // A darker lip under the pill reads as a pressable button.
+  eng::Node& n = Panel(w, std::move(name), parent, at, size, size.y / 2, Shade(color, 0.8f));
+  eng::Node& face = Panel(w, "Face", &n, at + Vec2(0, 5), size - Vec2(0, 6), size.y / 2, color);
+  Label(face, std::move(caption), fontSize, {1, 1, 1, 1});
+  return n.AddComponent<eng::Button>();
+}
+
+eng::Node& BuildLevelEnd(eng::World& w, eng::Node& canvas, eng::Button*& next, int level) {
+  const Vec2 at(360, 470), size(600, 540);
+  eng::Node& panel = Panel(w, "LevelEndUI", &canvas, at, size, 48, {1, 0.98f, 0.97f, 0.97f});
+  Panel(w, "Ribbon", &panel, at + Vec2(0, 215), {460, 96}, 48, kPink);
+  Label(UiNode(w, "Title", &panel, at + Vec2(0, 217), {440, 80}), "Level Complete!", 40, {1, 1, 1, 1});
+  for (int i = 0; i < 3; ++i) {
+    const float x = (static_cast<float>(i) - 1) * 130, lift = i == 1 ? 22.0f : 0.0f;
+    const float s = i == 1 ? 130.0f : 104.0f;
+    eng::Node& star = UiNode(w, "Star" + std::to_string(i), &panel, at + Vec2(x, 60 + lift), {s, s});
+    auto& img = star.AddComponent<eng::UiImage>();
+    img.sprite = StarSprite();
+    img.color = kGold;
+  }
+  Label(UiNode(w, "Praise", &panel, at + Vec2(0, -55), {520, 60}), "Kit " + std::to_string(level) + " is as good as new",
+        28, kInk);
+  next = &PillButton(w, "NextButton", &panel, at + Vec2(0, -170), {330, 116}, "Next", 46, kPink);
+  // Grows into place when shown.
+  auto& grow = panel.AddComponent<Scale>();
+  grow.initialScale = Vec3(0.3f);
+  grow.targetScale = Vec3(1);
+  panel.AddComponent<LevelEndShown>().level = level;
+  panel.SetActive(false);
+  return panel;
+}
+
+}  // namespace
+
+eng::Color Shade(eng::Color c, float k) {
+  return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
+}
+eng::Color WithAlpha(eng::Color c, float a) { return {c.r, c.g, c.b, a}; }
+
+eng::Node& BuildLevelCamera(eng::World& w, eng::Color background) {
+  eng::Node& cam = MakeNode(w, "Main Camera", nullptr, {kCameraPosition, {kCameraPitch, 0, 0}});
+  cam.SetTag("MainCamera");
+  auto& camera = cam.AddComponent<eng::Camera>();
+  camera.background = background;
+  camera.fieldOfView = 60;
+  return cam;
+}
+
+eng::Node& BuildTable(eng::World& w, float top, eng::Color color) {
+  constexpr float kThickness = 0.4f;
+  eng::Node& floor = MakeShape(w, "Floor", nullptr, meshes::Box(), color,
+                               {{0, top - kThickness / 2, 2}, {0, 0, 0}, {30, kThickness, 30}});
+  floor.SetLayer(kSurfaceLayer);
+  floor.AddComponent<eng::BoxCollider>();
+  return floor;
+}
+
+eng::Node& BuildMat(eng::World& w, eng::Node* parent, float top, Vec2 centre, Vec2 size, eng::Color color) {
+  eng::Node& mat = MakeNode(w, "Mat", parent, {{centre.x, top, centre.y}});
+  const float r = std::min(size.x, size.y) * 0.5f;
+  // A stadium: a box between two round ends.
+  MakeShape(w, "Middle", &mat, meshes::Box(), color, {{0, 0.005f, 0}, {0, 0, 0}, {size.x - 2 * r, 0.01f, size.y}});
+  for (float side : {-1.0f, 1.0f})
+    MakeShape(w, "End", &mat, meshes::Cylinder(), color,
+              {{side * (size.x * 0.5f - r), 0.005f, 0}, {0, 0, 0}, {2 * r, 0.01f, 2 * r}});
+  return mat;
+}
+
+LevelUi BuildLevelUi(eng::World& w, int level, const std::string& hint) {
+  LevelUi ui;
+  eng::Node& canvas = MakeNode(w, "Canvas", nullptr);
+  canvas.AddComponent<eng::Canvas>().renderMode = eng::Canvas::RenderMode::ScreenSpaceOverlay;
+  ui.canvas = &canvas;
+
+  // The hint sits low, by the player's thumb, under the tray and over the in-play bar.
+  eng::Node& hintNode = Panel(w, "HintText", &canvas, {360, 178}, {560, 92}, 30, {0.30f, 0.16f, 0.28f, 0.72f});
+  Label(hintNode, hint, 26, {1, 1, 1, 1});
+  ui.hintText = &hintNode;
+
+  eng::Node& title = Panel(w, "LevelTitle", &canvas, {360, 1110}, {220, 54}, 27, {1, 1, 1, 0.85f});
+  Label(title, "LEVEL " + std::to_string(level), 28, kPink);
+
+  eng::Node& bar = MakeNode(w, "PlayBar", &canvas);
+  ui.skip = &PillButton(w, "SkipButton", &bar, {634, 54}, {140, 60}, "Skip", 26, {0.62f, 0.52f, 0.78f, 1});
+  ui.playBar = &bar;
+
+  ui.levelEnd = &BuildLevelEnd(w, canvas, ui.next, level);
+  return ui;
+}
+
+void BindLevelButtons(const LevelUi& ui, eng::Behaviour& level) {
+  BindClick(*ui.next, level, "Next");
+  BindClick(*ui.skip, level, "Next");
+}
+
+void BuildStars(eng::World& w, Vec3 centre, float spread) {
+  eng::MeshPtr star = meshes::Star(0.42f, 0.19f, 0.16f);
+  for (float side : {-1.0f, 1.0f}) {
+    eng::Node& n = MakeShape(w, side < 0 ? "StarLeft" : "StarRight", nullptr, star, kGold,
+                             {centre + Vec3(side * spread, 0, 0), {-20, side * 30, 0}});
+    n.AddComponent<Rotate>();
+  }
+}
+
+FingerMapping FollowFinger(const eng::Camera& camera, float height, Vec3 from, Vec3 to) {
+  // Where the finger's ray meets the item's own height, and where the drag's fixed
+  // depth puts it: both per screen axis (x moves x, y moves z for a camera that does not
+  // turn sideways), the second affine in the pointer.
+  auto onPlane = [&](Vec2 px) {
+    const eng::Ray r = camera.ScreenPointToRay(px);
+    const float t = (height - r.origin.y) / r.direction.y;
+    const Vec3 p = r.origin + r.direction * t;
+    return Vec2(p.x, p.z);
+  };
+  auto atDepth = [&](Vec2 px) {
+    const Vec3 p = camera.ScreenToWorldPoint({px.x, px.y, 6});
+    return Vec2(p.x, p.z);
+  };
+  auto screen = [&](Vec3 p) {
+    const Vec3 s = camera.WorldToScreenPoint({p.x, height, p.z});
+    return Vec2(s.x, s.y);
+  };
+  const Vec2 a = screen(from), b = screen(to), mid = (a + b) * 0.5f;
+  const Vec2 slope(atDepth(mid + Vec2(1, 0)).x - atDepth(mid).x, atDepth(mid + Vec2(0, 1)).y - atDepth(mid).y);
+  FingerMapping m;
+  // Exact at both ends of the way along an axis the item really travels, else matching
+  // the finger's pace in the middle (a sideways shift of the screen point that is only
+  // perspective says nothing about the pace).
+  auto fit = [](float pa, float pb, float wa, float wb, float rate, float depthRate) {
+    const float k = std::abs(wb - wa) > 0.5f && std::abs(pb - pa) > 20 ? (wb - wa) / (pb - pa) : rate;
+    return k / depthRate;
+  };
+  constexpr float kStep = 20;
+  const float rateX = (onPlane(mid + Vec2(kStep, 0)).x - onPlane(mid - Vec2(kStep, 0)).x) / (2 * kStep);
+  const float rateZ = (onPlane(mid + Vec2(0, kStep)).y - onPlane(mid - Vec2(0, kStep)).y) / (2 * kStep);
+  const Vec2 wa = onPlane(a), wb = onPlane(b);
+  m.direction.x = fit(a.x, b.x, wa.x, wb.x, rateX, slope.x);
+  m.direction.y = fit(a.y, b.y, wa.y, wb.y, rateZ, slope.y);
+  // The offset puts the finger's spot on the way's first end (both, where fitted).
+  const Vec2 got = atDepth(a * m.direction);
+  m.offset = {wa.x - got.x, 0, wa.y - got.y};
+  return m;
+}
+
+}  // namespace content::levels

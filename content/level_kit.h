@@ -1,0 +1,64 @@
+// What the five bonus-level scenes share: the camera over the dressing table, the table
+// itself (the node named "Floor"), the level's UI (hint, title, in-play bar, level-end
+// panel), spinning stars, and the finger mapping of draggable items.
+#pragma once
+
+#include <string>
+
+#include "content/build.h"
+#include "platform/core/math.h"
+#include "platform/render/image.h"
+
+namespace eng {
+class Button;
+class Camera;
+}  // namespace eng
+
+namespace content::levels {
+
+// Layers: the surfaces the scraper's blade rides on, and the loose things above them
+// (fragments, the scraper) that the blade's probe must not take for a surface.
+inline constexpr int kSurfaceLayer = 10;
+inline constexpr int kLooseLayer = 8;
+
+// The table top's height in the sorting levels and the briefcase.
+inline constexpr float kTableTop = -4.2f;
+
+// The camera looks down at the table from the player's side (-z), as in every level.
+eng::Node& BuildLevelCamera(eng::World& w, eng::Color background);
+// The table: a wide box whose top is at y = top, named "Floor", on the surface layer.
+eng::Node& BuildTable(eng::World& w, float top, eng::Color color);
+// A soft mat under the kit, a little above the table.
+eng::Node& BuildMat(eng::World& w, eng::Node* parent, float top, eng::Vec2 centre, eng::Vec2 size, eng::Color color);
+
+struct LevelUi {
+  eng::Node* canvas = nullptr;
+  eng::Node* hintText = nullptr;  // the label, with its backing
+  eng::Node* playBar = nullptr;   // child 2 of the canvas: hidden when the level ends
+  eng::Node* levelEnd = nullptr;  // the level-end panel, inactive
+  eng::Button* next = nullptr;    // on the level-end panel
+  eng::Button* skip = nullptr;    // on the in-play bar
+};
+// Canvas children: 0 the hint, 1 the level's title, 2 the in-play bar, 3 the panel.
+LevelUi BuildLevelUi(eng::World& w, int level, const std::string& hint);
+// Next and Skip both call the level's Next.
+void BindLevelButtons(const LevelUi& ui, eng::Behaviour& level);
+
+// Two gold stars spinning on either side of a point, for the finished kit to land between.
+void BuildStars(eng::World& w, eng::Vec3 centre, float spread);
+
+// The fields of a draggable item (TouchInputDirection, TouchOffset) that make an item at
+// this height follow the finger on its way between two points, where the drag's fixed
+// depth of 6 in front of the camera would otherwise move it faster or slower than the
+// finger.
+struct FingerMapping {
+  eng::Vec2 direction{1};
+  eng::Vec3 offset{0};
+};
+FingerMapping FollowFinger(const eng::Camera& camera, float height, eng::Vec3 from, eng::Vec3 to);
+
+// A tinted copy of a colour (k < 1 darker, k > 1 lighter), same alpha.
+eng::Color Shade(eng::Color c, float k);
+eng::Color WithAlpha(eng::Color c, float a);
+
+}  // namespace content::levels

@@ -1,0 +1,262 @@
+// "Level_1" and "Level_3": loose makeup on a tray in front of an open case whose slots
+// show a faint outline of the item each one takes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/build.h"
+#include "content/level_items.h"
+#include "content/level_kit.h"
+#include "content/level_scenes.h"
+#include "content/meshes.h"
+#include "content/shell.h"
+#include "game/levels/motion.h"
+#include "game/levels/pieces.h"
+#include "game/levels/sorting_levels.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+
+namespace content {
+namespace {
+
+using eng::Color;
+using eng::Vec2;
+using eng::Vec3;
+using namespace levels;
+
+constexpr float kTrayTop = kTableTop + 0.62f;  // above the cases' rims, so items glide over them
+constexpr float kLiningTop = 0.12f;            // the case floor, above the case's origin
+constexpr float kGhostAlpha = 0.32f;
+
+struct Piece {
+  const char* name;
+  Item item;
+  Color color;
+  Vec2 home;  // on the tray (x, z), world
+  Vec2 slot;  // in the case (x, z), from the case's centre, world axes
+};
+
+struct CaseLook {
+  Vec3 size;  // width (x), height, depth (z)
+  Color shell, lining, lid, mirror;
+};
+
+// The tray the items wait on: a raised slab on a foot, with a collider for what falls on it.
+void BuildTray(eng::World& w, Vec2 centre, Vec2 size, Color color) {
+  eng::Node& tray = MakeNode(w, "ItemTray", nullptr, {{centre.x, kTrayTop, centre.y}});
+  MakeShape(w, "Top", &tray, meshes::Box(), color, {{0, -0.05f, 0}, {0, 0, 0}, {size.x, 0.1f, size.y}});
+  MakeShape(w, "Rim", &tray, meshes::Box(), Shade(color, 0.9f), {{0, -0.03f, -size.y / 2}, {0, 0, 0}, {size.x, 0.08f, 0.06f}});
+  MakeShape(w, "Foot", &tray, meshes::Box(), Shade(color, 0.8f),
+            {{0, -(kTrayTop - kTableTop) / 2, 0.1f}, {0, 0, 0}, {size.x - 0.4f, kTrayTop - kTableTop - 0.1f, size.y - 0.5f}});
+  auto& box = tray.AddComponent<eng::BoxCollider>();
+  box.size = {size.x, 0.1f, size.y};
+  box.center = {0, -0.05f, 0};
+}
+
+// The case's shell and lining in the body's frame (origin at the bottom centre, world axes).
+void BuildShell(eng::World& w, eng::Node& body, const CaseLook& look) {
+  const Vec3 s = look.size;
+  const float wall = 0.09f;
+  MakeShape(w, "Bottom", &body, meshes::Box(), look.shell, {{0, 0.05f, 0}, {0, 0, 0}, {s.x, 0.1f, s.z}});
+  MakeShape(w, "Lining", &body, meshes::Box(), look.lining, {{0, kLiningTop - 0.01f, 0}, {0, 0, 0}, {s.x - 2 * wall, 0.02f, s.z - 2 * wall}});
+  const float h = s.y, y = s.y / 2;
+  MakeShape(w, "WallFront", &body, meshes::Box(), look.shell, {{0, y, -s.z / 2 + wall / 2}, {0, 0, 0}, {s.x, h, wall}});
+  MakeShape(w, "WallBack", &body, meshes::Box(), look.shell, {{0, y, s.z / 2 - wall / 2}, {0, 0, 0}, {s.x, h, wall}});
+  MakeShape(w, "WallLeft", &body, meshes::Box(), look.shell, {{-s.x / 2 + wall / 2, y, 0}, {0, 0, 0}, {wall, h, s.z}});
+  MakeShape(w, "WallRight", &body, meshes::Box(), look.shell, {{s.x / 2 - wall / 2, y, 0}, {0, 0, 0}, {wall, h, s.z}});
+  // A gold trim along the rim.
+  MakeShape(w, "Trim", &body, meshes::Box(), kGoldMetal, {{0, h + 0.01f, -s.z / 2 + wall / 2}, {0, 0, 0}, {s.x + 0.02f, 0.03f, wall + 0.02f}});
+}
+
+void Divider(eng::World& w, eng::Node& body, const CaseLook& look, Vec2 from, Vec2 to) {
+  const Vec2 mid = (from + to) * 0.5f, d = to - from;
+  const float height = look.size.y * 0.7f;
+  MakeShape(w, "Divider", &body, meshes::Box(), Shade(look.lining, 1.08f),
+            {{mid.x, kLiningTop + height / 2, mid.y}, {0, 0, 0}, {std::max(0.05f, std::abs(d.x)), height, std::max(0.05f, std::abs(d.y))}});
+}
+
+struct Sorting {
+  eng::Node* container = nullptr;
+  eng::Node* seperable = nullptr;
+  std::vector<DragObjectWithTouch*> items;
+};
+
+// The slot of each piece (an outline of its item on the lining) and the piece itself on
+// the tray, dragged into it. casePlace is where the case rests while the level is played.
+void BuildPieces(eng::World& w, Sorting& kit, eng::Node& body, Vec3 casePlace, const std::vector<Piece>& pieces,
+                 const eng::Camera& camera, float catchDistance) {
+  for (const Piece& p : pieces) {
+    const Vec3 size = ItemSize(p.item);
+    eng::Node& slot = MakeNode(w, std::string("Slot") + p.name, &body, {{p.slot.x, kLiningTop + size.y / 2, p.slot.y}});
+    AddItemShapes(w, slot, p.item, p.color, kGhostAlpha);
+    const Vec3 home(p.home.x, kTrayTop + size.y / 2, p.home.y);
+    eng::Node& item = BuildItem(w, p.name, kit.seperable, p.item, p.color, home);
+    auto& drag = item.AddComponent<DragObjectWithTouch>();
+    const Vec3 slotWorld = casePlace + slot.localPosition();
+    const FingerMapping finger = FollowFinger(camera, home.y, home, slotWorld);
+    drag.TouchOffset = finger.offset;
+    drag.ScaleInContainer = Vec3(0.97f);
+    drag.inContainerPosition = &slot;
+    drag.TouchInputDirection = finger.direction;
+    drag.localInitialPosition = home;
+    drag.catchDistance = catchDistance;
+    kit.items.push_back(&drag);
+  }
+}
+
+// The case slides in from beyond the table's far end to its place.
+void SlideIn(eng::World& w, eng::Node& container, Vec3 place) {
+  eng::Node& marker = MakeNode(w, "CasePlace", nullptr, {place});
+  auto& move = container.AddComponent<Move>();
+  move.targetPosition = &marker;
+  move.initialPosition = place + Vec3(0, 0, 7);
+  container.SetLocalPosition(move.initialPosition);
+}
+
+// A cotton ball's collider: an octahedron (six corners) is round enough to tap and to
+// fall, and cheap for the physics, where a smooth sphere's many vertices are not.
+eng::MeshPtr Octahedron(float r) {
+  auto m = std::make_shared<eng::Mesh>();
+  m->name = "octahedron";
+  m->positions = {{r, 0, 0}, {-r, 0, 0}, {0, r, 0}, {0, -r, 0}, {0, 0, r}, {0, 0, -r}};
+  m->normals = m->positions;
+  m->indices = {0, 2, 4, 2, 1, 4, 1, 3, 4, 3, 0, 4, 2, 0, 5, 1, 2, 5, 3, 1, 5, 0, 3, 5};
+  return m;
+}
+
+// A white cotton ball: kinematic and a trigger until tapped.
+void CottonBall(eng::World& w, eng::Node& parent, eng::Node& garbage, Vec3 at, float radius, int n) {
+  eng::Node& ball = MakeNode(w, "Cotton" + std::to_string(n), &parent, {at});
+  AddShape(ball, meshes::Sphere(), {1, 0.99f, 0.98f, 1});
+  ball.SetLocalScale(Vec3(2 * radius));
+  MakeShape(w, "Fluff", &ball, meshes::Sphere(), {0.97f, 0.95f, 0.97f, 1}, {{0.22f, 0.15f, -0.1f}, {0, 0, 0}, Vec3(0.7f)});
+  auto& body = ball.AddComponent<eng::RigidBody>();
+  body.isKinematic = true;
+  auto& collider = ball.AddComponent<eng::MeshCollider>();
+  collider.mesh = Octahedron(0.55f);  // in the ball's scaled frame
+  collider.isTrigger = true;
+  ball.AddComponent<FallingObjects>().garbage = &garbage;
+}
+
+}  // namespace
+
+void BuildLevel1Scene(eng::World& w) {
+  EnsureMusicNode(w);
+  BuildAdsBootstrap(w);
+  eng::Node& camNode = BuildLevelCamera(w, {0.97f, 0.87f, 0.88f, 1});
+  const eng::Camera& camera = *camNode.GetComponent<eng::Camera>();
+  BuildTable(w, kTableTop, {0.97f, 0.87f, 0.88f, 1});
+  BuildMat(w, nullptr, kTableTop, {0, 0.75f}, {4.6f, 2.8f}, {0.99f, 0.93f, 0.94f, 1});
+
+  const CaseLook look{{3.0f, 0.45f, 1.9f}, {0.99f, 0.95f, 0.96f, 1}, {0.93f, 0.60f, 0.70f, 1}, {0.96f, 0.56f, 0.68f, 1},
+                      {0.80f, 0.90f, 0.97f, 1}};
+  const Vec3 casePlace(0, kTableTop, 0.75f);
+  Sorting kit;
+  // The case's hinge runs across the screen at its back edge: the case is turned a
+  // quarter (its own z axis, about which the lid closes, lies along the world's x).
+  eng::Node& container = MakeNode(w, "MakeupCase", nullptr, {casePlace, {0, 90, 0}});
+  kit.container = &container;
+  eng::Node& hinge = MakeNode(w, "Lid", &container, {{-look.size.z / 2, look.size.y, 0}, {0, 0, 200}});
+  MakeShape(w, "Cover", &hinge, meshes::Box(), look.lid, {{0.05f, -look.size.z / 2, 0}, {0, 0, 0}, {0.1f, look.size.z, look.size.x}});
+  MakeShape(w, "Mirror", &hinge, meshes::Box(), look.mirror,
+            {{-0.004f, -look.size.z / 2, 0}, {0, 0, 0}, {0.01f, look.size.z - 0.3f, look.size.x - 0.3f}});
+  MakeShape(w, "Clasp", &hinge, meshes::Box(), kGoldMetal, {{0.1f, -look.size.z + 0.05f, 0}, {0, 0, 0}, {0.05f, 0.12f, 0.4f}});
+  eng::Node& body = MakeNode(w, "Body", &container, {{0, 0, 0}, {0, -90, 0}});
+  BuildShell(w, body, look);
+  Divider(w, body, look, {-1.42f, 0}, {1.42f, 0});
+  Divider(w, body, look, {0.22f, 0.05f}, {0.22f, 0.86f});
+  Divider(w, body, look, {-0.5f, -0.86f}, {-0.5f, -0.05f});
+  Divider(w, body, look, {0.62f, -0.86f}, {0.62f, -0.05f});
+
+  kit.seperable = &MakeNode(w, "SeperableObjects", nullptr);
+  // The brush is child 0: buried under the cotton, it is freed by the tap that comes
+  // when it is the last thing left to sort.
+  const std::vector<Piece> pieces = {
+      {"Brush", Item::Brush, {0.98f, 0.55f, 0.66f, 1}, {0.75f, -2.45f}, {-0.62f, 0.45f}},
+      {"Lipstick", Item::Lipstick, {0.85f, 0.12f, 0.32f, 1}, {-1.15f, -1.55f}, {-0.95f, -0.45f}},
+      {"Mascara", Item::Mascara, {0.50f, 0.24f, 0.62f, 1}, {0.55f, -1.5f}, {0.06f, -0.45f}},
+      {"Powder", Item::Powder, {0.99f, 0.84f, 0.74f, 1}, {-1.2f, -2.55f}, {1.04f, -0.45f}},
+      {"Palette", Item::Palette, {0.92f, 0.48f, 0.60f, 1}, {-0.2f, -2.5f}, {0.84f, 0.45f}},
+  };
+  BuildTray(w, {0, -2.0f}, {3.9f, 1.9f}, {0.99f, 0.97f, 0.95f, 1});
+  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.6f);
+  kit.items[0]->node().GetComponent<eng::MeshCollider>()->SetEnabled(false);
+
+  eng::Node& garbage = MakeNode(w, "Garbage", nullptr);
+  garbage.SetActive(false);  // what is tapped away is gone
+  eng::Node& clutter = MakeNode(w, "Clutter", nullptr);
+  const Vec3 brush(0.75f, kTrayTop + 0.12f, -2.45f);
+  const Vec3 balls[] = {{-0.3f, 0.2f, 0.02f}, {0.2f, 0.22f, -0.05f}, {0.62f, 0.18f, 0.05f}, {-0.02f, 0.42f, 0.0f}};
+  const float radii[] = {0.2f, 0.22f, 0.19f, 0.2f};
+  for (int i = 0; i < 4; ++i) CottonBall(w, clutter, garbage, brush + balls[i], radii[i], i);
+
+  SlideIn(w, container, casePlace);
+  eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {{0, kTableTop + 0.4f, 3.2f}});
+  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.05f);
+
+  const LevelUi ui = BuildLevelUi(w, 1, "Sort the makeup into the case,\nthen tap the cotton away");
+  auto& level = camNode.AddComponent<Level_1>();
+  level.HintText = ui.hintText;
+  level.Container = kit.container;
+  level.SeperableObjects = kit.seperable;
+  level.LevelEndUI = ui.levelEnd;
+  level.FinalPosition = &finalPosition;
+  BindLevelButtons(ui, level);
+}
+
+void BuildLevel3Scene(eng::World& w) {
+  EnsureMusicNode(w);
+  BuildAdsBootstrap(w);
+  eng::Node& camNode = BuildLevelCamera(w, {0.88f, 0.86f, 0.97f, 1});
+  const eng::Camera& camera = *camNode.GetComponent<eng::Camera>();
+  BuildTable(w, kTableTop, {0.88f, 0.86f, 0.97f, 1});
+  BuildMat(w, nullptr, kTableTop, {0, 0.7f}, {4.6f, 2.6f}, {0.95f, 0.94f, 0.99f, 1});
+
+  const CaseLook look{{3.3f, 0.5f, 1.7f}, {0.55f, 0.42f, 0.72f, 1}, {0.97f, 0.90f, 0.95f, 1}, {0.60f, 0.46f, 0.78f, 1},
+                      {0.82f, 0.90f, 0.98f, 1}};
+  const Vec3 casePlace(0, kTableTop, 0.7f);
+  Sorting kit;
+  eng::Node& container = MakeNode(w, "TrainCase", nullptr, {casePlace});
+  kit.container = &container;
+  // Hinged at the back: the lid stands up behind the case, its mirror to the player.
+  eng::Node& hinge = MakeNode(w, "Lid", &container, {{0, look.size.y, look.size.z / 2}, {110, 0, 0}});
+  MakeShape(w, "Cover", &hinge, meshes::Box(), look.lid, {{0, 0.05f, -look.size.z / 2}, {0, 0, 0}, {look.size.x, 0.1f, look.size.z}});
+  MakeShape(w, "Mirror", &hinge, meshes::Box(), look.mirror,
+            {{0, -0.004f, -look.size.z / 2}, {0, 0, 0}, {look.size.x - 0.3f, 0.01f, look.size.z - 0.3f}});
+  MakeShape(w, "Handle", &hinge, meshes::Box(), kGoldMetal, {{0, 0.13f, -look.size.z / 2}, {0, 0, 0}, {0.7f, 0.06f, 0.12f}});
+  eng::Node& body = MakeNode(w, "Body", &container);
+  BuildShell(w, body, look);
+  Divider(w, body, look, {-1.6f, -0.3f}, {1.6f, -0.3f});
+
+  kit.seperable = &MakeNode(w, "SeperableObjects", nullptr);
+  const std::vector<Piece> pieces = {
+      {"CoralPolish", Item::NailPolish, {0.98f, 0.45f, 0.40f, 1}, {-1.35f, -1.55f}, {-1.2f, 0.3f}},
+      {"LilacPolish", Item::NailPolish, {0.70f, 0.50f, 0.92f, 1}, {0.45f, -2.5f}, {-0.4f, 0.3f}},
+      {"TealPolish", Item::NailPolish, {0.25f, 0.70f, 0.72f, 1}, {1.4f, -1.6f}, {0.4f, 0.3f}},
+      {"Perfume", Item::Perfume, {0.98f, 0.72f, 0.82f, 1}, {-0.5f, -2.45f}, {1.2f, 0.3f}},
+      {"Eyeliner", Item::Pencil, {0.20f, 0.16f, 0.30f, 1}, {0.0f, -1.5f}, {0.0f, -0.55f}},
+  };
+  // Each well wears its bottle's colour in a ring.
+  for (const Piece& p : pieces) {
+    if (p.item == Item::Pencil) continue;
+    MakeShape(w, "Ring", &body, meshes::Cylinder(), Shade(p.color, 1.05f),
+              {{p.slot.x, kLiningTop + 0.005f, p.slot.y}, {0, 0, 0}, {0.62f, 0.01f, 0.62f}});
+  }
+  BuildTray(w, {0, -2.0f}, {3.9f, 1.8f}, {0.97f, 0.96f, 1.0f, 1});
+  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.5f);
+
+  SlideIn(w, container, casePlace);
+  eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {{0, kTableTop + 1.2f, 2.6f}});
+  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.1f);
+
+  const LevelUi ui = BuildLevelUi(w, 3, "Put each polish in its colour");
+  auto& level = camNode.AddComponent<Level_3>();
+  level.HintText = ui.hintText;
+  level.Container = kit.container;
+  level.SeperableObjects = kit.seperable;
+  level.LevelEndUI = ui.levelEnd;
+  level.FinalPosition = &finalPosition;
+  BindLevelButtons(ui, level);
+}
+
+}  // namespace content

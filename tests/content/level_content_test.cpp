@@ -1,0 +1,302 @@
+// The five bonus-level scenes as built: every reference the level behaviours need is
+// set, the kits keep the shapes the behaviours count on (the lid first, the in-play
+// element third under the panel's parent, enough broken pieces, pairs of equal names),
+// the pieces lie still in their wells, and a finger on a slot brings its item there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/headless_game.h"
+#include "content/content.h"
+#include "game/levels/briefcase_level.h"
+#include "game/levels/pieces.h"
+#include "game/levels/repair_levels.h"
+#include "game/levels/scraper_drag.h"
+#include "game/levels/sorting_levels.h"
+#include "game/statics.h"
+#include "platform/log/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/runtime/engine.h"
+#include "platform/services/ads.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+using eng::Vec2;
+using eng::Vec3;
+
+constexpr float kDt = 1.0f / 60;
+
+class LevelContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGameStatics();
+    engine = std::make_unique<eng::Engine>();
+    ads.Install(*engine);
+    content::RegisterContent(engine->world());
+  }
+  void TearDown() override { engine.reset(); }
+
+  void Load(const std::string& scene) {
+    engine->world().LoadScene(scene);
+    engine->world().ApplyPendingLoad();
+  }
+  template <class L>
+  L& Level() {
+    eng::Camera* cam = eng::Camera::Main(*engine);
+    EXPECT_NE(cam, nullptr);
+    L* l = cam ? cam->node().GetComponent<L>() : nullptr;
+    EXPECT_NE(l, nullptr) << "no " << L::kClassName << " on the main camera";
+    return *l;
+  }
+  // The level-end panel waits, hidden, under a parent whose child 2 is the in-play UI.
+  static void ExpectPanel(const eng::Ref<eng::Node>& panel) {
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->activeSelf());
+    ASSERT_NE(panel->parent(), nullptr);
+    EXPECT_GE(panel->parent()->childCount(), 3u);
+    EXPECT_NE(&panel->parent()->child(2), panel.get());
+    EXPECT_TRUE(panel->parent()->child(2).activeSelf());
+    std::vector<eng::Button*> buttons;
+    panel->GetComponentsInChildren<eng::Button>(buttons, true);
+    EXPECT_EQ(buttons.size(), 1u) << "the Next button";
+  }
+  // Where an item lands for a finger held on the screen spot of `target` at its height.
+  Vec3 FingerOn(const eng::Node& item, Vec2 direction, Vec3 offset, Vec3 target) {
+    const eng::Camera& cam = *eng::Camera::Main(*engine);
+    const Vec3 s = cam.WorldToScreenPoint({target.x, item.position().y, target.z});
+    const Vec3 w = cam.ScreenToWorldPoint({direction.x * s.x, direction.y * s.y, 6});
+    return {w.x + offset.x, item.position().y, w.z + offset.z};
+  }
+  static float Ground(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+  eng::log::Capture log;
+  eng::AdNetwork ads;
+  std::unique_ptr<eng::Engine> engine;
+};
+
+TEST_F(LevelContent, EveryLevelLoadsAndRunsWithoutASetupError) {
+  for (int n = 1; n <= 5; ++n) {
+    Load("Level_" + std::to_string(n));
+    engine->RunFrames(240, kDt);
+    EXPECT_EQ(engine->world().activeSceneName(), "Level_" + std::to_string(n));
+    EXPECT_EQ(log.Count(eng::log::Level::Error), 0u) << "Level_" << n << ": " << log.lines().back().text;
+  }
+}
+
+// The sorting kits: all five fields, the lid first, four or more items each with a slot
+// in the case, and the item the cotton hides starting with its collider off.
+TEST_F(LevelContent, TheSortingKitsHaveTheirLidFirstAndASlotForEveryItem) {
+  for (const char* scene : {"Level_1", "Level_3"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    eng::Ref<eng::Node> hint, container, seperable, panel, final;
+    if (std::string(scene) == "Level_1") {
+      auto& l = Level<Level_1>();
+      hint = l.HintText, container = l.Container, seperable = l.SeperableObjects, panel = l.LevelEndUI, final = l.FinalPosition;
+    } else {
+      auto& l = Level<Level_3>();
+      hint = l.HintText, container = l.Container, seperable = l.SeperableObjects, panel = l.LevelEndUI, final = l.FinalPosition;
+    }
+    ASSERT_TRUE(hint && container && seperable && panel && final);
+    EXPECT_NE(hint->GetComponent<eng::Text>(), nullptr);
+    EXPECT_EQ(container->child(0).name(), "Lid");
+    EXPECT_EQ(container->parent(), nullptr) << "the container's final move is in world coordinates";
+    ExpectPanel(panel);
+    // Items are dragged in world coordinates: their parent sits at the origin.
+    EXPECT_EQ(seperable->parent(), nullptr);
+    EXPECT_TRUE(eng::ApproxEqual(seperable->position(), Vec3(0)));
+    ASSERT_GE(seperable->childCount(), 4u);
+    for (size_t i = 0; i < seperable->childCount(); ++i) {
+      eng::Node& item = seperable->child(static_cast<long long>(i));
+      auto* drag = item.GetComponent<DragObjectWithTouch>();
+      ASSERT_NE(drag, nullptr) << item.path();
+      ASSERT_TRUE(drag->inContainerPosition) << item.path();
+      EXPECT_TRUE(drag->inContainerPosition->IsDescendantOf(*container)) << item.path();
+      EXPECT_TRUE(eng::ApproxEqual(drag->localInitialPosition, item.localPosition())) << item.path();
+      EXPECT_NE(item.GetComponent<eng::MeshCollider>(), nullptr) << item.path();
+    }
+    const bool firstFree = seperable->child(0).GetComponent<eng::MeshCollider>()->enabled();
+    EXPECT_EQ(firstFree, std::string(scene) == "Level_3") << "only Level_1's first item waits for UpdateText";
+  }
+}
+
+TEST_F(LevelContent, TheCottonInLevel1IsKinematicTriggersOverTheHiddenItem) {
+  Load("Level_1");
+  auto& level = Level<Level_1>();
+  const std::vector<FallingObjects*> cotton = engine->world().FindObjectsOfType<FallingObjects>();
+  ASSERT_GE(cotton.size(), 2u);
+  eng::Node& hidden = level.SeperableObjects->child(0);
+  for (FallingObjects* f : cotton) {
+    eng::Node& n = f->node();
+    ASSERT_TRUE(f->garbage) << n.path();
+    EXPECT_FALSE(f->garbage->activeInHierarchy()) << "what is tapped away is gone";
+    auto* body = n.GetComponent<eng::RigidBody>();
+    auto* collider = n.GetComponent<eng::MeshCollider>();
+    ASSERT_TRUE(body && collider) << n.path();
+    EXPECT_TRUE(body->isKinematic);
+    EXPECT_TRUE(collider->isTrigger);
+    EXPECT_LT(Ground(n.position(), hidden.position()), 0.8f) << n.path() << " lies over " << hidden.path();
+    EXPECT_GT(n.position().y, hidden.position().y);
+  }
+}
+
+TEST_F(LevelContent, TheRepairKitsHaveMoreBrokenPiecesThanTheirThresholds) {
+  struct Repair {
+    const char* scene;
+    size_t morethan;
+  };
+  for (Repair r : {Repair{"Level_2", 8}, Repair{"Level_4", 5}}) {
+    SCOPED_TRACE(r.scene);
+    Load(r.scene);
+    eng::Ref<eng::Node> kit, fixed, broken, scraper, panel, final, hint;
+    if (std::string(r.scene) == "Level_2") {
+      auto& l = Level<Level_2>();
+      kit = l.BlushContainer, fixed = l.BlushFixed, broken = l.BlushBroken, scraper = l.Scraper, panel = l.LevelEndUI,
+      final = l.FinalPosition, hint = l.HintText;
+      EXPECT_EQ(kit->child(0).name(), "Lid");
+    } else {
+      auto& l = Level<Level_4>();
+      kit = l.MirrorHandle, fixed = l.MirrorFixed, broken = l.MirrorBroken, scraper = l.Scraper, panel = l.LevelEndUI,
+      final = l.FinalPosition, hint = l.HintText;
+    }
+    ASSERT_TRUE(kit && fixed && broken && scraper && panel && final && hint);
+    ExpectPanel(panel);
+    EXPECT_GT(broken->childCount(), r.morethan);
+    EXPECT_TRUE(broken->IsDescendantOf(*kit));
+    for (size_t i = 0; i < broken->childCount(); ++i) {
+      eng::Node& piece = broken->child(static_cast<long long>(i));
+      auto* body = piece.GetComponent<eng::RigidBody>();
+      ASSERT_NE(body, nullptr) << piece.path();
+      EXPECT_FALSE(body->isKinematic);
+      ASSERT_NE(piece.GetComponent<eng::Collider>(), nullptr);
+      EXPECT_FALSE(piece.GetComponent<eng::Collider>()->isTrigger);
+      EXPECT_NE(piece.GetComponent<BrokenMeshParticles>(), nullptr);
+    }
+    EXPECT_NE(engine->world().Find("Floor"), nullptr);
+    auto* drag = fixed->GetComponent<DragObjectWithTouch>();
+    ASSERT_NE(drag, nullptr);
+    ASSERT_TRUE(drag->inContainerPosition);
+    EXPECT_TRUE(drag->inContainerPosition->IsDescendantOf(*kit));
+    EXPECT_TRUE(eng::ApproxEqual(drag->localInitialPosition, Vec3(0, -2.25f, -2.5f))) << "where the level brings it";
+    EXPECT_NE(scraper->GetComponent<ScraperDrag>(), nullptr);
+    auto* blade = scraper->GetComponent<eng::RigidBody>();
+    ASSERT_NE(blade, nullptr);
+    EXPECT_TRUE(blade->isKinematic);
+  }
+}
+
+// Left to themselves, the pieces settle where they lie: none moves more than a hair
+// over four seconds once the kit has come to rest, and none leaves its well.
+TEST_F(LevelContent, BrokenPiecesAtRestStayInTheirWell) {
+  for (const char* scene : {"Level_2", "Level_4"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    eng::Node* kit = nullptr;
+    eng::Node* broken = nullptr;
+    if (std::string(scene) == "Level_2") {
+      kit = Level<Level_2>().BlushContainer.get();
+      broken = Level<Level_2>().BlushBroken.get();
+    } else {
+      kit = Level<Level_4>().MirrorHandle.get();
+      broken = Level<Level_4>().MirrorBroken.get();
+    }
+    ASSERT_TRUE(kit && broken);
+    engine->RunFrames(150, kDt);  // the kit slides in, then waits
+    std::vector<Vec3> settled;
+    for (size_t i = 0; i < broken->childCount(); ++i) settled.push_back(broken->child(static_cast<long long>(i)).position());
+    engine->RunFrames(240, kDt);
+    ASSERT_EQ(broken->childCount(), settled.size()) << "no piece vanished";
+    for (size_t i = 0; i < settled.size(); ++i) {
+      eng::Node& piece = broken->child(static_cast<long long>(i));
+      EXPECT_LT(glm::length(piece.position() - settled[i]), 0.01f) << piece.path();
+      EXPECT_LT(Ground(piece.position(), kit->position()), 1.0f) << piece.path();
+      EXPECT_LT(piece.position().y, kit->position().y) << piece.path() << " lies below the rim";
+    }
+  }
+}
+
+TEST_F(LevelContent, TheBriefcaseHoldsPairsOfEqualNamesAndEmptyHalves) {
+  Load("Level_5");
+  auto& level = Level<Level_5>();
+  ASSERT_TRUE(level.LeftContainer && level.RightContainer && level.items && level.LevelEndUI && level.Briefcase &&
+              level.HintText);
+  ExpectPanel(level.LevelEndUI);
+  EXPECT_EQ(level.LeftContainer->childCount(), 0u);
+  EXPECT_EQ(level.RightContainer->childCount(), 0u);
+  // The halves outlive the briefcase: the last pair flies away from them.
+  EXPECT_FALSE(level.LeftContainer->IsDescendantOf(*level.Briefcase));
+  EXPECT_FALSE(level.RightContainer->IsDescendantOf(*level.Briefcase));
+  EXPECT_GE(Ground(level.LeftContainer->position(), level.RightContainer->position()), 2.0f);
+  std::map<std::string, int> names;
+  eng::Node& items = *level.items;
+  EXPECT_TRUE(eng::ApproxEqual(items.position(), Vec3(0)));
+  ASSERT_GE(items.childCount(), 4u);
+  for (size_t i = 0; i < items.childCount(); ++i) {
+    eng::Node& item = items.child(static_cast<long long>(i));
+    ++names[item.name()];
+    auto* drag = item.GetComponent<DragObjectsLevel_5>();
+    ASSERT_NE(drag, nullptr) << item.path();
+    EXPECT_EQ(drag->Lvl5.get(), &level);
+    // At home an item is out of reach of both halves (2 units in the ground plane).
+    EXPECT_GE(Ground(item.position(), level.LeftContainer->position()), 2.0f) << item.path();
+    EXPECT_GE(Ground(item.position(), level.RightContainer->position()), 2.0f) << item.path();
+  }
+  for (const auto& [name, count] : names) EXPECT_EQ(count, 2) << name;
+  EXPECT_GE(names.size(), 2u) << "a mismatch must be possible";
+}
+
+// Each item's finger mapping: held on the screen spot of its slot (at the item's
+// height), the finger puts the item within its catch distance of the slot.
+TEST_F(LevelContent, AFingerOnASlotBringsItsItemThere) {
+  for (const char* scene : {"Level_1", "Level_2", "Level_3", "Level_4"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    engine->RunFrames(200, kDt);  // kits and new parts in place
+    for (DragObjectWithTouch* d : engine->world().FindObjectsOfType<DragObjectWithTouch>()) {
+      const Vec3 slot = d->inContainerPosition->position();
+      const Vec3 at = FingerOn(d->node(), d->TouchInputDirection, d->TouchOffset, slot);
+      EXPECT_LT(Ground(at, slot), d->catchDistance * 0.5f) << d->node().path();
+      // And on its home, the finger leaves it where it lies. (Items wait at the origin
+      // of their parent; a new part may still wait off the table.)
+      const Vec3 home = d->localInitialPosition;
+      EXPECT_LT(Ground(FingerOn(d->node(), d->TouchInputDirection, d->TouchOffset, home), home), 0.25f) << d->node().path();
+    }
+  }
+  Load("Level_5");
+  engine->RunFrames(100, kDt);
+  auto& level = Level<Level_5>();
+  for (DragObjectsLevel_5* d : engine->world().FindObjectsOfType<DragObjectsLevel_5>()) {
+    for (eng::Node* half : {level.LeftContainer.get(), level.RightContainer.get()}) {
+      const Vec3 at = FingerOn(d->node(), d->TouchInputDirection, d->TouchOffset, half->position());
+      EXPECT_LT(Ground(at, half->position()), 1.0f) << d->node().path() << " at " << d->node().position().x << " to " << half->path();
+    }
+  }
+}
+
+TEST_F(LevelContent, NextAndSkipOfEveryLevelGoBackToTheSalon) {
+  for (int n = 1; n <= 5; ++n) {
+    for (const char* button : {"NextButton", "SkipButton"}) {
+      SCOPED_TRACE("Level_" + std::to_string(n) + " " + button);
+      Load("Level_" + std::to_string(n));
+      engine->RunFrames(2, kDt);
+      eng::Node* canvas = engine->world().Find("Canvas");
+      ASSERT_NE(canvas, nullptr);
+      std::vector<eng::Button*> buttons;
+      canvas->GetComponentsInChildren<eng::Button>(buttons, true);
+      auto it = std::find_if(buttons.begin(), buttons.end(), [&](eng::Button* b) { return b->node().name() == button; });
+      ASSERT_NE(it, buttons.end());
+      canvas->child(3).SetActive(true);  // the level-end panel, where Next is
+      (*it)->Click();
+      engine->RunFrames(1, kDt);
+      EXPECT_EQ(engine->world().activeSceneName(), "Piercing");
+    }
+  }
+}
+
+}  // namespace
