@@ -1,5 +1,7 @@
 #include "platform/core/behaviour.h"
 
+#include <iterator>
+
 #include "platform/core/node.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -7,6 +9,19 @@
 namespace eng {
 
 Behaviour::~Behaviour() = default;
+
+std::string_view ArgTypeName(const Arg& arg) {
+  static constexpr std::string_view kNames[] = {"nothing", "int", "float", "bool", "string", "node"};
+  static_assert(std::size(kNames) == std::variant_size_v<Arg>);
+  return kNames[arg.index()];
+}
+
+void ReportArgMismatch(const Behaviour& receiver, std::string_view className, std::string_view method,
+                       std::string_view expected, const Arg& given) {
+  log::Error("Method " + std::string(className) + "." + std::string(method) + " on " + receiver.node().path() +
+             " takes " + std::string(expected) + " but was given " + std::string(ArgTypeName(given)) +
+             "; it is called with the default " + std::string(expected));
+}
 
 bool SendMessage(Node& node, std::string_view method, const Arg& arg) {
   std::vector<Ref<Behaviour>> receivers;
@@ -32,7 +47,7 @@ bool Behaviour::CallMethod(std::string_view method, const Arg& arg) {
                " is not callable by name");
     return false;
   }
-  node().world().Guard(this, method.data(), [&] { (*m)(*this, arg); });
+  node().world().Guard(this, method, [&] { (*m)(*this, arg); });
   return true;
 }
 

@@ -41,6 +41,14 @@ struct ClassInfo {
   }
 };
 
+// The name of the type an argument holds, for messages: "nothing", "int", "float", "bool",
+// "string" or "node".
+[[nodiscard]] std::string_view ArgTypeName(const Arg& arg);
+// Logs a call by name whose argument is not of the type the method takes; the method is then
+// called with that type's default.
+void ReportArgMismatch(const Behaviour& receiver, std::string_view className, std::string_view method,
+                       std::string_view expected, const Arg& given);
+
 template <class T>
 class ClassBinder {
  public:
@@ -52,10 +60,11 @@ class ClassBinder {
   template <class A>
   void Method(std::string name, void (T::*m)(A)) {
     using V = std::remove_cvref_t<A>;
-    info_.methods[std::move(name)] = [m](Behaviour& b, const Arg& arg) {
+    info_.methods[name] = [m, cls = info_.name, name](Behaviour& b, const Arg& arg) {
       if (const V* v = std::get_if<V>(&arg)) {
         (static_cast<T&>(b).*m)(*v);
       } else {
+        ReportArgMismatch(b, cls, name, ArgTypeName(Arg(std::in_place_type<V>)), arg);
         (static_cast<T&>(b).*m)(V{});
       }
     };

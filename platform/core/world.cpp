@@ -219,13 +219,13 @@ int World::FixedStepsDue() {
   return n;
 }
 
-void World::Guard(Behaviour* b, const char* phase, const std::function<void()>& f) {
+void World::Guard(Behaviour* b, std::string_view phase, const std::function<void()>& f) {
   Busy busy(*this);  // b stays readable even if f destroys its node
   try {
     f();
   } catch (const std::exception& e) {
     std::string who = b ? b->className() + " on " + b->node().path() : std::string("engine");
-    log::Error(who + " (" + phase + "): " + e.what());
+    log::Error(who + " (" + std::string(phase) + "): " + e.what());
   }
 }
 

@@ -99,7 +99,7 @@ class World {
   void ApplyPendingLoad();
 
   // Runs f, logging any error with the behaviour's class and node path.
-  void Guard(Behaviour* b, const char* phase, const std::function<void()>& f);
+  void Guard(Behaviour* b, std::string_view phase, const std::function<void()>& f);
   // Logs a set-up error found by engine code outside a behaviour.
   static void ReportSetupError(const Node* node, std::string_view what);
 

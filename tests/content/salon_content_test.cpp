@@ -94,8 +94,9 @@ TEST_F(SalonContent, EveryCustomerHasTheRosterPartsTheVisitsUse) {
     SCOPED_TRACE("customer " + std::to_string(i));
     eng::Node& model = *roster.character[i];
     EXPECT_EQ(model.siblingIndex(), i);
-    if (i != CharacterSelection::_selectedCharacter)
+    if (i != CharacterSelection::_selectedCharacter) {
       EXPECT_FALSE(model.activeSelf()) << "models wait inactive until the staging picks one";
+    }
     auto* animator = model.GetComponent<eng::Animator>();
     ASSERT_NE(animator, nullptr);
     for (const char* trigger : {"sit", "stand", "Male", "Female"})

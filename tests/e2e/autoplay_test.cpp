@@ -167,7 +167,7 @@ TEST(AutoplayVisitsLong, EveryJobCompletesAndTheBonusLevelsBetweenThemArePlayed)
     for (size_t i = 1; i < s.visits.size(); ++i) EXPECT_NE(s.visits[i].customer, s.visits[i - 1].customer);
     for (const Visit& v : s.visits) {
       jobs.insert(v.job);
-      if (v.job == "clipper") EXPECT_EQ(v.customer, 3);
+      if (v.job == "clipper") { EXPECT_EQ(v.customer, 3); }
     }
     EXPECT_TRUE(s.errors.empty()) << "seed " << seed << ": " << s.errors.front();
     // Restarts 3 and 6 take the player to the first two levels, whose Next returns to

@@ -150,7 +150,7 @@ TEST_F(AudioManagerTest, AHoleInTheSourcesIsNamedAndTheRestAreStillMuted) {
   EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "AudioManager on /Music")) << cap.lines().size();
   EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "audio sources not set: pick, click"));
   for (auto [field, name] : kSources)
-    if (audio->*field) EXPECT_TRUE(Src(field).mute) << name;
+    if (audio->*field) { EXPECT_TRUE(Src(field).mute) << name; }
 }
 
 TEST_F(AudioManagerTest, ACallerGoesOnWhenTheSwitchboardOrASourceIsMissing) {

@@ -117,7 +117,7 @@ TEST_F(Completion, ThePostShowsTheCustomerAndTheCounterStopsJustBelowItsNumber) 
     for (size_t i = 0; i < shown.size(); ++i) {
       const int v = std::stoi(shown[i].second);
       if (values.empty() || v != values.back()) values.push_back(v);
-      if (i > 0 && i < 300) EXPECT_EQ(v, std::stoi(shown[i - 1].second) + 1) << "frame " << shown[i].first;
+      if (i > 0 && i < 300) { EXPECT_EQ(v, std::stoi(shown[i - 1].second) + 1) << "frame " << shown[i].first; }
     }
     ASSERT_EQ(values.size(), 300u);
     const int number = values.back() + 1;

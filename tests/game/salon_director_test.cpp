@@ -107,10 +107,10 @@ TEST_F(Director, VisitsAlternateBetweenPiercingAndTaskDrawAcrossSalonScenes) {
     ASSERT_EQ(visits.size(), 1u);
     const std::string& job = visits[0].second;
     jobs.insert(job);
-    if (!taskDraw) EXPECT_EQ(job, "piercing");
+    if (!taskDraw) { EXPECT_EQ(job, "piercing"); }
     // After this visit the flag holds what the next scene will invert.
     EXPECT_EQ(Manager::isEvenTurn, taskDraw && job != "piercing");
-    if (visit == 0) EXPECT_FALSE(taskDraw);
+    if (visit == 0) { EXPECT_FALSE(taskDraw); }
   }
   EXPECT_GE(jobs.size(), 3u);
   EXPECT_EQ(errors(), 0u);
@@ -140,7 +140,7 @@ TEST_P(GroomingSelections, SelectTheToolCameraHintAndTask) {
   EXPECT_EQ(s.manager->textHint->text, g.hint);
   EXPECT_TRUE(s.hintPanel->activeSelf());
   EXPECT_TRUE(g.behaviour(s).enabled());
-  if (g.tool == Tools::Clipper) EXPECT_TRUE(s.clippers->Beard->child(1).activeSelf());
+  if (g.tool == Tools::Clipper) { EXPECT_TRUE(s.clippers->Beard->child(1).activeSelf()); }
   if (g.tool == Tools::Bottle) {
     ASSERT_TRUE(s.bottle->selectedPoint);
     EXPECT_TRUE(s.bottle->selectedPoint->activeSelf());
@@ -210,7 +210,7 @@ TEST_P(PointDraw, DrawsDistinctGroupsAndOnePointInEach) {
   }
   EXPECT_EQ(*sizes.rbegin(), static_cast<size_t>(std::max(1, c - 1)));
   EXPECT_EQ(*sizes.begin(), 1u);
-  if (c >= 4) EXPECT_TRUE(repeatedPoint) << "points of different groups may share an index";
+  if (c >= 4) { EXPECT_TRUE(repeatedPoint) << "points of different groups may share an index"; }
   EXPECT_EQ(errors(), 0u);
 }
 

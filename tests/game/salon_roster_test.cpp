@@ -50,7 +50,7 @@ TEST_F(Roster, TheDrawComesBeforeEveryOtherCreationStep) {
     EXPECT_EQ(s.referenceTransforms->child(0).name(), "Set " + std::to_string(c));
     EXPECT_TRUE(model().activeSelf());
     for (int other = 0; other < kCustomers; ++other)
-      if (other != c) EXPECT_FALSE(s.models[static_cast<size_t>(other)]->activeSelf());
+      if (other != c) { EXPECT_FALSE(s.models[static_cast<size_t>(other)]->activeSelf()); }
   }
 }
 

@@ -102,7 +102,7 @@ TEST_F(BlackHeadsTest, LocksOnlyWithinLessThan0012InXAndYWhateverTheDepth) {
     tool->SetPosition(spot + c.offset);
     Frame();
     EXPECT_EQ(Manager::isPointPlaced, c.locks);
-    if (c.locks) EXPECT_EQ(tool->position(), spot);
+    if (c.locks) { EXPECT_EQ(tool->position(), spot); }
   }
 }
 
@@ -216,7 +216,7 @@ TEST_P(BlackHeadsStripTest, LaysSettlesAndPeelsTheDrawnStrip) {
   }
   EXPECT_EQ(held, 21);
   EXPECT_EQ(meshes[static_cast<size_t>(i)]->GetBlendShapeWeight(peelShape), 100);
-  if (i != 0) EXPECT_EQ(meshes[static_cast<size_t>(i)]->GetBlendShapeWeight(0), 0);
+  if (i != 0) { EXPECT_EQ(meshes[static_cast<size_t>(i)]->GetBlendShapeWeight(0), 0); }
   EXPECT_EQ(tool->localScale(), Vec3(0));
   EXPECT_EQ(Source(&AudioManager::niddle).playCount(), 1);
   EXPECT_EQ(completions, 1);

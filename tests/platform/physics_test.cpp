@@ -114,7 +114,7 @@ TEST_P(Rays, HitTheNearestColliderOnTheDefaultLayers) {
   c.build(*this);
   float d = -1;
   EXPECT_EQ(Hit(c.from, c.dir, &d), c.node);
-  if (!c.node.empty()) EXPECT_NEAR(d, c.distance, c.tolerance);
+  if (!c.node.empty()) { EXPECT_NEAR(d, c.distance, c.tolerance); }
 }
 
 void PrintTo(const RayCase& c, std::ostream* os) { *os << c.label;
@@ -275,7 +275,7 @@ TEST_P(Bodies, FallUnderGravityOnlyWhenSimulated) {
   engine.RunFrames(50, 0.02f);  // 50 fixed steps
   EXPECT_NEAR(10 - n.position().y, c.expectedDrop, 0.15f);
   EXPECT_NEAR(n.position().x, 0, 1e-4f);
-  if (c.expectedDrop > 0) EXPECT_NEAR(rb.velocity.y, -9.81f, 0.3f);
+  if (c.expectedDrop > 0) { EXPECT_NEAR(rb.velocity.y, -9.81f, 0.3f); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Bodies,
@@ -452,7 +452,7 @@ TEST_P(EventTeardown, ACallbackMayEndTheOtherSideOfItsPair) {
       EXPECT_FALSE(zoneRef);
       break;
   }
-  if (GetParam() == Teardown::Throw) EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "/Zone"));
+  if (GetParam() == Teardown::Throw) { EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "/Zone")); }
   Box(Node("Late", {0, 0, 0}), Vec3(0.2f));  // the world goes on
   engine.RunFrames(3, 0.02f);
 }

@@ -36,7 +36,7 @@ TEST_P(DelayedOnce, RunsOnceInTheDueFrame) {
   Probe& p = AddProbe("P");
   p.onUpdate = [&](Probe& self) {
     if (frame() == 1) self.Invoke("Ping", GetParam().delay);
-    if (frame() == 1) EXPECT_TRUE(self.IsInvoking("Ping"));
+    if (frame() == 1) { EXPECT_TRUE(self.IsInvoking("Ping")); }
   };
   Frames(static_cast<int>(GetParam().frame) + 30);
   EXPECT_THAT(FramesOf(journal, "P:Ping"), ElementsAre(GetParam().frame));
@@ -226,12 +226,42 @@ TEST_F(DelayedOnce, MessagesReachEveryReceiverOfTheNode) {
   Frame();
   EXPECT_TRUE(eng::SendMessage(n, "Take", 7));
   EXPECT_TRUE(eng::SendMessage(n, "Ping"));
-  EXPECT_TRUE(eng::SendMessage(n, "Take", std::string("wrong type")));  // the method gets its default
-  EXPECT_THAT(journal, ::testing::IsSupersetOf({"first:Take 7", "second:Take 7", "first:Ping", "second:Ping",
-                                                "first:Take 0"}));
+  EXPECT_THAT(journal, ::testing::IsSupersetOf({"first:Take 7", "second:Take 7", "first:Ping", "second:Ping"}));
   EXPECT_FALSE(Logged("Elsewhere:Ping"));
   EXPECT_EQ(cap.Count(eng::log::Level::Error), 0u);
 }
+
+// A call by name whose argument is not the type the method takes still reaches the method,
+// with that type's default, and says so: class, method, path, expected and given type.
+struct MismatchCase {
+  const char* label;
+  eng::Arg given;
+  const char* givenName;
+};
+
+class ArgumentMismatch : public CoreTest, public ::testing::WithParamInterface<MismatchCase> {};
+
+TEST_P(ArgumentMismatch, CallsWithTheDefaultAndLogsBothTypes) {
+  Probe& p = AddProbe("P", &world.CreateNode("Ads"));
+  Frame();
+  EXPECT_TRUE(p.CallMethod("Take", GetParam().given));
+  EXPECT_TRUE(Logged("P:Take 0"));
+  EXPECT_EQ(cap.Count(eng::log::Level::Error), 1u);
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, std::string("Method Probe.Take on /Ads/P takes int but was given ") +
+                                                        GetParam().givenName))
+      << (cap.lines().empty() ? std::string("no line") : cap.lines().back().text);
+  EXPECT_TRUE(p.CallMethod("Take", 3));  // the right type: no line
+  EXPECT_TRUE(Logged("P:Take 3"));
+  EXPECT_EQ(cap.Count(eng::log::Level::Error), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Given, ArgumentMismatch,
+                         ::testing::Values(MismatchCase{"String", std::string("7"), "string"},
+                                           MismatchCase{"Nothing", {}, "nothing"},
+                                           MismatchCase{"Float", 7.0f, "float"},
+                                           MismatchCase{"Bool", true, "bool"},
+                                           MismatchCase{"Node", eng::Ref<eng::Node>(), "node"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A call by name that fails inside is logged with the class and path; the caller goes on.
 TEST_F(DelayedOnce, AFailingCallByNameIsLogged) {
@@ -242,6 +272,15 @@ TEST_F(DelayedOnce, AFailingCallByNameIsLogged) {
   Frames(10);
   EXPECT_EQ(cap.Count(eng::log::Level::Error), 2u);
   EXPECT_EQ(CountOf("P:Update"), 10u);
+}
+
+// The name may be a view into a longer text: the log names the method, not what follows it.
+TEST_F(DelayedOnce, AFailingCallByAViewedNameLogsJustThatName) {
+  Probe& p = AddProbe("P");
+  const std::string names = "FailPing";
+  EXPECT_TRUE(p.CallMethod(std::string_view(names).substr(0, 4)));
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "Probe on /P (Fail): Fail was called"));
+  EXPECT_FALSE(cap.Contains(eng::log::Level::Error, "FailPing"));
 }
 
 }  // namespace
