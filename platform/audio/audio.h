@@ -36,7 +36,6 @@ class AudioSource final : public Component {
   // Seconds since the last Play; advanced by the backend.
   [[nodiscard]] double playTime() const { return playTime_; }
   void Advance(double dt);
-  int channel = -1;  // the backend's channel while playing
 
  protected:
   void OnActiveInHierarchyChanged() override;

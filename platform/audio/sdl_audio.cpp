@@ -53,8 +53,6 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(const std::string& driver, std::string*
 
 SdlAudio::~SdlAudio() {
   Mix_HaltChannel(-1);
-  for (ObjectId id : playing_)
-    if (AudioSource* s = Resolve(id)) s->channel = -1;
   chunks_.clear();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -90,27 +88,43 @@ SdlAudio::Chunk* SdlAudio::ChunkFor(const AudioClipPtr& clip) {
   return raw->chunk ? raw : nullptr;
 }
 
-bool SdlAudio::Owns(const AudioSource& s) const {
-  return s.channel >= 0 && static_cast<size_t>(s.channel) < owner_.size() && owner_[s.channel] == s.id();
+SdlAudio::Playing* SdlAudio::Find(const AudioSource& s) {
+  auto it = std::find_if(playing_.begin(), playing_.end(), [&](const Playing& p) { return p.source == s.id(); });
+  return it == playing_.end() ? nullptr : &*it;
 }
 
-void SdlAudio::Release(AudioSource& s) {
-  if (Owns(s)) {
-    Mix_HaltChannel(s.channel);
-    owner_[s.channel] = ObjectId{};
+const SdlAudio::Playing* SdlAudio::Find(const AudioSource& s) const { return const_cast<SdlAudio*>(this)->Find(s); }
+
+bool SdlAudio::Owns(const Playing& p) const {
+  return p.channel >= 0 && static_cast<size_t>(p.channel) < owner_.size() && owner_[p.channel] == p.source;
+}
+
+int SdlAudio::ChannelOf(const AudioSource& s) const {
+  const Playing* p = Find(s);
+  return p && Owns(*p) ? p->channel : -1;
+}
+
+void SdlAudio::Release(Playing& p) {
+  if (Owns(p)) {
+    Mix_HaltChannel(p.channel);
+    owner_[p.channel] = ObjectId{};
   }
-  s.channel = -1;
+  p.channel = -1;
 }
 
-void SdlAudio::Apply(AudioSource& s) {
-  if (!Owns(s)) return;
+void SdlAudio::Apply(const AudioSource& s, const Playing& p) {
+  if (!Owns(p)) return;
   const float v = s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f);
-  Mix_Volume(s.channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+  Mix_Volume(p.channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 
 void SdlAudio::OnPlay(AudioSource& s) {
-  Release(s);  // Play restarts the sound
-  if (std::find(playing_.begin(), playing_.end(), s.id()) == playing_.end()) playing_.push_back(s.id());
+  Playing* p = Find(s);
+  if (p) {
+    Release(*p);  // Play restarts the sound
+  } else {
+    p = &playing_.emplace_back(Playing{s.id()});
+  }
   Chunk* c = ChunkFor(s.clip);
   if (!c) return;  // nothing to hear; the source still keeps time
   int ch = Mix_PlayChannel(-1, c->chunk, s.loop ? -1 : 0);
@@ -123,13 +137,15 @@ void SdlAudio::OnPlay(AudioSource& s) {
   if (ch < 0) return;
   if (static_cast<size_t>(ch) >= owner_.size()) owner_.resize(static_cast<size_t>(ch) + 1);
   owner_[ch] = s.id();
-  s.channel = ch;
-  Apply(s);
+  p->channel = ch;
+  Apply(s, *p);
 }
 
 void SdlAudio::OnStop(AudioSource& s) {
-  Release(s);
-  std::erase(playing_, s.id());
+  if (Playing* p = Find(s)) {
+    Release(*p);
+    playing_.erase(playing_.begin() + (p - playing_.data()));
+  }
 }
 
 void SdlAudio::Update(double dt) {
@@ -141,19 +157,24 @@ void SdlAudio::Update(double dt) {
       owner_[ch] = ObjectId{};
     }
   }
-  std::erase_if(playing_, [&](ObjectId id) {
-    AudioSource* s = Resolve(id);
+  std::erase_if(playing_, [&](const Playing& p) {
+    AudioSource* s = Resolve(p.source);
     if (!s) return true;
-    Apply(*s);
+    Apply(*s, p);
     s->Advance(dt);
     if (s->isPlaying()) return false;
-    if (Owns(*s) && !Mix_Playing(s->channel)) owner_[s->channel] = ObjectId{};
-    if (!Owns(*s)) s->channel = -1;
+    if (Owns(p) && !Mix_Playing(p.channel)) owner_[p.channel] = ObjectId{};
     return true;
   });
 }
 
-int SdlAudio::ChannelVolume(const AudioSource& s) const { return Owns(s) ? Mix_Volume(s.channel, -1) : -1; }
-bool SdlAudio::ChannelPlaying(const AudioSource& s) const { return Owns(s) && Mix_Playing(s.channel) != 0; }
+int SdlAudio::ChannelVolume(const AudioSource& s) const {
+  const int ch = ChannelOf(s);
+  return ch >= 0 ? Mix_Volume(ch, -1) : -1;
+}
+bool SdlAudio::ChannelPlaying(const AudioSource& s) const {
+  const int ch = ChannelOf(s);
+  return ch >= 0 && Mix_Playing(ch) != 0;
+}
 
 }  // namespace eng

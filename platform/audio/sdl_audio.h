@@ -32,8 +32,9 @@ class SdlAudio final : public AudioBackend {
   void OnStop(AudioSource& source) override;
   void Update(double dt) override;
 
-  // For tests: the mixer volume (0..128) of the source's channel, or -1 when the
-  // source holds no channel.
+  // For tests: the source's mixer channel (-1: none), the mixer volume (0..128) of that
+  // channel (-1: none), and whether the mixer plays it.
+  [[nodiscard]] int Channel(const AudioSource& source) const { return ChannelOf(source); }
   [[nodiscard]] int ChannelVolume(const AudioSource& source) const;
   [[nodiscard]] bool ChannelPlaying(const AudioSource& source) const;
   [[nodiscard]] size_t cachedClips() const { return chunks_.size(); }
@@ -43,16 +44,24 @@ class SdlAudio final : public AudioBackend {
   SdlAudio() = default;
   struct Chunk;
   Chunk* ChunkFor(const AudioClipPtr& clip);
-  bool Owns(const AudioSource& source) const;
-  void Release(AudioSource& source);
-  void Apply(AudioSource& source);
+  // A source since its Play, and the mixer channel it holds (-1: none).
+  struct Playing {
+    ObjectId source;
+    int channel = -1;
+  };
+  Playing* Find(const AudioSource& source);
+  const Playing* Find(const AudioSource& source) const;
+  [[nodiscard]] int ChannelOf(const AudioSource& source) const;
+  bool Owns(const Playing& p) const;
+  void Release(Playing& p);
+  void Apply(const AudioSource& source, const Playing& p);
 
   int rate_ = 0;
   unsigned short format_ = 0;
   int channels_ = 0;
   std::unordered_map<const AudioClip*, std::unique_ptr<Chunk>> chunks_;
   std::vector<ObjectId> owner_;  // per mixer channel: the source playing on it
-  std::vector<ObjectId> playing_;
+  std::vector<Playing> playing_;
 };
 
 }  // namespace eng

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <vector>
 
 namespace eng {
@@ -38,7 +38,7 @@ struct RenderTexture {
 
 // A picture for UI images (profile pictures, icons): pixels plus a name.
 struct Sprite {
-  std::string_view name;
+  std::string name;
   std::shared_ptr<Image> image;
 };
 

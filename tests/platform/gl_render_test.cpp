@@ -456,7 +456,7 @@ TEST_F(SdlAudioTest, MuteSilencesWithoutStoppingAndVolumeScales) {
   EXPECT_EQ(audio_->ChannelVolume(*source_), 64);
   source_->Stop();
   EXPECT_FALSE(audio_->ChannelPlaying(*source_));
-  EXPECT_EQ(source_->channel, -1);
+  EXPECT_EQ(audio_->Channel(*source_), -1);
 }
 
 TEST_F(SdlAudioTest, LoopingKeepsPlayingAndAOneShotEnds) {
@@ -473,7 +473,7 @@ TEST_F(SdlAudioTest, LoopingKeepsPlayingAndAOneShotEnds) {
 TEST_F(SdlAudioTest, DestroyingTheSourceStopsItsChannel) {
   source_->loop = true;
   source_->Play();
-  const int channel = source_->channel;
+  const int channel = audio_->Channel(*source_);
   ASSERT_GE(channel, 0);
   engine_->world().DestroyImmediate(source_->node());
   Frames(1);
