@@ -46,7 +46,7 @@ void NiddleControls::Update() {
   if (input.GetMouseButtonUp(0)) isMouseDown = false;
 }
 
-void MovementClamper::Update() {
+void MovementClamper::LateUpdate() {
   eng::Vec3 p = node().position();
   node().SetPosition({std::clamp(p.x, kMinX, kMaxX), std::clamp(p.y, kMinY, kMaxY), p.z});
 }

@@ -20,12 +20,13 @@ class NiddleControls : public eng::Behaviour {
   void Update() override;
 };
 
-// Keeps a tool inside a fixed box of the world.
+// Keeps a tool inside a fixed box of the world. Late in the frame, after the tool's
+// tweens and drags have moved it, so no rendered frame shows it outside.
 class MovementClamper : public eng::Behaviour {
   ENG_BEHAVIOUR(MovementClamper)
  public:
   static constexpr float kMinX = -2.5f, kMaxX = -1.5f, kMinY = 2.5f, kMaxY = 3.5f;
-  void Update() override;
+  void LateUpdate() override;
 };
 
 // On each point group: the needle's or loop's Euler angles at that place.

@@ -2,8 +2,9 @@
 //
 // The engine calls Start once (the creation step: the first frame in which the
 // behaviour is enabled and its node active), Update each frame and FixedUpdate each
-// fixed step while enabled, pointer callbacks for presses on the node's collider, and
-// physics callbacks. Every call is guarded: a SetupError (or any exception) thrown
+// fixed step while enabled, LateUpdate each frame once tweens and animators have moved
+// things (the last word on a pose before render), pointer callbacks for presses on the
+// node's collider, and physics callbacks. Every call is guarded: a SetupError (or any exception) thrown
 // inside is logged with the class and the node's path, and the frame goes on.
 //
 // Declare a class with ENG_BEHAVIOUR(Name) and, optionally,
@@ -44,6 +45,7 @@ class Behaviour : public Component {
   virtual void Start() {}
   virtual void Update() {}
   virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
   virtual void OnDestroy() {}
   // Pointer pressed on this node's collider, held (each frame), and released.
   virtual void OnPointerDown() {}
@@ -83,6 +85,7 @@ class Behaviour : public Component {
   bool started_ = false;
   int32_t updateIndex_ = -1;  // slot in the world's update list, -1 when absent
   int32_t fixedIndex_ = -1;
+  int32_t lateIndex_ = -1;
 };
 
 // Calls a method by name on every behaviour of the node that binds it (a message),
@@ -107,6 +110,7 @@ const ClassInfo& ClassInfoOf() {
     i.executionOrder = T::kExecutionOrder;
     i.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
     i.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>;
+    i.hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>;
     if constexpr (requires(ClassBinder<T>& b) { T::Bind(b); }) {
       ClassBinder<T> binder(i);
       T::Bind(binder);

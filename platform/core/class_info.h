@@ -28,6 +28,7 @@ struct ClassInfo {
   int executionOrder = 0;  // lower runs its creation step first
   bool hasUpdate = false;
   bool hasFixedUpdate = false;
+  bool hasLateUpdate = false;
   std::map<std::string, Method, std::less<>> methods;
   std::map<std::string, SequenceFactory, std::less<>> sequences;
 

@@ -86,7 +86,8 @@ void World::Unhook(Behaviour& b) {
   scheduler_.CancelInvokes(b);
   if (b.updateIndex_ >= 0) updateList_[b.updateIndex_] = nullptr;
   if (b.fixedIndex_ >= 0) fixedList_[b.fixedIndex_] = nullptr;
-  b.updateIndex_ = b.fixedIndex_ = -1;
+  if (b.lateIndex_ >= 0) lateList_[b.lateIndex_] = nullptr;
+  b.updateIndex_ = b.fixedIndex_ = b.lateIndex_ = -1;
   listsDirty_ = true;
 }
 
@@ -142,6 +143,7 @@ void World::CompactLists() {
   };
   compact(updateList_, &Behaviour::updateIndex_);
   compact(fixedList_, &Behaviour::fixedIndex_);
+  compact(lateList_, &Behaviour::lateIndex_);
   listsDirty_ = false;
 }
 
@@ -294,47 +296,37 @@ void World::RunCreationSteps() {
     }
     b->started_ = true;
     const ClassInfo& info = b->classInfo();
-    if (info.hasUpdate) {
-      b->updateIndex_ = static_cast<int32_t>(updateList_.size());
-      updateList_.push_back(b);
-    }
-    if (info.hasFixedUpdate) {
-      b->fixedIndex_ = static_cast<int32_t>(fixedList_.size());
-      fixedList_.push_back(b);
-    }
+    auto enlist = [b](bool has, std::vector<Behaviour*>& list, int32_t Behaviour::*index) {
+      if (!has) return;
+      b->*index = static_cast<int32_t>(list.size());
+      list.push_back(b);
+    };
+    enlist(info.hasUpdate, updateList_, &Behaviour::updateIndex_);
+    enlist(info.hasFixedUpdate, fixedList_, &Behaviour::fixedIndex_);
+    enlist(info.hasLateUpdate, lateList_, &Behaviour::lateIndex_);
     Guard(b, "Start", [b] { b->Start(); });
   }
 }
 
-void World::RunFixedUpdate() {
+// Tombstones (destroyed behaviours) are skipped; the lists are compacted between frames.
+void World::RunEach(const std::vector<Behaviour*>& list, void (Behaviour::*callback)(), const char* phase) {
   Busy busy(*this);
-  const size_t n = fixedList_.size();
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = fixedList_[i];
+    Behaviour* b = list[i];
     if (b && b->isActiveAndEnabled()) {
       try {
-        b->FixedUpdate();
+        (b->*callback)();
       } catch (const std::exception& e) {
-        log::Error(b->className() + " on " + b->node().path() + " (FixedUpdate): " + e.what());
+        log::Error(b->className() + " on " + b->node().path() + " (" + phase + "): " + e.what());
       }
     }
   }
 }
 
-void World::RunUpdate() {
-  Busy busy(*this);
-  const size_t n = updateList_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = updateList_[i];
-    if (b && b->isActiveAndEnabled()) {
-      try {
-        b->Update();
-      } catch (const std::exception& e) {
-        log::Error(b->className() + " on " + b->node().path() + " (Update): " + e.what());
-      }
-    }
-  }
-}
+void World::RunFixedUpdate() { RunEach(fixedList_, &Behaviour::FixedUpdate, "FixedUpdate"); }
+void World::RunUpdate() { RunEach(updateList_, &Behaviour::Update, "Update"); }
+void World::RunLateUpdate() { RunEach(lateList_, &Behaviour::LateUpdate, "LateUpdate"); }
 
 void World::RunDueCallsAndSequences() {
   Busy busy(*this);

@@ -93,6 +93,7 @@ class World {
   void RunFixedUpdate();
   void RunUpdate();
   void RunDueCallsAndSequences();   // delayed calls, then time and next-frame sequences
+  void RunLateUpdate();             // after the engine's tweens and animators
   void RunEndOfFrame();             // sequences waiting for the end of the frame
   void EndFrame();                  // deferred destroys, then a requested scene load
   // Applies a requested scene load now (the runner's first scene).
@@ -118,6 +119,7 @@ class World {
   void FreeGraveyard();
   void AssignSceneOrder();
   void CompactLists();
+  void RunEach(const std::vector<Behaviour*>& list, void (Behaviour::*callback)(), const char* phase);
 
   Context& context_;
   std::vector<std::unique_ptr<Node>> roots_;
@@ -125,6 +127,7 @@ class World {
   bool startsDirty_ = false;  // something may have become eligible to start
   std::vector<Behaviour*> updateList_;  // tombstoned with nullptr on destroy
   std::vector<Behaviour*> fixedList_;
+  std::vector<Behaviour*> lateList_;
   bool listsDirty_ = false;
   std::vector<Ref<Node>> destroyQueue_;
   // Destroyed subtrees, already out of the tree and unreachable by Ref; freed when the

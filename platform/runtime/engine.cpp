@@ -82,6 +82,9 @@ void Engine::Frame(float dt) {
   });
   profile_.EndPhase(FramePhase::Timers);
 
+  world_.RunLateUpdate();  // after everything that moves nodes, so it has the last word
+  profile_.EndPhase(FramePhase::LateUpdate);
+
   RenderPhase(dt);
   profile_.EndPhase(FramePhase::Render);
 

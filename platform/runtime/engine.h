@@ -6,7 +6,7 @@
 //   3 fixed steps: FixedUpdate, physics step, trigger and collision events
 //   4 UI pointer events, then pointer events on colliders (press, held, release)
 //   5 Update
-//   6 delayed calls, timed sequences (time, next frame), tweens, animators
+//   6 delayed calls, timed sequences (time, next frame), tweens, animators, LateUpdate
 //   7 render: camera rig, cameras, UI, overlays; audio
 //   8 sequences waiting for the end of the frame
 //   9 deferred destroys, then a requested scene load

@@ -6,7 +6,7 @@
 namespace eng {
 namespace {
 constexpr std::array<std::string_view, kFramePhaseCount> kNames = {
-    "input", "creation steps", "fixed steps", "pointer", "update", "timers", "render", "end of frame",
+    "input", "creation steps", "fixed steps", "pointer", "update", "timers", "late update", "render", "end of frame",
 };
 constexpr double kSecondsPerNs = 1e-9;
 

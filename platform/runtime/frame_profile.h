@@ -21,10 +21,11 @@ enum class FramePhase {
   Pointer,        // UI and collider pointer events
   Update,         // Update of every behaviour
   Timers,         // delayed calls, sequences, tweens, animators
+  LateUpdate,     // LateUpdate of every behaviour that has one
   Render,         // camera rig, particles, renderer, render hooks, audio
   EndOfFrame,     // end-of-frame sequences, destroys, a scene load
 };
-inline constexpr int kFramePhaseCount = 8;
+inline constexpr int kFramePhaseCount = 9;
 
 [[nodiscard]] std::string_view FramePhaseName(FramePhase phase);
 

@@ -327,6 +327,19 @@ TEST_F(ToolsControllerTest, TheClampKeepsATweenedOrDraggedToolInsideTheBox) {
       {{-9, 9, -1}, {-2.5f, 3.5f, -1}},
       {{-2, 3.2f, 0.5f}, {-2, 3.2f, 0.5f}},
   };
+  // Where each rendered frame shows the bottle: never outside the box, not even while a
+  // tween pulls it towards a place outside.
+  size_t framesShown = 0, framesOutside = 0;
+  engine.AddRenderHook([&, bottle = eng::Ref<eng::Node>(&Tool(Tools::Bottle))] {
+    if (!bottle) return;
+    const Vec3 p = bottle->position();
+    ++framesShown;
+    if (p.x < MovementClamper::kMinX || p.x > MovementClamper::kMaxX || p.y < MovementClamper::kMinY ||
+        p.y > MovementClamper::kMaxY) {
+      ++framesOutside;
+      ADD_FAILURE() << "frame " << world.frameCount() << " shows the bottle at " << Str(p);
+    }
+  });
   Frame();
   for (const Case& c : cases) {
     SCOPED_TRACE(Str(c.rest));
@@ -340,6 +353,8 @@ TEST_F(ToolsControllerTest, TheClampKeepsATweenedOrDraggedToolInsideTheBox) {
   HoldAt({3000, 0});
   Frame();
   EXPECT_FLOAT_EQ(Tool(Tools::Bottle).position().x, -1.5f);
+  EXPECT_EQ(framesOutside, 0u);
+  EXPECT_GE(framesShown, 3u * 55u);
   // An unclamped tool is free.
   places[0]->SetPosition({5, 5, 0});
   tools->toolsSelection(Tools::Tweezer, true);
