@@ -46,7 +46,7 @@ struct ClassInfo {
 // "string" or "node".
 [[nodiscard]] std::string_view ArgTypeName(const Arg& arg);
 // Logs a call by name whose argument is not of the type the method takes; the method is then
-// called with that type's default.
+// called with that type's default (as it is, silently, by a call with no argument).
 void ReportArgMismatch(const Behaviour& receiver, std::string_view className, std::string_view method,
                        std::string_view expected, const Arg& given);
 
@@ -64,10 +64,14 @@ class ClassBinder {
     info_.methods[name] = [m, cls = info_.name, name](Behaviour& b, const Arg& arg) {
       if (const V* v = std::get_if<V>(&arg)) {
         (static_cast<T&>(b).*m)(*v);
-      } else {
-        ReportArgMismatch(b, cls, name, ArgTypeName(Arg(std::in_place_type<V>)), arg);
-        (static_cast<T&>(b).*m)(V{});
+        return;
       }
+      // Delayed calls, animation events and buttons carry no argument: the default is
+      // what they mean. Any other type is the caller's mistake.
+      if (!std::holds_alternative<std::monostate>(arg)) {
+        ReportArgMismatch(b, cls, name, ArgTypeName(Arg(std::in_place_type<V>)), arg);
+      }
+      (static_cast<T&>(b).*m)(V{});
     };
   }
   void Sequence(std::string name, eng::Sequence (T::*m)()) {

@@ -3,6 +3,8 @@
 // then a requested scene load.
 #include <gtest/gtest.h>
 
+#include "platform/render/renderers.h"
+#include "platform/tween/tween.h"
 #include "tests/platform/core_probe.h"
 
 namespace coretest {
@@ -12,6 +14,17 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 class FrameOrder : public CoreTest {};
+
+// A probe with a LateUpdate (and so in the world's late list).
+class PoseKeeper : public Probe {
+  ENG_BEHAVIOUR(PoseKeeper)
+ public:
+  Hook onLateUpdate;
+  void LateUpdate() override {
+    Note("LateUpdate");
+    if (onLateUpdate) onLateUpdate(*this);
+  }
+};
 
 TEST_F(FrameOrder, OneFrameRunsEveryPhaseInOrder) {
   engine.AddRenderHook([this] { journal.push_back("render"); });
@@ -63,6 +76,51 @@ TEST_F(FrameOrder, OneFrameRunsEveryPhaseInOrder) {
 
   Frame();
   EXPECT_THAT(FrameEntries(3), ElementsAre("N:Start", "N:FixedUpdate", "N:Update", "render"));
+  EXPECT_EQ(cap.Count(eng::log::Level::Error), 0u);
+}
+
+// LateUpdate comes after Update, tweens (and their completions) and animator events, and
+// before render: what it writes is what the frame shows. It follows enabled and
+// destroyed like Update, and a class without one is not called.
+TEST_F(FrameOrder, LateUpdateHasTheLastWordBeforeRender) {
+  eng::Node& moved = world.CreateNode("Moved");
+  engine.AddRenderHook([&] { journal.push_back("render x=" + std::to_string(static_cast<int>(moved.position().x))); });
+  Probe& a = AddProbe("A");
+  auto& animator = a.node().AddComponent<eng::Animator>();
+  animator.parameters = {"go"};
+  animator.clips = {{"go", {{0, "Ping"}}}};
+  PoseKeeper& late = AddProbe<PoseKeeper>("L");
+  eng::Ref<eng::Node> lateNode = &late.node();
+  a.onUpdate = [&](Probe& p) {
+    if (frame() != 1) return;
+    engine.tweens().Move(moved, {1, 0, 0}, kDt).SetEase(eng::Ease::Linear).OnComplete(&p.node(), "Pong");
+    animator.SetTrigger("go");
+  };
+  late.onLateUpdate = [&](Probe& p) {
+    p.Note("sees x=" + std::to_string(static_cast<int>(moved.position().x)));
+    moved.SetPosition({2, 0, 0});
+  };
+
+  Frame();
+  EXPECT_THAT(FrameEntries(1), ElementsAre("A:Start", "L:Start", "A:Update", "L:Update",
+                                           "A:Pong",                          // tween completion
+                                           "A:Ping",                          // animator event
+                                           "L:LateUpdate", "L:sees x=1",      // after both
+                                           "render x=2"));                    // drawn as it left it
+  late.SetEnabled(false);
+  auto withoutFixedSteps = [&](uint64_t f) {
+    Journal j = FrameEntries(f);
+    std::erase_if(j, [](const std::string& e) { return e.ends_with(":FixedUpdate"); });
+    return j;
+  };
+  Frame();
+  EXPECT_THAT(withoutFixedSteps(2), ElementsAre("A:Update", "render x=2"));
+  late.SetEnabled(true);
+  Frame();
+  EXPECT_THAT(withoutFixedSteps(3), ElementsAre("A:Update", "L:Update", "L:LateUpdate", "L:sees x=2", "render x=2"));
+  world.Destroy(*lateNode);
+  Frames(2);
+  EXPECT_THAT(withoutFixedSteps(5), ElementsAre("A:Update", "render x=2"));
   EXPECT_EQ(cap.Count(eng::log::Level::Error), 0u);
 }
 

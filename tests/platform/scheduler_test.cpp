@@ -233,10 +233,11 @@ TEST_F(DelayedOnce, MessagesReachEveryReceiverOfTheNode) {
 
 // A call by name whose argument is not the type the method takes still reaches the method,
 // with that type's default, and says so: class, method, path, expected and given type.
+// A call with no argument (a delayed call, an animation event) means the default: no line.
 struct MismatchCase {
   const char* label;
   eng::Arg given;
-  const char* givenName;
+  const char* givenName;  // null: nothing logged
 };
 
 class ArgumentMismatch : public CoreTest, public ::testing::WithParamInterface<MismatchCase> {};
@@ -244,20 +245,23 @@ class ArgumentMismatch : public CoreTest, public ::testing::WithParamInterface<M
 TEST_P(ArgumentMismatch, CallsWithTheDefaultAndLogsBothTypes) {
   Probe& p = AddProbe("P", &world.CreateNode("Ads"));
   Frame();
+  const size_t lines = GetParam().givenName ? 1u : 0u;
   EXPECT_TRUE(p.CallMethod("Take", GetParam().given));
   EXPECT_TRUE(Logged("P:Take 0"));
-  EXPECT_EQ(cap.Count(eng::log::Level::Error), 1u);
-  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, std::string("Method Probe.Take on /Ads/P takes int but was given ") +
-                                                        GetParam().givenName))
-      << (cap.lines().empty() ? std::string("no line") : cap.lines().back().text);
+  EXPECT_EQ(cap.Count(eng::log::Level::Error), lines);
+  if (GetParam().givenName) {
+    EXPECT_TRUE(cap.Contains(eng::log::Level::Error, std::string("Method Probe.Take on /Ads/P takes int but was given ") +
+                                                          GetParam().givenName))
+        << (cap.lines().empty() ? std::string("no line") : cap.lines().back().text);
+  }
   EXPECT_TRUE(p.CallMethod("Take", 3));  // the right type: no line
   EXPECT_TRUE(Logged("P:Take 3"));
-  EXPECT_EQ(cap.Count(eng::log::Level::Error), 1u);
+  EXPECT_EQ(cap.Count(eng::log::Level::Error), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Given, ArgumentMismatch,
                          ::testing::Values(MismatchCase{"String", std::string("7"), "string"},
-                                           MismatchCase{"Nothing", {}, "nothing"},
+                                           MismatchCase{"Nothing", {}, nullptr},
                                            MismatchCase{"Float", 7.0f, "float"},
                                            MismatchCase{"Bool", true, "bool"},
                                            MismatchCase{"Node", eng::Ref<eng::Node>(), "node"}),
