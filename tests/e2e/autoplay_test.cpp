@@ -129,9 +129,10 @@ TEST_P(AutoplayVisits, TwoVisitsPlayFromLoadToRestart) {
   EXPECT_NE(s.visits[0].customer, s.visits[1].customer);
   for (size_t i = 0; i < s.posts.size(); ++i) {
     EXPECT_EQ(s.posts[i].name, content::layout::kCustomerLooks[s.visits[i].customer].name);
-    // The counter stops one short of a number drawn in [100000, 200000).
-    EXPECT_GE(s.posts[i].likes, 100000 - 300);
-    EXPECT_LT(s.posts[i].likes, 200000 - 1);
+    // The counter stops one short of a number drawn in [100000, 200000): its last value
+    // is in [99999, 199998].
+    EXPECT_GE(s.posts[i].likes, 100000 - 1);
+    EXPECT_LE(s.posts[i].likes, 200000 - 2);
   }
   EXPECT_EQ(Stored(dir, "GameLevel", -1), 2);
   EXPECT_EQ(Stored(dir, "LevelNum", 1), 1);

@@ -260,6 +260,23 @@ TEST_F(ToolsControllerTest, AFarUntaggedHitLeavesTheDetectionButANearOneIsAccept
   EXPECT_EQ(tools->lastDetectedPoint.get(), points[1]);
   EXPECT_EQ(points[0]->localScale(), Vec3(0.5f));
   EXPECT_TRUE(attach[1]->activeSelf());
+
+  // Within means strictly below 0.03: a small untagged collider at exactly 0.03 of the
+  // point to pierce is not the point, one just below is.
+  Tool(Tools::Highlighter).RequireComponent<MovementClamper>().SetEnabled(false);
+  points[1]->SetPosition({0, kFace.y, 0});
+  eng::Node& near = world.CreateNode("Near");
+  near.AddComponent<eng::BoxCollider>().size = Vec3(0.01f);
+  for (const EdgeCase& e : EdgeOf(0.03f)) {
+    SCOPED_TRACE(e.label);
+    HoverAt({10, 10, 0});  // off every collider: the detection is forgotten
+    ASSERT_FALSE(tools->lastDetectedPoint);
+    near.SetPosition({e.offset, kFace.y, 0});
+    ASSERT_EQ(eng::XYDistance(near.position(), attach[1]->position()), e.offset);
+    HoverAt(near.position());
+    ASSERT_EQ(tools->hit.node.get(), &near) << "the ray reaches the collider either way";
+    EXPECT_EQ(tools->lastDetectedPoint.get() == &near, e.inside);
+  }
 }
 
 // The needle rests on the detected point; it locks only when 2 s have passed since its
@@ -305,6 +322,16 @@ TEST_F(ToolsControllerTest, TheLockNeedsLessThan001InXAndYWhateverTheDepth) {
     Tool(Tools::Loop).SetPosition(points[1]->position() + c.offset);
     Frame();
     EXPECT_EQ(Manager::isPointPlaced, c.locks);
+  }
+  Tool(Tools::Loop).RequireComponent<MovementClamper>().SetEnabled(false);
+  points[1]->SetPosition({0, kFace.y, 0});
+  for (const EdgeCase& e : EdgeOf(0.01f)) {
+    SCOPED_TRACE(e.label);
+    Manager::isPointPlaced = false;
+    Tool(Tools::Loop).SetPosition({e.offset, kFace.y, -0.5f});
+    ASSERT_EQ(eng::XYDistance(Tool(Tools::Loop).position(), points[1]->position()), e.offset);
+    Frame();
+    EXPECT_EQ(Manager::isPointPlaced, e.inside);
   }
 }
 

@@ -104,6 +104,16 @@ TEST_F(BlackHeadsTest, LocksOnlyWithinLessThan0012InXAndYWhateverTheDepth) {
     EXPECT_EQ(Manager::isPointPlaced, c.locks);
     if (c.locks) { EXPECT_EQ(tool->position(), spot); }
   }
+  tool->RequireComponent<MovementClamper>().SetEnabled(false);
+  group->child(1).SetPosition({0, kFace.y, 0});
+  for (const EdgeCase& e : EdgeOf(0.012f)) {
+    SCOPED_TRACE(e.label);
+    Manager::isPointPlaced = false;
+    tool->SetPosition({e.offset, kFace.y, -0.3f});
+    ASSERT_EQ(eng::XYDistance(tool->position(), group->child(1).position()), e.offset);
+    Frame();
+    EXPECT_EQ(Manager::isPointPlaced, e.inside);
+  }
 }
 
 TEST_F(BlackHeadsTest, AnEmptyGroupIsReportedOnceAndNothingElseBreaks) {
@@ -241,6 +251,21 @@ TEST_F(BlackHeadsStripTest, LocksOnlyWithinLessThan005OfItsOwnPiece) {
   EXPECT_TRUE(Manager::isPointPlaced);
 }
 
+// Piece 0 sits at the tool's origin, so the piece's x is the tool's x exactly.
+TEST_F(BlackHeadsStripTest, APieceAtExactly005DoesNotLockJustBelowItDoes) {
+  Draw(0);
+  tool->RequireComponent<MovementClamper>().SetEnabled(false);
+  group->child(0).SetPosition({0, kFace.y, 0.1f});
+  const eng::Node& anchor = group->child(0).child(0);
+  for (const EdgeCase& e : EdgeOf(0.05f)) {
+    SCOPED_TRACE(e.label);
+    tool->SetPosition({e.offset, anchor.position().y, -0.5f});
+    ASSERT_EQ(eng::XYDistance(anchor.position(), tool->child(0).position()), e.offset);
+    Frame();
+    EXPECT_EQ(Manager::isPointPlaced, e.inside);
+  }
+}
+
 TEST_F(BlackHeadsStripTest, AShortStripListIsReportedNamingTheNode) {
   strip->Strip.resize(1);
   Draw(2);
@@ -299,6 +324,24 @@ TEST_F(BottleTest, DrawsOneOfTheFirstFourPatches) {
     ASSERT_LT(bottle->selectedPoint->siblingIndex(), 4) << seed;
   }
   EXPECT_FALSE(dust->child(4).activeSelf());
+}
+
+TEST_F(BottleTest, WashesOnlyStrictlyBelow002) {
+  Draw(1);
+  tool->RequireComponent<MovementClamper>().SetEnabled(false);
+  eng::Node& patch = dust->child(1);
+  patch.SetPosition({0, kFace.y, 0.1f});
+  for (const EdgeCase& e : EdgeOf(0.02f)) {
+    SCOPED_TRACE(e.label);
+    NozzleAt({e.offset, kFace.y, -0.3f});
+    ASSERT_EQ(eng::XYDistance(patch.position(), nozzle->position()), e.offset);
+    const float before = patch.localScale().x;
+    const int sprays = Source(&AudioManager::spray).playCount();
+    Frame();
+    EXPECT_EQ(patch.localScale().x < before, e.inside);
+    EXPECT_EQ(Source(&AudioManager::spray).playCount() - sprays, e.inside ? 1 : 0);
+    EXPECT_EQ(water->isPlaying(), e.inside);
+  }
 }
 
 TEST_F(BottleTest, WashesOnlyInRangeStopsTheWaterAtOnceAndEndsAfter401Frames) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -48,6 +49,20 @@ inline uint64_t SeedDrawing(int n, int want) {
 }
 
 inline bool Near(Vec3 a, Vec3 b, float eps = 1e-5f) { return glm::length(a - b) < eps; }
+
+// A strict "below" distance, tested where a `<` turned `<=` would show: at the threshold
+// itself (no effect) and at the float just below it (effect). Offsets go purely along x
+// from a place at x = 0, so the engine's subtraction gives the offset back exactly and the
+// xy-distance it computes is the threshold itself (the tests assert that too). That is
+// outside the tools' clamp box, so those tests turn the clamp off.
+struct EdgeCase {
+  const char* label;
+  float offset;
+  bool inside;
+};
+inline std::vector<EdgeCase> EdgeOf(float threshold) {
+  return {{"at the threshold", threshold, false}, {"just below it", std::nextafter(threshold, 0.0f), true}};
+}
 
 inline std::string Str(Vec3 v) {
   return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
