@@ -153,6 +153,36 @@ TEST_F(AudioManagerTest, AHoleInTheSourcesIsNamedAndTheRestAreStillMuted) {
     if (audio->*field) { EXPECT_TRUE(Src(field).mute) << name; }
 }
 
+// The switchboard mutes spray, pick, niddle, snapshot, pinPoint, completion, bg, click, in
+// that order; the holes it meets on the way are named in the same order, whichever order
+// they were made in.
+TEST_F(AudioManagerTest, MutesInItsOrderAndNamesTheHolesInThatOrder) {
+  struct Case {
+    std::vector<Field> holes;  // in the order they are made
+    const char* named;
+  };
+  const Case cases[] = {
+      {{&AudioManager::click, &AudioManager::bg, &AudioManager::completion, &AudioManager::pinPoint,
+        &AudioManager::snapshot, &AudioManager::niddle, &AudioManager::pick, &AudioManager::spray},
+       "spray, pick, niddle, snapshot, pinPoint, completion, bg, click"},
+      {{&AudioManager::click, &AudioManager::spray}, "spray, click"},
+      {{&AudioManager::bg, &AudioManager::niddle}, "niddle, bg"},
+      {{&AudioManager::completion, &AudioManager::snapshot, &AudioManager::pick}, "pick, snapshot, completion"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::vector<std::pair<Field, eng::Ref<eng::AudioSource>>> kept;
+    for (Field f : c.holes) kept.emplace_back(f, std::exchange(audio->*f, {}));
+    cap.Clear();
+    audio->CallMethod("MuteManagement", true);
+    ASSERT_EQ(cap.Count(eng::log::Level::Error), 1u);
+    EXPECT_TRUE(cap.lines().back().text.ends_with(std::string("audio sources not set: ") + c.named))
+        << cap.lines().back().text;
+    for (auto& [f, source] : kept) audio->*f = source;
+    audio->MuteManagement(false);
+  }
+}
+
 TEST_F(AudioManagerTest, ACallerGoesOnWhenTheSwitchboardOrASourceIsMissing) {
   audio->spray.reset();
   AudioManager::Play(&AudioManager::SpraySound);
