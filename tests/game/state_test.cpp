@@ -4,8 +4,15 @@
 
 #include <string>
 
+#include "app/headless_game.h"
+#include "content/content.h"
+#include "content/shell.h"
+#include "game/shell/ads_script.h"
+#include "game/shell/audio_manager.h"
 #include "game/state/global_values.h"
+#include "platform/log/log.h"
 #include "platform/runtime/engine.h"
+#include "platform/services/ads.h"
 #include "platform/storage/preferences.h"
 #include "tests/platform/storage_test_support.h"
 
@@ -104,27 +111,53 @@ TEST(GameStateAdUnits, ComeFromTheBuildAndArePaired) {
   EXPECT_NE(GlobalValues::bannerID1, GlobalValues::interstitialID);
 }
 
+// The flags guard the once-per-run work of the real scenes: the first load of a run makes
+// the music node (the sound switchboard) and the ads node, and no later load makes them
+// again. So a load that cleared a flag would show as a second switchboard or ads node, and
+// a new process whose reset missed one would find no music or no ads node at all.
 TEST(GameStateFlags, SurviveSceneLoadsAndResetOnlyForANewProcess) {
-  GlobalValues::ResetStaticState();
-  EXPECT_FALSE(GlobalValues::startGame);
-  EXPECT_FALSE(GlobalValues::isMusicTemplateInitialized);
-  EXPECT_FALSE(GlobalValues::adsActive);
-  eng::Engine engine;
-  eng::World& world = engine.world();
-  int builds = 0;
-  for (const char* name : {"Piercing", "Level_1"}) world.RegisterScene(name, [&](eng::World&) { ++builds; });
-  world.LoadScene("Piercing");
-  world.ApplyPendingLoad();
-  GlobalValues::startGame = GlobalValues::isMusicTemplateInitialized = GlobalValues::adsActive = true;
-  for (const char* name : {"Level_1", "Piercing", "Level_1", "Piercing"}) {
-    world.LoadScene(name);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    app::ResetProcessState();  // a new process
+    EXPECT_FALSE(GlobalValues::startGame);
+    EXPECT_FALSE(GlobalValues::isMusicTemplateInitialized);
+    EXPECT_FALSE(GlobalValues::adsActive);
+    eng::log::Capture log;
+    eng::AdNetwork network;
+    eng::Engine engine;
+    network.Install(engine);
+    eng::World& world = engine.world();
+    content::RegisterContent(world);
+    // A bonus level's shell: the same music and ads bootstraps as the salon's.
+    if (!world.HasScene("Level_1")) {
+      world.RegisterScene("Level_1", [](eng::World& w) {
+        content::EnsureMusicNode(w);
+        content::BuildAdsBootstrap(w);
+      });
+    }
+    auto onceEach = [&] {
+      EXPECT_EQ(world.FindObjectsOfType<AudioManager>().size(), 1u);
+      EXPECT_EQ(world.FindObjectsOfType<Ads_Script>().size(), 1u);
+    };
+    world.LoadScene("Piercing");
+    world.ApplyPendingLoad();
     engine.Frame(1.0f / 60);
-    EXPECT_EQ(world.activeSceneName(), name);
-    EXPECT_TRUE(GlobalValues::startGame);
     EXPECT_TRUE(GlobalValues::isMusicTemplateInitialized);
     EXPECT_TRUE(GlobalValues::adsActive);
+    onceEach();
+    GlobalValues::startGame = true;
+    for (const char* name : {"Level_1", "Piercing", "Level_1", "Piercing"}) {
+      world.LoadScene(name);
+      engine.Frame(1.0f / 60);
+      engine.Frame(1.0f / 60);  // the new scene's creation steps
+      EXPECT_EQ(world.activeSceneName(), name);
+      EXPECT_TRUE(GlobalValues::startGame);
+      EXPECT_TRUE(GlobalValues::isMusicTemplateInitialized);
+      EXPECT_TRUE(GlobalValues::adsActive);
+      onceEach();
+    }
+    EXPECT_EQ(log.Count(eng::log::Level::Error), 0u) << log.lines().front().text;
   }
-  EXPECT_EQ(builds, 5);
   GlobalValues::ResetStaticState();
   EXPECT_FALSE(GlobalValues::startGame || GlobalValues::isMusicTemplateInitialized || GlobalValues::adsActive);
 }
