@@ -31,6 +31,18 @@ class PressedSleeper : public eng::Behaviour {
   void OnPointerDown() override { Work(); }
 };
 
+// Sleeps once, late in its second frame.
+class LateSleeper : public eng::Behaviour {
+  ENG_BEHAVIOUR(LateSleeper)
+ public:
+  void LateUpdate() override {
+    if (frames_++ == 1) Work();
+  }
+
+ private:
+  int frames_ = 0;
+};
+
 class ProfileTest : public CoreTest {
  public:  // the case table arranges its work through these
   using CoreTest::AddProbe;
@@ -75,6 +87,8 @@ const PhaseCase kPhases[] = {
        p.onPing = [](Probe&) { Work(); };
        p.Invoke("Ping", 0);
      }},
+    {"LateUpdate", FramePhase::LateUpdate,
+     [](ProfileTest& t) { t.world.CreateNode("L").AddComponent<LateSleeper>(); }},
     {"Render", FramePhase::Render,
      [](ProfileTest& t) { t.engine.AddRenderHook([n = 0]() mutable { if (n++ == 1) Work(); }); }},
     {"EndOfFrame", FramePhase::EndOfFrame,
