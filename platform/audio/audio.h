@@ -1,8 +1,8 @@
 // Audio sources: play, stop, mute (silences without stopping), loop, volume.
-// The backend mixes them: NullAudio (headless; keeps time, records plays) or the
-// SDL2_mixer backend. Clips are PCM samples made by content code. A source plays
-// through the backend of its node's engine.
-// Does NOT: decode files, or place sounds in space.
+// The backend mixes them: NullAudio (headless; keeps each playing source's time) or the
+// SDL2_mixer backend, which keeps its own per-source state. Clips are PCM samples made
+// by content code. A source plays through the backend of its node's engine.
+// Does NOT: decode sound files, stream, or place sounds in space.
 #pragma once
 
 #include <cstdint>

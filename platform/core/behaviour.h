@@ -10,6 +10,8 @@
 // Declare a class with ENG_BEHAVIOUR(Name) and, optionally,
 //   static constexpr int kExecutionOrder = -100;          // earlier creation step
 //   static void Bind(eng::ClassBinder<Name>& b) { b.Method("Foo", &Name::Foo); }
+// Does NOT: get per-frame calls while disabled or on an inactive node (calls by name,
+// delayed calls and messages still reach a disabled one), or own its node.
 #pragma once
 
 #include <cstdint>

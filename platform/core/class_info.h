@@ -1,6 +1,8 @@
 // Per-class tables of what may be called by name: methods (delayed calls, messages,
 // tween completions, animation events, buttons) and timed sequences started by name.
 // Each behaviour class binds its own in a static Bind(ClassBinder<T>&), in one place.
+// Does NOT: reflect fields, or bind methods of more than one argument (an argument is
+// one of the types Arg holds).
 #pragma once
 
 #include <functional>

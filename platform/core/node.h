@@ -5,6 +5,8 @@
 // scale) and world pose derived from its parents, and components (it owns them).
 // Create nodes through World::CreateNode; destroy them through World::Destroy.
 // Hold a node you do not own as Ref<Node>.
+// Does NOT: remove a single component (destroy the node instead), or move to another
+// world.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // The engine's one seedable random generator.
 //   Range(int min, int max): [min, max), and min when max <= min.
 //   Range(float min, float max): [min, max], both bounds included.
+// Does NOT: seed itself from the clock: the same seed gives the same draws.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Scene set-up errors: a missing reference, an index past a node's children, an
 // empty list. Thrown by the engine's checked accessors and caught at the boundary of
 // every game callback, which logs it with the node's path; the frame goes on.
+// Does NOT: catch anything itself (World::Guard does), or stop the game.
 #pragma once
 
 #include <stdexcept>

@@ -1,6 +1,7 @@
 // Template: a factory that builds a node subtree (the engine's prefab).
 // Templates are registered by resource path ("ReferenceTransforms/3") or held in a
 // behaviour's field. Instantiating an empty template is a SetupError.
+// Does NOT: copy a live subtree: each instance runs the builder again.
 #pragma once
 
 #include <functional>

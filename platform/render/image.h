@@ -1,5 +1,6 @@
-// Image: 32-bit RGBA pixels in rows from the bottom (the GL convention), and
-// RenderTexture: an offscreen target a camera draws into.
+// Image: 32-bit RGBA pixels in rows from the bottom (the GL convention),
+// RenderTexture: an offscreen target a camera draws into, and Sprite: a named image.
+// Does NOT: read or write files (see platform/storage/png.h), or convert colour spaces.
 #pragma once
 
 #include <cstdint>

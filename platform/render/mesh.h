@@ -1,5 +1,7 @@
 // Mesh: triangles with normals and blend shapes (per-vertex position deltas).
 // Built procedurally by content code; shared between renderers and mesh colliders.
+// Does NOT: load model files, skin to bones, or hold GPU buffers (the backend keeps
+// them by backendId).
 #pragma once
 
 #include <cstdint>

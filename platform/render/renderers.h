@@ -1,5 +1,8 @@
-// Scene components the renderer draws or animates: mesh renderers, skinned meshes
-// with blend-shape weights, particle systems and animators.
+// Scene components that render or animate: mesh renderers and skinned meshes with
+// blend-shape weights (the renderer draws them), particle systems (the engine advances
+// them in the render phase, then the renderer draws them) and animators (the engine
+// advances their clip events after tweens).
+// Does NOT: animate bones or key-framed poses: an animator's clips are timed events only.
 #pragma once
 
 #include <string>
@@ -40,7 +43,7 @@ class ParticleSystem final : public Component {
   void Stop();
   [[nodiscard]] bool isPlaying() const { return playing_; }
   [[nodiscard]] int playCount() const { return playCount_; }
-  // Simulation, advanced by the renderer each frame.
+  // Simulation, advanced by the engine each frame before the renderer draws.
   void Simulate(float dt);
   struct Particle {
     Vec3 position, velocity;

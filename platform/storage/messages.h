@@ -1,4 +1,5 @@
 // The storage module's log texts, in one place. Internal to platform/storage.
+// Does NOT: log anything itself: its callers pass these texts to the log.
 #pragma once
 
 #include <cstdio>

@@ -8,6 +8,7 @@
 // Work scheduled during a frame waits for the next frame, even when already due; it
 // never holds back older work that is due (a repeating call whose period is shorter
 // than a frame runs once a frame, and calls due after it still run in their frame).
+// Does NOT: read a wall clock (only the world's frame clock), or run work on threads.
 #pragma once
 
 #include <cstdint>
