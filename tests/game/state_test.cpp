@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "app/headless_game.h"
 #include "content/content.h"
 #include "content/shell.h"
 #include "game/shell/ads_script.h"
 #include "game/shell/audio_manager.h"
 #include "game/state/global_values.h"
+#include "game/statics.h"
 #include "platform/log/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
@@ -118,7 +118,7 @@ TEST(GameStateAdUnits, ComeFromTheBuildAndArePaired) {
 TEST(GameStateFlags, SurviveSceneLoadsAndResetOnlyForANewProcess) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    app::ResetProcessState();  // a new process
+    ResetGameStatics();  // a new process
     EXPECT_FALSE(GlobalValues::startGame);
     EXPECT_FALSE(GlobalValues::isMusicTemplateInitialized);
     EXPECT_FALSE(GlobalValues::adsActive);
