@@ -155,7 +155,10 @@ struct Physics::Impl {
 
   void Register(Collider& c) {
     c.physics_ = &self;
-    c.body_ = bodies.Create({.collider = &c, .order = nextOrder++});
+    Entry e;
+    e.collider = &c;
+    e.order = nextOrder++;
+    c.body_ = bodies.Create(std::move(e));
     // No Bullet object yet: the caller sets size, radius or isTrigger after attaching.
   }
 

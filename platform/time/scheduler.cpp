@@ -72,13 +72,20 @@ void Scheduler::Invoke(Behaviour& owner, std::string_view method, double dueTime
                ": no method of that name is callable by name");
     return;
   }
-  CallId id = calls_.Create({.owner = &owner, .method = std::string(method), .period = period});
+  Call call;
+  call.owner = &owner;
+  call.method = std::string(method);
+  call.period = period;
+  CallId id = calls_.Create(std::move(call));
   owner.pendingCalls_.push_back(id);
   callHeap_.push({dueTime, order_++, id});
 }
 
 void Scheduler::After(Ref<Node> owner, double dueTime, std::function<void()> action) {
-  CallId id = calls_.Create({.nodeOwner = owner, .action = std::move(action)});
+  Call call;
+  call.nodeOwner = owner;
+  call.action = std::move(action);
+  CallId id = calls_.Create(std::move(call));
   callHeap_.push({dueTime, order_++, id});
 }
 
