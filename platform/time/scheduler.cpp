@@ -167,6 +167,7 @@ SequenceId Scheduler::Start(Behaviour& owner, Sequence sequence, std::string_vie
 
 void Scheduler::Resume(SequenceId id, double now) {
   Seq* s = seqs_.Get(id);
+  if (!s) return;  // stopped since it parked
   Behaviour* b = s->owner.get();
   if (!b) {
     FreeSeq(id);
@@ -186,11 +187,11 @@ void Scheduler::Resume(SequenceId id, double now) {
     if (err) RunGuarded(b, "timed sequence", [&] { std::rethrow_exception(err); });
     return;
   }
-  Park(id, now);
+  Park(id, *s, now);
 }
 
-void Scheduler::Park(SequenceId id, double now) {
-  auto& p = seqs_.Get(id)->handle.promise();
+void Scheduler::Park(SequenceId id, Seq& s, double now) {
+  auto& p = s.handle.promise();
   switch (p.wait) {
     case WaitKind::Seconds:
       seqHeap_.push({now + p.seconds, order_++, id});
@@ -226,15 +227,12 @@ size_t Scheduler::RunningCount() const { return seqs_.size(); }
 void Scheduler::ResumeAll(std::vector<SequenceId>& waiting, double now) {
   scratch_.swap(waiting);
   waiting.clear();
-  for (SequenceId id : scratch_)
-    if (seqs_.Contains(id)) Resume(id, now);
+  for (SequenceId id : scratch_) Resume(id, now);
   scratch_.clear();
 }
 
 void Scheduler::RunSequences(double now) {
-  RunDue(seqHeap_, heldSeqs_, now, [&](const Due<SequenceId>& d) {
-    if (seqs_.Contains(d.id)) Resume(d.id, now);
-  });
+  RunDue(seqHeap_, heldSeqs_, now, [&](const Due<SequenceId>& d) { Resume(d.id, now); });
   ResumeAll(readyNext_, now);
 }
 

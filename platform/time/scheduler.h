@@ -90,7 +90,7 @@ class Scheduler {
   void FreeCall(CallId id);
   void FreeSeq(SequenceId id);
   void Resume(SequenceId id, double now);
-  void Park(SequenceId id, double now);
+  void Park(SequenceId id, Seq& s, double now);
   void ResumeAll(std::vector<SequenceId>& waiting, double now);
   template <class Id, class Run>
   void RunDue(Heap<Id>& heap, std::vector<Due<Id>>& held, double now, Run run);
