@@ -1,6 +1,7 @@
 #include "app/headless_game.h"
 
 #include "content/content.h"
+#include "game/levels/level_events.h"
 #include "game/salon/manager.h"
 #include "game/salon/visit_events.h"
 #include "game/statics.h"
@@ -10,38 +11,52 @@ namespace {
 constexpr double kGameSecondsPerVisit = 120;
 }  // namespace
 
-HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn, const std::string& firstScene) : seed_(seed) {
+HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn, const std::string& firstScene)
+    : HeadlessGame(Options{.seed = seed, .visits = visits, .evenTurn = evenTurn, .firstScene = firstScene}) {}
+
+HeadlessGame::HeadlessGame(Options options) : seed_(options.seed), dt_(1.0f / static_cast<float>(options.fps)) {
   ResetGameStatics();
-  Manager::isEvenTurn = evenTurn;
-  eng::Engine::Options options;
-  options.seed = seed;
-  engine_ = std::make_unique<eng::Engine>(std::move(options));
+  Manager::isEvenTurn = options.evenTurn;
+  if (options.trace) trace_.emplace(*options.trace);
+  eng::Engine::Options engineOptions;
+  engineOptions.seed = options.seed;
+  engine_ = std::make_unique<eng::Engine>(std::move(engineOptions));
   ads_.Install(*engine_);
   content::RegisterContent(engine_->world());
-  player_.emplace(*engine_, visits, kGameSecondsPerVisit);
+  if (trace_) trace_->Attach(engine_->world());
+  player_.emplace(*engine_, options.visits, kGameSecondsPerVisit);
   player_->closeButton = [this]() -> std::optional<eng::Vec2> {
     if (!ads_.IsInterstitialShowing()) return std::nullopt;
     return ads_.CloseButtonRect(engine_->screen()).center();
   };
   engine_->input().SetSource(&player_->input());
   VisitEvents::onVisit = [this](int customer, std::string_view job) {
+    if (trace_) trace_->Visit(customer, job);
     customer_ = customer;
     job_ = job;
     player_->OnVisit(job_);
   };
+  VisitEvents::onComplete = [this] {
+    if (trace_) trace_->Complete();
+  };
+  LevelEvents::onLevelDone = [this](int level) {
+    if (trace_) trace_->LevelDone(level);
+  };
   VisitEvents::onPost = [this](const std::string& name, int likes) {
+    if (trace_) trace_->Post(name, likes);
     ++posts_;
     postName_ = name;
     postLikes_ = likes;
     player_->OnPost();
   };
   engine_->world().OnSceneLoaded([this](const std::string&) { player_->OnSceneLoaded(); });
-  engine_->world().LoadScene(firstScene);
+  engine_->world().LoadScene(options.firstScene);
   engine_->world().ApplyPendingLoad();
 }
 
 HeadlessGame::~HeadlessGame() {
   VisitEvents::Reset();
+  LevelEvents::Reset();
   engine_.reset();
 }
 
@@ -58,7 +73,7 @@ std::unique_ptr<HeadlessGame> HeadlessGame::DrawingFirst(const std::string& job,
 }
 
 bool HeadlessGame::Step() {
-  engine_->Frame(kDt);
+  engine_->Frame(dt_);
   player_->Step();
   return !player_->done() && !player_->failed();
 }

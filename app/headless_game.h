@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "app/autoplay.h"
+#include "app/trace.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
 
@@ -15,12 +17,21 @@ namespace app {
 
 class HeadlessGame {
  public:
-  static constexpr float kDt = 1.0f / 60;
+  static constexpr int kFps = 60;
+  static constexpr float kDt = 1.0f / kFps;  // the frame time unless another fps is asked for
+
+  struct Options {
+    uint64_t seed = 1;
+    int visits = 1;
+    bool evenTurn = true;                 // false makes the first visit a task draw, not a piercing
+    int fps = kFps;                       // frames per second of the fixed frame time, like --fps
+    std::string firstScene = "Piercing";  // where the game starts (as the executable does, or a level)
+    std::ostream* trace = nullptr;        // when set, the lines salon --trace prints go here
+  };
 
   // Resets every static of the game to a fresh process's (ResetGameStatics); the engine
   // has a store in memory.
-  // evenTurn false makes the first visit a task draw instead of a piercing.
-  // firstScene is where the game starts ("Piercing" as the executable does, or a level).
+  explicit HeadlessGame(Options options);
   HeadlessGame(uint64_t seed, int visits, bool evenTurn = true, const std::string& firstScene = "Piercing");
   ~HeadlessGame();
   HeadlessGame(const HeadlessGame&) = delete;
@@ -43,18 +54,21 @@ class HeadlessGame {
   [[nodiscard]] const std::string& job() const { return job_; }
   [[nodiscard]] int customer() const { return customer_; }
   [[nodiscard]] uint64_t seed() const { return seed_; }
+  [[nodiscard]] float dt() const { return dt_; }
   // Posts whose like counter has run to its end, and the last one's figures.
   [[nodiscard]] int posts() const { return posts_; }
   [[nodiscard]] const std::string& postName() const { return postName_; }
   [[nodiscard]] int postLikes() const { return postLikes_; }
 
  private:
+  std::optional<Trace> trace_;  // outlives the engine: the last log lines of its shutdown
   eng::AdNetwork ads_;  // outlives the engine: the scene's ad views unbind from it
   std::unique_ptr<eng::Engine> engine_;
   std::optional<Autoplay> player_;
   std::string job_;
   int customer_ = -1;
   uint64_t seed_;
+  float dt_;
   int posts_ = 0;
   std::string postName_;
   int postLikes_ = 0;

@@ -36,6 +36,15 @@ void Trace::Attach(eng::World& world) {
   world.OnSceneLoaded([this](const std::string& name) { Line("scene " + name); });
 }
 
+void Trace::Visit(int customer, std::string_view job) {
+  Line("visit customer=" + std::to_string(customer) + " job=" + std::string(job));
+}
+void Trace::Complete() { Line("complete"); }
+void Trace::Post(const std::string& name, int likes) {
+  Line("post name=" + name + " likes=" + std::to_string(likes));
+}
+void Trace::LevelDone(int level) { Line("level " + std::to_string(level) + " done"); }
+
 void Trace::Chain(Autoplay* autoplay) {
   if (!gTrace && !autoplay) {
     VisitEvents::Reset();
@@ -43,17 +52,17 @@ void Trace::Chain(Autoplay* autoplay) {
     return;
   }
   LevelEvents::onLevelDone = [](int level) {
-    if (gTrace) gTrace->Line("level " + std::to_string(level) + " done");
+    if (gTrace) gTrace->LevelDone(level);
   };
   VisitEvents::onVisit = [autoplay](int customer, std::string_view job) {
-    if (gTrace) gTrace->Line("visit customer=" + std::to_string(customer) + " job=" + std::string(job));
+    if (gTrace) gTrace->Visit(customer, job);
     if (autoplay) autoplay->OnVisit(std::string(job));
   };
   VisitEvents::onComplete = [] {
-    if (gTrace) gTrace->Line("complete");
+    if (gTrace) gTrace->Complete();
   };
   VisitEvents::onPost = [autoplay](const std::string& name, int likes) {
-    if (gTrace) gTrace->Line("post name=" + name + " likes=" + std::to_string(likes));
+    if (gTrace) gTrace->Post(name, likes);
     if (autoplay) autoplay->OnPost();
   };
 }

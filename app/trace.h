@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace eng {
 class World;
@@ -23,6 +24,12 @@ class Trace {
   void Attach(eng::World& world);
   // Routes the visit and level events to the trace (if any) and to the autoplay (if any).
   static void Chain(Autoplay* autoplay);
+
+  // The visit and level events' lines, for a caller that routes the events itself.
+  void Visit(int customer, std::string_view job);
+  void Complete();
+  void Post(const std::string& name, int likes);
+  void LevelDone(int level);
 
  private:
   void Line(const std::string& text);

@@ -1,7 +1,8 @@
 // The game's state that outlives a scene: four settings in the preferences store,
 // three run-time flags and the ad-unit identifiers.
-// The settings read the store on every access (no copy is kept, so another writer is
-// seen at once) and each write is flushed before it returns. Keys are spelled like the
+// The settings read the store on every access (a lookup in the store's memory; no copy
+// is kept here, so another writer is seen at once) and each write is flushed before it
+// returns. Keys are spelled like the
 // properties.
 // Does NOT: own a store (it uses the engine's, Context::preferences()), or validate values.
 #pragma once
