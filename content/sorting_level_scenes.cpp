@@ -83,11 +83,13 @@ struct Sorting {
 
 // The slot of each piece (an outline of its item on the lining) and the piece itself on
 // the tray, dragged into it. casePlace is where the case rests while the level is played.
+// Items shrink a little into their slots (scale), so a shut lid clears them.
 void BuildPieces(eng::World& w, Sorting& kit, eng::Node& body, Vec3 casePlace, const std::vector<Piece>& pieces,
-                 const eng::Camera& camera, float catchDistance) {
+                 const eng::Camera& camera, float catchDistance, float scale) {
   for (const Piece& p : pieces) {
     const Vec3 size = ItemSize(p.item);
-    eng::Node& slot = MakeNode(w, std::string("Slot") + p.name, &body, {{p.slot.x, kLiningTop + size.y / 2, p.slot.y}});
+    eng::Node& slot = MakeNode(w, std::string("Slot") + p.name, &body,
+                               {{p.slot.x, kLiningTop + scale * size.y / 2, p.slot.y}, {0, 0, 0}, Vec3(scale)});
     AddItemShapes(w, slot, p.item, p.color, kGhostAlpha);
     const Vec3 home(p.home.x, kTrayTop + size.y / 2, p.home.y);
     eng::Node& item = BuildItem(w, p.name, kit.seperable, p.item, p.color, home);
@@ -95,7 +97,7 @@ void BuildPieces(eng::World& w, Sorting& kit, eng::Node& body, Vec3 casePlace, c
     const Vec3 slotWorld = casePlace + slot.localPosition();
     const FingerMapping finger = FollowFinger(camera, home.y, home, slotWorld);
     drag.TouchOffset = finger.offset;
-    drag.ScaleInContainer = Vec3(0.97f);
+    drag.ScaleInContainer = Vec3(scale);
     drag.inContainerPosition = &slot;
     drag.TouchInputDirection = finger.direction;
     drag.localInitialPosition = home;
@@ -179,7 +181,7 @@ void BuildLevel1Scene(eng::World& w) {
       {"Palette", Item::Palette, {0.92f, 0.48f, 0.60f, 1}, {-0.2f, -2.5f}, {0.84f, 0.45f}},
   };
   BuildTray(w, {0, -2.0f}, {3.9f, 1.9f}, {0.99f, 0.97f, 0.95f, 1});
-  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.6f);
+  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.6f, 0.97f);
   kit.items[0]->node().GetComponent<eng::MeshCollider>()->SetEnabled(false);
 
   eng::Node& garbage = MakeNode(w, "Garbage", nullptr);
@@ -212,14 +214,16 @@ void BuildLevel3Scene(eng::World& w) {
   BuildTable(w, kTableTop, {0.88f, 0.86f, 0.97f, 1});
   BuildMat(w, nullptr, kTableTop, {0, 0.7f}, {4.6f, 2.6f}, {0.95f, 0.94f, 0.99f, 1});
 
-  const CaseLook look{{3.3f, 0.5f, 1.7f}, {0.55f, 0.42f, 0.72f, 1}, {0.97f, 0.90f, 0.95f, 1}, {0.60f, 0.46f, 0.78f, 1},
+  const CaseLook look{{3.3f, 0.62f, 1.7f}, {0.55f, 0.42f, 0.72f, 1}, {0.97f, 0.90f, 0.95f, 1}, {0.60f, 0.46f, 0.78f, 1},
                       {0.82f, 0.90f, 0.98f, 1}};
   const Vec3 casePlace(0, kTableTop, 0.7f);
   Sorting kit;
   eng::Node& container = MakeNode(w, "TrainCase", nullptr, {casePlace});
   kit.container = &container;
   // Hinged at the back: the lid stands up behind the case, its mirror to the player.
-  eng::Node& hinge = MakeNode(w, "Lid", &container, {{0, look.size.y, look.size.z / 2}, {110, 0, 0}});
+  // Open short of upright: a turn past 90 degrees reads back as other Euler angles, and
+  // the closing tween would twist the lid through them.
+  eng::Node& hinge = MakeNode(w, "Lid", &container, {{0, look.size.y, look.size.z / 2}, {82, 0, 0}});
   MakeShape(w, "Cover", &hinge, meshes::Box(), look.lid, {{0, 0.05f, -look.size.z / 2}, {0, 0, 0}, {look.size.x, 0.1f, look.size.z}});
   MakeShape(w, "Mirror", &hinge, meshes::Box(), look.mirror,
             {{0, -0.004f, -look.size.z / 2}, {0, 0, 0}, {look.size.x - 0.3f, 0.01f, look.size.z - 0.3f}});
@@ -243,7 +247,7 @@ void BuildLevel3Scene(eng::World& w) {
               {{p.slot.x, kLiningTop + 0.005f, p.slot.y}, {0, 0, 0}, {0.62f, 0.01f, 0.62f}});
   }
   BuildTray(w, {0, -2.0f}, {3.9f, 1.8f}, {0.97f, 0.96f, 1.0f, 1});
-  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.5f);
+  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.5f, 0.76f);
 
   SlideIn(w, container, casePlace);
   eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {{0, kTableTop + 1.2f, 2.6f}});
