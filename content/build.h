@@ -9,9 +9,9 @@
 #include "platform/core/math.h"
 #include "platform/core/node.h"
 #include "platform/core/world.h"
-#include "platform/render/image.h"
-#include "platform/render/mesh.h"
-#include "platform/render/renderers.h"
+#include "platform/assets/image.h"
+#include "platform/assets/mesh.h"
+#include "platform/render/drawables.h"
 
 namespace eng {
 class Button;

@@ -10,8 +10,9 @@
 #include "game/salon/character_selection.h"
 #include "game/tools/grooming.h"
 #include "game/tools/needle.h"
+#include "platform/animation/animator.h"
 #include "platform/physics/physics.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 
 namespace content {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "content/build.h"
 #include "platform/core/math.h"
-#include "platform/render/image.h"
-#include "platform/render/mesh.h"
+#include "platform/assets/image.h"
+#include "platform/assets/mesh.h"
 
 namespace content::levels {
 

@@ -7,7 +7,7 @@
 
 #include "content/build.h"
 #include "platform/core/math.h"
-#include "platform/render/image.h"
+#include "platform/assets/image.h"
 
 namespace eng {
 class Button;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/render/mesh.h"
+#include "platform/assets/mesh.h"
 
 namespace content::meshes {
 

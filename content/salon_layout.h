@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/core/math.h"
-#include "platform/render/image.h"
+#include "platform/assets/image.h"
 
 namespace content::layout {
 

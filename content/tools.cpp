@@ -10,7 +10,7 @@
 #include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
 #include "platform/physics/physics.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 
 namespace content {
 namespace {

@@ -6,7 +6,7 @@
 #include "content/build.h"
 #include "content/customers.h"
 #include "content/salon_layout.h"
-#include "platform/render/image.h"
+#include "platform/assets/image.h"
 #include "platform/ui/ui.h"
 
 namespace content {

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "game/salon/manager.h"
+#include "platform/animation/animator.h"
 #include "platform/core/world.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 
 namespace {
 // The draw is over six customers whatever the scene's lists hold.

@@ -6,7 +6,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/node.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 
 class CharacterSelection : public eng::Behaviour {
   ENG_BEHAVIOUR(CharacterSelection)

@@ -12,8 +12,8 @@
 #include "platform/core/node.h"
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
-#include "platform/render/image.h"
-#include "platform/render/renderers.h"
+#include "platform/assets/image.h"
+#include "platform/render/drawables.h"
 #include "platform/ui/ui.h"
 
 class PlayerController;

@@ -2,8 +2,9 @@
 
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
+#include "platform/animation/animator.h"
 #include "platform/core/world.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 #include "platform/tween/tween.h"
 
 namespace {

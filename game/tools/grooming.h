@@ -5,7 +5,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/node.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 
 class BlackHeads : public eng::Behaviour {
   ENG_BEHAVIOUR(BlackHeads)

@@ -6,7 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 #include "platform/tween/tween.h"
 
 namespace {

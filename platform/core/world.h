@@ -20,7 +20,7 @@
 #include "platform/core/node.h"
 #include "platform/core/random.h"
 #include "platform/core/template.h"
-#include "platform/time/scheduler.h"
+#include "platform/core/scheduler.h"
 
 namespace eng {
 

@@ -31,8 +31,8 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/assets/mesh.h"
 #include "platform/core/slot_pool.h"
-#include "platform/render/mesh.h"
 
 namespace eng {
 

@@ -14,7 +14,7 @@
 #include "platform/core/component.h"
 #include "platform/core/context.h"
 #include "platform/core/math.h"
-#include "platform/render/image.h"
+#include "platform/assets/image.h"
 
 namespace eng {
 

@@ -13,7 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 #include "platform/ui/ui.h"
 
 #ifndef SALON_FONT_PATH

@@ -9,7 +9,7 @@
 
 #include "platform/core/context.h"
 #include "platform/core/math.h"
-#include "platform/render/image.h"
+#include "platform/assets/image.h"
 
 namespace eng {
 

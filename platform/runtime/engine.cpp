@@ -1,7 +1,8 @@
+#include "platform/animation/animator.h"
 #include "platform/runtime/engine.h"
 
 #include "platform/render/camera.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 
 namespace eng {
 namespace {

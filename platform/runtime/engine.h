@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/context.h"
 #include "platform/core/world.h"
@@ -34,7 +35,6 @@
 
 namespace eng {
 
-class Animator;
 class ParticleSystem;
 
 class Engine final : public Context {

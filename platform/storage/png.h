@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/render/image.h"
+#include "platform/assets/image.h"
 
 namespace eng {
 

@@ -16,7 +16,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/render/image.h"
+#include "platform/assets/image.h"
 
 namespace eng {
 

@@ -23,6 +23,7 @@
 #include "game/tools/jewellery.h"
 #include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
+#include "platform/animation/animator.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "platform/animation/animator.h"
 #include "tests/game/salon_scene_test.h"
 
 namespace salontest {

@@ -1,5 +1,6 @@
 // The roster: the customer draw across salon loads, the current customer's parts, the
 // sex by sibling position, the Stand branch, and holes in the roster's lists.
+#include "platform/animation/animator.h"
 #include "tests/game/salon_scene_test.h"
 
 namespace salontest {

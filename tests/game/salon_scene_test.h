@@ -27,6 +27,7 @@
 #include "game/tools/grooming.h"
 #include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
+#include "platform/animation/animator.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"

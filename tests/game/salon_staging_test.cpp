@@ -1,5 +1,6 @@
 // The staging: walk in, turn, sit (exact seat at any frame rate), hand-over to the
 // director and the start button, the turns during a piercing and the stand-up.
+#include "platform/animation/animator.h"
 #include "tests/game/salon_scene_test.h"
 
 namespace salontest {

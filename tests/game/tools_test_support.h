@@ -26,6 +26,7 @@
 #include "game/tools/jewellery.h"
 #include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
+#include "platform/animation/animator.h"
 #include "platform/log/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/storage/preferences.h"

@@ -8,9 +8,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/render/camera.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
 #include "tests/platform/core_probe.h"

@@ -3,7 +3,7 @@
 // then a requested scene load.
 #include <gtest/gtest.h>
 
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 #include "platform/tween/tween.h"
 #include "tests/platform/core_probe.h"
 

@@ -17,7 +17,7 @@
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
-#include "platform/render/renderers.h"
+#include "platform/render/drawables.h"
 #include "platform/runtime/runner.h"
 #include "platform/ui/ui.h"
 

@@ -1,4 +1,4 @@
-#include "platform/time/scheduler.h"
+#include "platform/core/scheduler.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 // The one scheduler: delayed calls (by method name, or a closure owned by a node) and
-// timed sequences. Owned by the World; advanced by the frame loop.
+// timed sequences. Owned by the World (so it sits in core beside it, above the
+// coroutine type in platform/time); advanced by the frame loop.
 //
 // Costs: a frame with nothing due is O(1) whatever is pending (min-heaps keyed by due
 // time); a sequence step is one resume plus one push. Calls and sequences live in slot

@@ -1,5 +1,6 @@
 // Mesh: triangles with normals and blend shapes (per-vertex position deltas).
-// Built procedurally by content code; shared between renderers and mesh colliders.
+// Built procedurally by content code; shared between renderers and mesh colliders, and
+// so kept below both (physics needs no renderer for its meshes).
 // Does NOT: load model files, skin to bones, or hold GPU buffers (the backend keeps
 // them by backendId).
 #pragma once

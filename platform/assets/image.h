@@ -1,6 +1,9 @@
 // Image: 32-bit RGBA pixels in rows from the bottom (the GL convention),
 // RenderTexture: an offscreen target a camera draws into, and Sprite: a named image.
-// Does NOT: read or write files (see platform/storage/png.h), or convert colour spaces.
+// Plain data, below render, ui and storage, so that each may use pictures without the
+// others.
+// Does NOT: read or write files (see platform/storage/png.h), convert colour spaces, or
+// upload anything to the GPU.
 #pragma once
 
 #include <cstdint>
