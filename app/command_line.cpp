@@ -69,6 +69,7 @@ std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv) {
   cli.add_flag("--trace", a.trace, "print one line per observable event");
   cli.add_flag("--profile", a.profile, "print each frame phase's mean and worst time at exit (on stderr)");
   cli.add_option("--scene", a.scene, "the scene to start in (default: the salon, \"Piercing\"; or \"Level_1\"...)");
+  cli.add_option("--probe-url", a.probeUrl, "address the connectivity probe asks (default: the build's)");
   cli.add_option("--screenshots", a.screenshots,
                  "save a PNG of the screen every second into this directory (needs video)");
   try {

@@ -24,6 +24,7 @@ struct Arguments {
   bool profile = false;
   std::optional<std::string> screenshots;
   std::string scene = "Piercing";  // where the game starts
+  std::optional<std::string> probeUrl;  // replaces the build's connectivity probe address
 };
 
 // The arguments, or the exit code when the program should stop at once (--help, or a

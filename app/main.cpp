@@ -19,6 +19,7 @@
 #include "app/command_line.h"
 #include "app/trace.h"
 #include "content/content.h"
+#include "game/state/global_values.h"
 #include "game/statics.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runner.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
   runner.Open(eng::Preferences::OpenInDataDir(dir));
   eng::Engine& engine = runner.engine();
   engine.profile().SetEnabled(args.profile);
+  engine.services().pictures = eng::PictureStore(dir);
+  if (args.probeUrl) GlobalValues::probeUrl = *args.probeUrl;
   if (args.screenshots && runner.mode() == eng::VideoMode::None) {
     std::cerr << "salon: --screenshots: no video could be opened (see the error above), so there is no picture to "
                  "save\n";
@@ -97,7 +100,10 @@ int main(int argc, char** argv) {
   ads.Install(engine);
 
   content::RegisterContent(engine.world());
-  if (tracer) tracer->Attach(engine.world());
+  if (tracer) {
+    tracer->Attach(engine.world());
+    tracer->Attach(engine.services());
+  }
 
   std::optional<app::Autoplay> player;
   if (args.autoplay > 0) {

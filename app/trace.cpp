@@ -5,6 +5,7 @@
 #include "game/salon/visit_events.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
+#include "platform/services/services.h"
 
 namespace app {
 namespace {
@@ -14,6 +15,19 @@ std::string OneLine(std::string_view text) {
   std::string s(text);
   for (char& c : s)
     if (c == '\n' || c == '\r') c = ' ';
+  return s;
+}
+std::string Escaped(std::string_view text) {
+  std::string s;
+  for (char c : text) {
+    if (c == '\n') {
+      s += "\\n";
+    } else if (c == '\r') {
+      s += "\\r";
+    } else {
+      s += c;
+    }
+  }
   return s;
 }
 }  // namespace
@@ -44,6 +58,18 @@ void Trace::Post(const std::string& name, int likes) {
   Line("post name=" + name + " likes=" + std::to_string(likes));
 }
 void Trace::LevelDone(int level) { Line("level " + std::to_string(level) + " done"); }
+
+void Trace::Attach(eng::Services& services) {
+  services.urls->opened.Add([](const eng::OpenUrlRequest& r) {
+    if (gTrace) gTrace->Line("open " + OneLine(r.url));
+  });
+  services.share->opened.Add([](const eng::ShareRequest& r) {
+    if (!gTrace) return;
+    std::string files;
+    for (const auto& f : r.files) files += (files.empty() ? "" : ",") + f.filename().string();
+    gTrace->Line("share file=" + files + " subject=" + Escaped(r.subject) + " text=" + Escaped(r.text));
+  });
+}
 
 void Trace::Chain(Autoplay* autoplay) {
   if (!gTrace && !autoplay) {

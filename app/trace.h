@@ -1,6 +1,7 @@
 // The runner's trace: one line per observable event on stdout.
 //   scene NAME | visit customer=I job=J | complete | post name=NAME likes=L | level N done |
 //   log LEVEL TEXT
+//   open URL | share file=NAME subject=S text=T (line breaks as \n)
 #pragma once
 
 #include <ostream>
@@ -9,6 +10,7 @@
 
 namespace eng {
 class World;
+struct Services;
 }
 
 namespace app {
@@ -22,6 +24,9 @@ class Trace {
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
   void Attach(eng::World& world);
+  // The URLs opened and the shares asked of the host. The lines stop with the trace;
+  // the services may go first.
+  void Attach(eng::Services& services);
   // Routes the visit and level events to the trace (if any) and to the autoplay (if any).
   static void Chain(Autoplay* autoplay);
 

@@ -32,6 +32,7 @@ std::string GlobalValues::bannerID1 = SALON_AD_BANNER_UNIT;
 std::string GlobalValues::bannerID2 = SALON_AD_BANNER_UNIT;
 std::string GlobalValues::interstitialID = SALON_AD_INTERSTITIAL_UNIT;
 std::string GlobalValues::videoID = SALON_AD_INTERSTITIAL_UNIT;
+std::string GlobalValues::probeUrl = SALON_PROBE_URL;
 
 int GlobalValues::removeAds(const eng::Context& engine) { return Read(engine, kRemoveAds); }
 void GlobalValues::removeAds(const eng::Context& engine, int value) { Write(engine, kRemoveAds, value); }

@@ -1,5 +1,5 @@
 // The game's state that outlives a scene: four settings in the preferences store,
-// three run-time flags and the ad-unit identifiers.
+// three run-time flags, the ad-unit identifiers and the connectivity probe's address.
 // The settings read the store on every access (a lookup in the store's memory; no copy
 // is kept here, so another writer is seen at once) and each write is flushed before it
 // returns. Keys are spelled like the
@@ -38,6 +38,9 @@ class GlobalValues {
   static std::string bannerID2;
   static std::string interstitialID;
   static std::string videoID;
+  // The plain-HTTP address the connectivity probe asks; the build's, unless the command
+  // line's --probe-url replaced it for the run.
+  static std::string probeUrl;
 
   // Tests: back to the state of a fresh process (the settings live in the store).
   static void ResetStaticState() { startGame = isMusicTemplateInitialized = adsActive = false; }

@@ -324,6 +324,7 @@ GlRenderer::~GlRenderer() {
   textures_.clear();
   texts_.clear();
   screen_.reset();
+  spareScreen_.reset();
   gl_.reset();
   fonts_.clear();
   if (ttfStarted_) TTF_Quit();
@@ -344,7 +345,7 @@ void GlRenderer::EnsureScreenTarget() {
   const int w = std::max(1, screen().width), h = std::max(1, screen().height);
   if (!screen_ || screen_->width != w || screen_->height != h) {
     screen_.reset();
-    screen_ = std::make_unique<GpuTarget>(w, h);
+    screen_ = std::make_shared<GpuTarget>(w, h);
   }
 }
 
@@ -539,8 +540,19 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, int width, int he
   glBindVertexArray(0);
 }
 
+// A screen target that a read still holds is left to it; the frame goes to the spare.
+void GlRenderer::FreeScreenFromReads() {
+  if (!screen_ || screen_.use_count() == 1) return;
+  if (spareScreen_ && spareScreen_.use_count() == 1) {
+    std::swap(screen_, spareScreen_);
+    return;
+  }
+  spareScreen_ = std::move(screen_);  // a new one is made below
+}
+
 void GlRenderer::RenderFrame(World& world) {
   ++frame_;
+  FreeScreenFromReads();
   BindScreen();
   if (Camera* main = Camera::Main(world.context())) {
     DrawScene(world, *main, screen_->width, screen_->height);
@@ -618,6 +630,65 @@ Image GlRenderer::ReadScreen() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, screen_->width, screen_->height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
   return out;
+}
+
+namespace {
+
+// The frame's own target, fenced: the next frame draws into another target while the
+// GPU finishes this one, and the pixels are read once the fence has passed, when the
+// read is a plain copy. (A pixel-buffer read or a GPU copy would make llvmpipe finish
+// the frame on the spot, on the main thread.)
+class GlScreenRead final : public ScreenRead {
+ public:
+  GlScreenRead(std::shared_ptr<const void> target, GLuint fbo, int width, int height)
+      : target_(std::move(target)), fbo_(fbo), width_(width), height_(height) {
+    fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();  // the frame is finished from now on, not at the next wait
+  }
+  GlScreenRead(const GlScreenRead&) = delete;
+  GlScreenRead& operator=(const GlScreenRead&) = delete;
+  ~GlScreenRead() override {
+    if (fence_) glDeleteSync(fence_);
+  }
+
+  bool Ready() override {
+    if (!fence_) return true;
+    const GLenum r = glClientWaitSync(fence_, 0, 0);
+    return r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED || r == GL_WAIT_FAILED;
+  }
+
+  Image Take() override {
+    if (fence_) {
+      while (glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, 100'000'000) == GL_TIMEOUT_EXPIRED) {
+      }
+      glDeleteSync(fence_);
+      fence_ = nullptr;
+    }
+    Image out(width_, height_);
+    // Bound for reading only: binding it for drawing too would make llvmpipe finish the
+    // frame being drawn first.
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    target_.reset();  // the renderer may draw into it again
+    return out;
+  }
+
+ private:
+  std::shared_ptr<const void> target_;  // keeps the frame's target from being drawn into or freed
+  GLuint fbo_;
+  GLsync fence_ = nullptr;
+  int width_, height_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenRead> GlRenderer::ReadScreenLater() {
+  EnsureScreenTarget();
+  return std::make_unique<GlScreenRead>(screen_, screen_->fbo, screen_->width, screen_->height);
 }
 
 void GlRenderer::FinishFrame(int windowWidth, int windowHeight) {

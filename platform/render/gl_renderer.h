@@ -38,6 +38,8 @@ class GlRenderer final : public Renderer {
   void RenderCamera(Camera& camera) override;
   Image ReadPixels(int x, int y, int width, int height) override;
   Image ReadScreen() override;
+  // The frame's target, fenced; the next frames draw into a spare until it is taken.
+  std::unique_ptr<ScreenRead> ReadScreenLater() override;
   void FinishFrame(int windowWidth, int windowHeight) override;
   // Offscreen nothing swaps, so nothing else makes the driver do the queued work: Mesa's
   // llvmpipe would hold every frame's commands and buffers (about 1 MB a frame). One
@@ -69,6 +71,7 @@ class GlRenderer final : public Renderer {
   struct Font;
 
   void EnsureScreenTarget();
+  void FreeScreenFromReads();
   void BindScreen();
   GpuTarget* TargetFor(const std::shared_ptr<RenderTexture>& texture);
   void DrawScene(World& world, const Camera& camera, int width, int height);
@@ -89,7 +92,8 @@ class GlRenderer final : public Renderer {
   std::unordered_map<const Image*, std::unique_ptr<GpuTexture>> textures_;
   std::unordered_map<std::string, std::unique_ptr<TextEntry>> texts_;
   std::unordered_map<int, std::unique_ptr<Font>> fonts_;
-  std::unique_ptr<GpuTarget> screen_;
+  std::shared_ptr<GpuTarget> screen_;
+  std::shared_ptr<GpuTarget> spareScreen_;  // the other target while a screen read holds one
   uint64_t frame_ = 0;
   void* inFlight_ = nullptr;  // GLsync of the last ended frame
   uint64_t framesEnded_ = 0;

@@ -7,6 +7,20 @@
 namespace eng {
 const Screen Renderer::kDefaultScreen{};
 
+namespace {
+class ImmediateRead final : public ScreenRead {
+ public:
+  explicit ImmediateRead(Image image) : image_(std::move(image)) {}
+  bool Ready() override { return true; }
+  Image Take() override { return std::move(image_); }
+
+ private:
+  Image image_;
+};
+}  // namespace
+
+std::unique_ptr<ScreenRead> Renderer::ReadScreenLater() { return std::make_unique<ImmediateRead>(ReadScreen()); }
+
 void NullRenderer::RenderFrame(World&) {}
 
 void NullRenderer::RenderCamera(Camera& camera) {

@@ -16,6 +16,18 @@ namespace eng {
 class Camera;
 class World;
 
+// A read of the screen that completes later: the GL backend fences the frame's own
+// target and draws the next frames elsewhere, so the frame that asks does not wait for
+// the GPU to finish drawing. Destroy it (taken or not) while its renderer's context lives.
+class ScreenRead {
+ public:
+  virtual ~ScreenRead() = default;
+  // True once Take will not wait.
+  [[nodiscard]] virtual bool Ready() = 0;
+  // The screen as it was drawn when the read started; waits if not Ready. Once only.
+  virtual Image Take() = 0;
+};
+
 // One engine's renderer (Context::renderer()).
 class Renderer {
  public:
@@ -32,6 +44,8 @@ class Renderer {
   virtual Image ReadPixels(int x, int y, int width, int height) = 0;
   // Reads the last presented screen frame.
   virtual Image ReadScreen() = 0;
+  // Starts reading the screen as drawn so far; by default a read done at once.
+  virtual std::unique_ptr<ScreenRead> ReadScreenLater();
   // Shows the frame drawn since RenderFrame (scene, UI, overlays) in a window of this
   // size in pixels, scaled to fit; the platform calls it just before swapping.
   virtual void FinishFrame(int windowWidth, int windowHeight) {}

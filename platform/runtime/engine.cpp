@@ -40,6 +40,8 @@ Engine::Engine(Options options)
 Engine::~Engine() {
   // Scene nodes go first, while every module they talk to still exists.
   while (!world_.roots().empty()) world_.DestroyImmediate(*world_.roots().back());
+  // Captures still reading take their pixels while the renderer lives, and are written.
+  services_.capture->Flush();
 }
 
 std::unique_ptr<Preferences> Engine::SetPreferences(std::unique_ptr<Preferences> store) {
@@ -57,6 +59,7 @@ void Engine::Frame(float dt) {
   profile_.BeginFrame();
   world_.BeginFrame(dt);
   for (auto& h : betweenFrames_) world_.Guard(nullptr, "between frames", [&] { h(world_.time()); });
+  services_.capture->ReportFailures();
   input_.BeginFrame();
   CapturePointer();
   profile_.EndPhase(FramePhase::Input);
@@ -90,6 +93,7 @@ void Engine::Frame(float dt) {
   profile_.EndPhase(FramePhase::Render);
 
   world_.RunEndOfFrame();
+  services_.capture->EndOfFrame(*renderer_);
   world_.EndFrame();
   profile_.EndPhase(FramePhase::EndOfFrame);
   profile_.EndFrame();

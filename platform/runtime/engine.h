@@ -8,7 +8,7 @@
 //   5 Update
 //   6 delayed calls, timed sequences (time, next frame), tweens, animators, LateUpdate
 //   7 render: camera rig, cameras, UI, overlays; audio
-//   8 sequences waiting for the end of the frame
+//   8 sequences waiting for the end of the frame, then the screen captures asked for
 //   9 deferred destroys, then a requested scene load
 // Steps 1 to 7 are each a phase of the frame profile (frame_profile.h), 8 and 9 its last.
 // Modules not given in Options are stand-ins that do nothing (see context.h): no module

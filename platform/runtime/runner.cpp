@@ -7,6 +7,7 @@
 
 #include "platform/log/log.h"
 #include "platform/runtime/video.h"
+#include "platform/services/services.h"
 
 namespace eng {
 namespace {
@@ -76,6 +77,12 @@ VideoMode Runner::Open(std::unique_ptr<Preferences> preferences) {
     log::Info("Sound is off with offscreen video");
   }
   engine_ = std::make_unique<Engine>(std::move(eo));
+  if (mode_ == VideoMode::Window) {
+    Services& s = engine_->services();
+    s.urls = video_->MakeUrlOpener();
+    s.clipboard = video_->MakeClipboard();
+    s.share = std::make_unique<DesktopShareSheet>(true);  // the game's own share panel
+  }
   if (video_) engine_->input().SetSource(override_ ? override_ : &video_->input());
   return mode_;
 }

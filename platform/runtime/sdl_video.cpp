@@ -13,6 +13,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/runtime/runner.h"
 #include "platform/runtime/video.h"
+#include "platform/services/sdl_host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -116,6 +117,8 @@ class SdlVideo final : public VideoBackend {
   InputSource& input() override { return input_; }
   void MakeCurrent() override { SDL_GL_MakeCurrent(window, context); }
   [[nodiscard]] bool offscreen() const override { return offscreen_; }
+  std::unique_ptr<UrlOpener> MakeUrlOpener() override { return std::make_unique<SdlUrlOpener>(); }
+  std::unique_ptr<Clipboard> MakeClipboard() override { return std::make_unique<SdlClipboard>(); }
 
   void UpdateGeometry() {
     int ww = 0, wh = 0;

@@ -16,6 +16,9 @@ namespace eng {
 
 struct RunnerOptions;
 
+class Clipboard;
+class UrlOpener;
+
 class VideoBackend {
  public:
   virtual ~VideoBackend() = default;
@@ -34,6 +37,10 @@ class VideoBackend {
   // only ends the frame (Renderer::EndFrame), unpaced.
   virtual void Present(Renderer& renderer, int fps) = 0;
   [[nodiscard]] virtual bool offscreen() const = 0;
+  // The host's URL opener and clipboard through SDL (a window's; offscreen, the runner
+  // keeps the headless ones).
+  virtual std::unique_ptr<UrlOpener> MakeUrlOpener() = 0;
+  virtual std::unique_ptr<Clipboard> MakeClipboard() = 0;
 };
 
 // Loads the video module and opens a window (or an offscreen surface). Null, with the

@@ -78,13 +78,13 @@ std::optional<std::vector<uint8_t>> ReadFile(const fs::path& file) {
   return bytes;
 }
 
-bool WriteFile(const fs::path& file, std::span<const uint8_t> bytes) {
+bool WriteFile(const fs::path& file, std::span<const uint8_t> bytes, std::string& why) {
   const fs::path dir = file.parent_path();
   // Hidden, so listings by pattern never see a half-written file.
   std::string temp = (dir / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) {
-    log::Error(CannotWriteFile(file, std::strerror(errno)));
+    why = CannotWriteFile(file, std::strerror(errno));
     return false;
   }
   std::string failure;
@@ -92,12 +92,19 @@ bool WriteFile(const fs::path& file, std::span<const uint8_t> bytes) {
   if (::close(fd.Release()) != 0 && failure.empty()) failure = std::strerror(errno);
   if (failure.empty() && std::rename(temp.c_str(), file.c_str()) != 0) failure = std::strerror(errno);
   if (!failure.empty()) {
-    log::Error(CannotWriteFile(file, failure));
+    why = CannotWriteFile(file, failure);
     ::unlink(temp.c_str());
     return false;
   }
   SyncDirectory(dir);
   return true;
+}
+
+bool WriteFile(const fs::path& file, std::span<const uint8_t> bytes) {
+  std::string why;
+  if (WriteFile(file, bytes, why)) return true;
+  log::Error(why);
+  return false;
 }
 
 bool DeleteFile(const fs::path& file) {

@@ -25,6 +25,8 @@ namespace eng {
 
 // Replaces the file atomically; the new file is private to the user (0600).
 bool WriteFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+// The same with the error line in why instead of the log (the log is the main thread's).
+bool WriteFile(const std::filesystem::path& file, std::span<const uint8_t> bytes, std::string& why);
 
 // True when the file is gone afterwards (also when it never existed).
 bool DeleteFile(const std::filesystem::path& file);

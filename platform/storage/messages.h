@@ -59,6 +59,9 @@ inline std::string CannotDeleteFile(const std::filesystem::path& file, std::stri
 inline std::string BadImage(std::string_view where, std::string_view why) {
   return "storage: cannot encode a picture " + std::string(where) + ": " + std::string(why);
 }
+inline std::string PictureNameRefused(std::string_view name, std::string_view why) {
+  return "storage: refused the picture name '" + std::string(name) + "': " + std::string(why);
+}
 inline std::string BadPng(std::string_view where, std::string_view why) {
   return "storage: cannot decode the picture " + std::string(where) + ": " + std::string(why);
 }

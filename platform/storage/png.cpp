@@ -92,6 +92,13 @@ std::optional<std::vector<uint8_t>> EncodePng(const Image& image) {
   return bytes;
 }
 
+std::optional<std::vector<uint8_t>> EncodePng(const Image& image, std::string& why) {
+  std::string error;
+  auto bytes = Encode(image, error);
+  if (!bytes) why = BadImage("in memory", error);
+  return bytes;
+}
+
 std::optional<Image> DecodePng(const std::vector<uint8_t>& bytes) {
   std::string error;
   auto image = Decode(bytes, error);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/assets/image.h"
@@ -26,5 +27,7 @@ bool WritePng(const std::filesystem::path& file, const Image& image);
 // The same, in memory.
 [[nodiscard]] std::optional<std::vector<uint8_t>> EncodePng(const Image& image);
 [[nodiscard]] std::optional<Image> DecodePng(const std::vector<uint8_t>& bytes);
+// Encoding with the error line in why instead of the log (the log is the main thread's).
+[[nodiscard]] std::optional<std::vector<uint8_t>> EncodePng(const Image& image, std::string& why);
 
 }  // namespace eng

@@ -19,6 +19,8 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/drawables.h"
 #include "platform/runtime/runner.h"
+#include "platform/services/services.h"
+#include "tests/platform/storage_test_support.h"
 #include "platform/ui/ui.h"
 
 
@@ -279,6 +281,28 @@ TEST_F(GlRender, OverlayDrawingLandsOnTopOfTheFrame) {
   for (int y = 20; y < 20 + int(box.y); ++y)
     for (int x = 500; x < 500 + int(box.x); ++x) lit += At(img, x, y).r > 200 && At(img, x, y).b > 200;
   EXPECT_GT(lit, 50);
+}
+
+// The capture's deferred read keeps the frame it was asked in: the frames drawn while
+// the read waits for its fence go to another target, and the screen stays right.
+TEST_F(GlRender, AScreenCaptureIsTheFrameItWasAskedInWhileLaterFramesGoOn) {
+  storage_test::TempDir dir;
+  eng::Services& s = runner_->engine().services();
+  s.pictures = eng::PictureStore(dir.path());
+  ASSERT_TRUE(s.CaptureScreenshot("shot.png"));
+  const eng::Image asked = Frame();
+  EXPECT_TRUE(IsLitRed(At(asked, 360, 640)));
+  box_->color = {0, 1, 0, 1};  // later frames show a green box
+  eng::Image later;
+  for (int i = 0; i < 3; ++i) later = Frame();
+  EXPECT_GT(At(later, 360, 640).g, 100) << "later frames are drawn and shown";
+  s.capture->Flush();
+  const auto shot = s.pictures.Read("shot.png");
+  ASSERT_TRUE(shot.has_value());
+  ASSERT_EQ(shot->width, asked.width);
+  ASSERT_EQ(shot->height, asked.height);
+  EXPECT_EQ(shot->rgba, asked.rgba);
+  EXPECT_GT(At(Frame(), 360, 640).g, 100);
 }
 
 TEST_F(GlRender, ChangingTextDoesNotGrowTheCacheWithoutBound) {

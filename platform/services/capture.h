@@ -1,0 +1,100 @@
+// Asynchronous screen capture into a picture file: asked for during a frame, the screen
+// is read once that frame is drawn (after the sequences waiting for the end of the
+// frame, so everything the frame shows is in it, overlays included), and a worker
+// thread encodes the PNG and writes it. The read itself is deferred too
+// (Renderer::ReadScreenLater: with GL a fenced pixel buffer), so the frame that asks
+// does not wait for the GPU; the pixels are taken, with one copy, at the end of the
+// first frame that finds the read done. The main thread pays for that copy only.
+//
+// The file appears whole or not at all (the write is atomic), so a caller may poll for
+// it with PictureStore::Exists. A capture that fails (a refused name, a failed encode or
+// write) is logged once, by the main thread between frames; nothing else reports it.
+// Several captures of one frame share one read of the screen. Captures are written in
+// the order they were asked for, so the last one of a name wins.
+//
+// Ownership: the engine's services own one; destroying it waits for the captures in
+// flight to be written. Headless, the screen is the null renderer's blank frame.
+// Does NOT: capture anything but the whole screen, or share its worker.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/assets/image.h"
+#include "platform/storage/pictures.h"
+
+namespace eng {
+
+class Renderer;
+class ScreenRead;
+
+class ScreenCapture {
+ public:
+  // Times of the last capture written, in milliseconds.
+  struct Timing {
+    double read = 0;    // main thread: starting the read, at the end of the capture's frame
+    double take = 0;    // main thread: taking the pixels, at the end of a later frame (or the same)
+    double encode = 0;  // worker: PNG encoding
+    double write = 0;   // worker: the atomic write
+  };
+
+  ScreenCapture();
+  ~ScreenCapture();
+  ScreenCapture(const ScreenCapture&) = delete;
+  ScreenCapture& operator=(const ScreenCapture&) = delete;
+
+  // Asks for this frame's screen as a PNG picture under name in store. False (and an
+  // error line) when the store refuses the name; nothing is captured then.
+  bool CaptureScreenshot(const PictureStore& store, std::string_view name);
+
+  // The engine, once the frame is drawn: hands the reads that are done to the worker,
+  // then starts a read of this frame if a capture was asked for.
+  void EndOfFrame(Renderer& renderer);
+  // The engine, between frames: logs the captures that failed since the last call.
+  void ReportFailures();
+  // Blocks until every capture whose frame has ended has been written (or has failed),
+  // then reports the failures. For tests, benchmarks and shutdown. A capture asked for
+  // in a frame that has not ended yet still waits for that frame's end.
+  void Flush();
+
+  // Captures asked for and not yet written.
+  [[nodiscard]] size_t inFlight() const;
+  [[nodiscard]] Timing lastTiming() const;
+
+ private:
+  struct Job {
+    std::shared_ptr<const Image> screen;
+    std::filesystem::path file;
+    double readMs = 0;
+    double takeMs = 0;
+  };
+  struct Reading {
+    std::unique_ptr<ScreenRead> read;
+    std::vector<std::filesystem::path> files;
+    double readMs = 0;
+  };
+  void HandOver(Reading& reading);
+  void Work();
+
+  std::vector<std::filesystem::path> asked_;  // this frame's, main thread only
+  std::deque<Reading> reading_;               // started, in order; main thread only
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<Job> jobs_;
+  size_t busy_ = 0;                  // jobs taken by the worker and not finished
+  std::vector<std::string> failed_;  // messages for the main thread
+  Timing timing_;
+  bool stop_ = false;
+  std::thread worker_;  // started with the first capture
+};
+
+}  // namespace eng

@@ -1,0 +1,143 @@
+// The asynchronous screen capture: the screen is read once the frame is drawn (after
+// the end-of-frame sequences), the file appears whole and private, several captures of
+// a frame share one read, and a capture that fails is logged once.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/runtime/engine.h"
+#include "platform/services/services.h"
+#include "platform/storage/pictures.h"
+#include "tests/platform/storage_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using storage_test::TempDir;
+
+// A screen whose pixels say which frame drew them (red = frame number).
+class CountingRenderer final : public eng::Renderer {
+ public:
+  int frames = 0;
+  int reads = 0;
+  void RenderFrame(eng::World&) override { ++frames; }
+  void RenderCamera(eng::Camera&) override {}
+  eng::Image ReadPixels(int, int, int w, int h) override { return eng::Image(w, h); }
+  eng::Image ReadScreen() override {
+    ++reads;
+    eng::Image img(4, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) {
+        uint8_t* p = img.pixel(x, y);
+        p[0] = static_cast<uint8_t>(frames);
+        p[1] = static_cast<uint8_t>(x * 50);
+        p[2] = static_cast<uint8_t>(y * 80);
+        p[3] = static_cast<uint8_t>(x == 3 ? 0 : 128 + y);
+      }
+    return img;
+  }
+};
+
+struct Fixture {
+  TempDir dir;
+  CountingRenderer* screen = nullptr;
+  std::unique_ptr<eng::Engine> engine;
+  Fixture() {
+    eng::Engine::Options o;
+    auto r = std::make_unique<CountingRenderer>();
+    screen = r.get();
+    o.renderer = std::move(r);
+    engine = std::make_unique<eng::Engine>(std::move(o));
+    engine->services().UseRecording(dir.path());
+  }
+  eng::Services& services() { return engine->services(); }
+};
+
+TEST(ScreenCapture, TheFileIsTheFrameDrawnWhenItWasAskedFor) {
+  Fixture f;
+  f.engine->RunFrames(2);
+  ASSERT_TRUE(f.services().CaptureScreenshot("screenshot.png"));
+  EXPECT_FALSE(f.services().pictures.Exists("screenshot.png"));  // not before the frame is drawn
+  f.engine->Frame(1.0f / 60);  // frame 3 draws and is read at its end
+  f.services().capture->Flush();
+  EXPECT_EQ(f.services().capture->inFlight(), 0u);
+
+  auto back = f.services().pictures.Read("screenshot.png");
+  ASSERT_TRUE(back.has_value());
+  ASSERT_EQ(back->width, 4);
+  ASSERT_EQ(back->height, 3);
+  EXPECT_EQ(back->pixel(0, 0)[0], 3);
+  EXPECT_EQ(back->pixel(1, 2)[1], 50);
+  EXPECT_EQ(back->pixel(1, 2)[2], 160);
+  EXPECT_EQ(back->pixel(0, 2)[3], 130);
+  EXPECT_EQ(back->pixel(3, 1)[3], 0);  // transparency kept
+  struct stat st {};
+  ASSERT_EQ(::stat((f.dir / "screenshot.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+  EXPECT_EQ(f.screen->reads, 1);
+}
+
+TEST(ScreenCapture, CapturesOfOneFrameShareOneReadAndFramesWithoutNoneRead) {
+  Fixture f;
+  ASSERT_TRUE(f.services().CaptureScreenshot("a.png"));
+  ASSERT_TRUE(f.services().CaptureScreenshot("b.png"));
+  f.engine->RunFrames(3);
+  f.services().capture->Flush();
+  EXPECT_EQ(f.screen->reads, 1);
+  EXPECT_TRUE(f.services().pictures.Exists("a.png"));
+  EXPECT_TRUE(f.services().pictures.Exists("b.png"));
+}
+
+TEST(ScreenCapture, TheLastCaptureOfANameWins) {
+  Fixture f;
+  ASSERT_TRUE(f.services().CaptureScreenshot("shot.png"));
+  f.engine->Frame(1.0f / 60);
+  ASSERT_TRUE(f.services().CaptureScreenshot("shot.png"));
+  f.engine->Frame(1.0f / 60);
+  f.services().capture->Flush();
+  EXPECT_EQ(f.services().pictures.Read("shot.png")->pixel(0, 0)[0], 2);
+}
+
+TEST(ScreenCapture, ARefusedNameCapturesNothing) {
+  Fixture f;
+  eng::log::Capture log;
+  EXPECT_FALSE(f.services().CaptureScreenshot("../shot.png"));
+  f.engine->Frame(1.0f / 60);
+  EXPECT_EQ(f.screen->reads, 0);
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 1u);
+}
+
+TEST(ScreenCapture, AFailedWriteIsLoggedOnceByTheMainThread) {
+  Fixture f;
+  fs::create_directories(f.dir / "sub");
+  ASSERT_TRUE(f.services().CaptureScreenshot("sub/shot.png"));
+  fs::remove_all(f.dir / "sub");  // the write will find no directory
+  eng::log::Capture log;
+  f.engine->Frame(1.0f / 60);
+  f.services().capture->Flush();
+  f.engine->RunFrames(3);
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 1u);
+  EXPECT_TRUE(log.Contains(eng::log::Level::Error, "'shot.png' was not written"));
+}
+
+TEST(ScreenCapture, DestroyingTheEngineWritesWhatWasAskedFor) {
+  TempDir keep;
+  {
+    eng::Engine engine;
+    engine.services().UseRecording(keep.path());
+    ASSERT_TRUE(engine.services().CaptureScreenshot("last.png"));
+    engine.Frame(1.0f / 60);
+  }
+  const auto back = eng::PictureStore(keep.path()).Read("last.png");
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->width, eng::Screen{}.width);  // the null renderer's blank screen
+  EXPECT_EQ(back->height, eng::Screen{}.height);
+}
+
+}  // namespace
