@@ -171,6 +171,7 @@ void Autoplay::Step() {
       return;
     }
   }
+  if (PlanMenu()) return;
   switch (phase_) {
     case Phase::WaitVisit: PlanStart(); break;
     case Phase::Highlight: PlanHighlight(); break;

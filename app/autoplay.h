@@ -56,6 +56,10 @@ class Autoplay {
   void Swipe(int frames);
   void Idle(int frames);
 
+  // The main menu, when it shows (autoplay_shell.cpp).
+  [[nodiscard]] eng::Node* MenuButton(const char* name) const;
+  bool PlanMenu();
+
   bool PlanStart();
   void PlanHighlight();
   void PlanPierce();

@@ -3,6 +3,7 @@
 #include "app/autoplay.h"
 #include "game/levels/level_events.h"
 #include "game/salon/visit_events.h"
+#include "game/shell/shell_events.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/services/services.h"
@@ -71,7 +72,24 @@ void Trace::Attach(eng::Services& services) {
   });
 }
 
+void Trace::ChainShell() {
+  if (!gTrace) {
+    ShellEvents::Reset();
+    return;
+  }
+  auto line = [](std::string prefix) {
+    return [prefix = std::move(prefix)](std::string_view text) {
+      if (gTrace) gTrace->Line(prefix + OneLine(text));
+    };
+  };
+  ShellEvents::onMenu = line("menu ");
+  ShellEvents::onUnlock = line("unlock ");
+  ShellEvents::onAlert = line("alert ");
+  ShellEvents::onEmoji = line("emoji ");
+}
+
 void Trace::Chain(Autoplay* autoplay) {
+  ChainShell();
   if (!gTrace && !autoplay) {
     VisitEvents::Reset();
     LevelEvents::Reset();

@@ -2,6 +2,7 @@
 //   scene NAME | visit customer=I job=J | complete | post name=NAME likes=L | level N done |
 //   log LEVEL TEXT
 //   open URL | share file=NAME subject=S text=T (line breaks as \n)
+//   menu ACTION | unlock NODE | alert TEXT | emoji NAME
 #pragma once
 
 #include <ostream>
@@ -37,6 +38,8 @@ class Trace {
   void LevelDone(int level);
 
  private:
+  // The shell's moments (menu, unlock, alert, emoji) to the trace, if any.
+  static void ChainShell();
   void Line(const std::string& text);
   std::ostream& out_;
   int logToken_ = 0;

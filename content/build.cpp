@@ -42,4 +42,11 @@ void BindClick(eng::Button& button, eng::Behaviour& target, std::string method) 
   };
 }
 
+void BindClick(eng::Button& button, eng::Behaviour& target, std::string method, eng::Arg arg) {
+  eng::Ref<eng::Behaviour> ref(&target);
+  button.onClick = [ref, method = std::move(method), arg = std::move(arg)] {
+    if (ref) ref->CallMethod(method, arg);
+  };
+}
+
 }  // namespace content

@@ -36,5 +36,7 @@ eng::MeshRenderer& AddShape(eng::Node& node, const eng::MeshPtr& mesh, eng::Colo
 void LookAt(eng::Node& node, eng::Vec3 target);
 // Clicking the button calls method by name on target, for as long as target lives.
 void BindClick(eng::Button& button, eng::Behaviour& target, std::string method);
+// The same, passing arg (the menu's buttons pass their identifiers).
+void BindClick(eng::Button& button, eng::Behaviour& target, std::string method, eng::Arg arg);
 
 }  // namespace content

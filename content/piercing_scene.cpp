@@ -13,6 +13,8 @@
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
 #include "game/salon/player_controller.h"
+#include "game/shell/share_updated.h"
+#include "game/shell/ui_events.h"
 #include "game/tools/grooming.h"
 #include "game/tools/tools_controller.h"
 #include "platform/render/camera.h"
@@ -67,10 +69,24 @@ CharacterSelection& BuildRoster(eng::World& w, const std::vector<CustomerParts>&
   return roster;
 }
 
+// The main menu, over everything; the post's share button is the menu's share too.
+void BuildMenu(eng::World& w, const UiParts& ui) {
+  const MenuParts menu = BuildMainMenu(w);
+  auto& events = menu.root->AddComponent<UI_Events>();
+  events.musicTemplate = w.LoadTemplate("Music");
+  events.musicOnOff = menu.musicOnOff;
+  events.adsOnOff = menu.adsOnOff;
+  events.winnerPanel = ui.winnerPanel;
+  for (size_t id = 0; id < menu.buttons.size(); ++id) {
+    BindClick(*menu.buttons[id], events, "UI_Button", static_cast<int>(id));
+  }
+  BindClick(*ui.share, events, "UI_Button", int{UI_Events::kShareUs});
+  MakeNode(w, "Share", nullptr).AddComponent<ShareUpdated>();
+}
+
 }  // namespace
 
 void BuildPiercingScene(eng::World& w) {
-  EnsureMusicNode(w);
   BuildAdsBootstrap(w);
   BuildSalonRoom(w);
   eng::Node& mainCamera = BuildMainCamera(w);
@@ -120,6 +136,7 @@ void BuildPiercingScene(eng::World& w) {
 
   BindClick(*ui.start, manager, "StartGame");
   BindClick(*ui.restart, manager, "RestartGame");
+  BuildMenu(w, ui);
 }
 
 }  // namespace content

@@ -48,5 +48,14 @@ inline constexpr CustomerLook kCustomerLooks[kCustomers] = {
 inline constexpr eng::Vec2 kStartButton{360, 260};
 inline constexpr eng::Vec2 kHintPanel{360, 1120};  // just below a top banner
 inline constexpr eng::Vec2 kRestartButton{360, 170};
+inline constexpr eng::Vec2 kPostShareButton{620, 1180};
+// The main menu: play in the middle, sound and share below it, then the three links,
+// all clear of the start button.
+inline constexpr eng::Vec2 kMenuPlay{360, 620};
+inline constexpr eng::Vec2 kMenuSound{195, 470};
+inline constexpr eng::Vec2 kMenuShare{525, 470};
+inline constexpr eng::Vec2 kMenuRate{130, 370};
+inline constexpr eng::Vec2 kMenuLike{360, 370};
+inline constexpr eng::Vec2 kMenuRemoveAds{590, 370};
 
 }  // namespace content::layout

@@ -25,6 +25,8 @@ eng::Node& BuildMusicNode(eng::World& w, eng::Node* parent) {
   auto& audio = root.AddComponent<AudioManager>();
   audio.click = &Source(w, root, "Click", sounds::Click());
   audio.bg = &Source(w, root, "Background", sounds::Music(), true);
+  // Nothing in the game starts the music: the node plays it from its creation, looping.
+  audio.bg->Play();
   audio.completion = &Source(w, root, "Completion", sounds::Completion());
   audio.pinPoint = &Source(w, root, "PinPoint", sounds::PinPoint());
   audio.snapshot = &Source(w, root, "Snapshot", sounds::Snapshot());
@@ -53,11 +55,8 @@ void EnsureMusicNode(eng::World& world) {
   if (GlobalValues::isMusicTemplateInitialized) return;
   eng::Node& music = world.LoadTemplate("Music").Instantiate(world);
   GlobalValues::isMusicTemplateInitialized = true;
-  // Nothing in the game starts the music: it plays from the start, and loops. The
-  // stored sound setting applies to it at once.
-  auto& audio = music.RequireComponent<AudioManager>();
-  audio.bg->Play();
-  audio.MuteManagement(GlobalValues::IsMusicOn(world.context()) == 0);
+  // No menu follows to apply the stored sound setting: apply it now.
+  music.RequireComponent<AudioManager>().MuteManagement(GlobalValues::IsMusicOn(world.context()) != 1);
 }
 
 void BuildAdsBootstrap(eng::World& world) {

@@ -31,12 +31,23 @@ eng::Text& Label(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Ve
   return t;
 }
 
-eng::Button& ButtonAt(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, std::string caption) {
+eng::Button& ButtonAt(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, std::string caption,
+                      int fontSize = 44, eng::Color color = {0.95f, 0.45f, 0.55f, 1}) {
   eng::Node& n = UiNode(w, std::move(name), parent, at, size);
-  n.AddComponent<eng::UiImage>().color = {0.95f, 0.45f, 0.55f, 1};
+  n.AddComponent<eng::UiImage>().color = color;
   auto& b = n.AddComponent<eng::Button>();
-  Label(w, "Label", &n, at, size, std::move(caption), 44).color = {1, 1, 1, 1};
+  Label(w, "Label", &n, at, size, std::move(caption), fontSize).color = {1, 1, 1, 1};
   return b;
+}
+
+// A small badge at the top right corner of a button.
+eng::Node& Badge(eng::World& w, std::string name, eng::Button& button, std::string text, eng::Color color) {
+  const auto& rect = button.node().RequireComponent<eng::RectTransform>();
+  const Vec2 corner = rect.max() - Vec2(18, 18);
+  eng::Node& n = UiNode(w, std::move(name), &button.node(), corner, {76, 40});
+  n.AddComponent<eng::UiImage>().color = color;
+  Label(w, "Label", &n, corner, {76, 40}, std::move(text), 22).color = {1, 1, 1, 1};
+  return n;
 }
 
 // Each marker sits where its point lies relative to its group on the face close-up.
@@ -123,9 +134,48 @@ UiParts BuildUi(eng::World& w) {
   Label(w, "LikesCaption", &winner, {430, 350}, {140, 60}, "likes", 34);
   ui.postCaption = &Label(w, "PostCaption", &winner, {360, 280}, {640, 70}, "", 32);
   ui.restart = &ButtonAt(w, "RestartButton", &winner, layout::kRestartButton, {360, 120}, "Next customer");
+  ui.share = &ButtonAt(w, "ShareButton", &winner, layout::kPostShareButton, {150, 70}, "Share", 30,
+                       {0.3f, 0.55f, 0.9f, 1});
   winner.SetActive(false);
   ui.winnerPanel = &winner;
   return ui;
+}
+
+MenuParts BuildMainMenu(eng::World& w) {
+  MenuParts menu;
+  const Vec2 screen(720, 1280);
+  eng::Node& root = MakeNode(w, "MainMenu", nullptr);
+  auto& canvas = root.AddComponent<eng::Canvas>();
+  canvas.renderMode = eng::Canvas::RenderMode::ScreenSpaceCamera;
+  canvas.sortingOrder = 1;  // over the salon's UI
+  menu.root = &root;
+
+  // The shade is a button that does nothing: a press anywhere on the menu stays on it.
+  eng::Node& panel = UiNode(w, "MenuPanel", &root, screen * 0.5f, screen);
+  panel.AddComponent<eng::UiImage>().color = {0.16f, 0.08f, 0.14f, 0.72f};
+  panel.AddComponent<eng::Button>();
+  menu.panel = &panel;
+  Label(w, "Title", &panel, {360, 900}, {640, 140}, "Salon", 96).color = {1, 0.9f, 0.95f, 1};
+  Label(w, "Subtitle", &panel, {360, 800}, {640, 60}, "piercing & grooming", 34).color = {1, 0.8f, 0.88f, 1};
+
+  struct Entry {
+    const char* name;
+    const char* caption;
+    Vec2 at, size;
+    int fontSize;
+  };
+  const Entry entries[] = {
+      {"PlayButton", "Play", layout::kMenuPlay, {360, 140}, 60},
+      {"RateButton", "Rate us", layout::kMenuRate, {200, 96}, 32},
+      {"LikeButton", "Like us", layout::kMenuLike, {200, 96}, 32},
+      {"RemoveAdsButton", "No ads", layout::kMenuRemoveAds, {200, 96}, 32},
+      {"SoundButton", "Sound", layout::kMenuSound, {300, 96}, 32},
+      {"ShareButton", "Share", layout::kMenuShare, {300, 96}, 32},
+  };
+  for (const Entry& e : entries) menu.buttons.push_back(&ButtonAt(w, e.name, &panel, e.at, e.size, e.caption, e.fontSize));
+  menu.musicOnOff = &Badge(w, "musicOnOff", *menu.buttons[4], "OFF", {0.25f, 0.25f, 0.28f, 1});
+  menu.adsOnOff = &Badge(w, "adsOnOff", *menu.buttons[3], "ADS", {0.95f, 0.7f, 0.1f, 1});
+  return menu;
 }
 
 }  // namespace content

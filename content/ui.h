@@ -1,5 +1,6 @@
 // The salon's screen-space UI: the start button, the hint panel and the pointing hints
-// (mirroring the customers' point groups), and the photo-post panel with its restart.
+// (mirroring the customers' point groups), the photo-post panel with its restart and
+// share, and the main menu.
 #pragma once
 
 #include <memory>
@@ -30,7 +31,20 @@ struct UiParts {
   eng::RawImage* rawImage = nullptr;
   eng::Button* start = nullptr;
   eng::Button* restart = nullptr;
+  eng::Button* share = nullptr;  // on the post: the menu's share
 };
+
+// The main menu: a canvas over the salon's, its panel at child 0 (a full-screen shade
+// that takes every press, the title, the six buttons) and the two indicators.
+struct MenuParts {
+  eng::Node* root = nullptr;
+  eng::Node* panel = nullptr;
+  std::vector<eng::Button*> buttons;  // by identifier: Play, Rate, Like, Remove ads, Sound, Share
+  eng::Node* musicOnOff = nullptr;    // on the sound button
+  eng::Node* adsOnOff = nullptr;      // on the remove-ads button
+};
+
+MenuParts BuildMainMenu(eng::World& world);
 
 UiParts BuildUi(eng::World& world);
 

@@ -8,6 +8,8 @@
 #include "game/shell/ads_network_script.h"
 #include "game/shell/ads_script.h"
 #include "game/shell/audio_manager.h"
+#include "game/shell/share_updated.h"
+#include "game/shell/shell_events.h"
 #include "game/state/global_values.h"
 #include "game/tools/jewellery.h"
 
@@ -16,10 +18,12 @@ void ResetGameStatics() {
   CharacterSelection::ResetStaticState();
   CamController::ResetStaticState();
   AudioManager::ResetStaticState();
+  ShareUpdated::ResetStaticState();
   Ads_Script::ResetStaticState();
   AdsNetworkScript::ResetStaticState();
   GlobalValues::ResetStaticState();
   EaringInfo::ResetStaticState();
   VisitEvents::Reset();
   LevelEvents::Reset();
+  ShellEvents::Reset();
 }

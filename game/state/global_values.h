@@ -1,5 +1,6 @@
 // The game's state that outlives a scene: four settings in the preferences store,
-// three run-time flags, the ad-unit identifiers and the connectivity probe's address.
+// three run-time flags, the ad-unit identifiers, the connectivity probe's address and the
+// outgoing links.
 // The settings read the store on every access (a lookup in the store's memory; no copy
 // is kept here, so another writer is seen at once) and each write is flushed before it
 // returns. Keys are spelled like the
@@ -41,6 +42,11 @@ class GlobalValues {
   // The plain-HTTP address the connectivity probe asks; the build's, unless the command
   // line's --probe-url replaced it for the run.
   static std::string probeUrl;
+  // The store's web address (secure scheme; the rate and share links add this app's
+  // page), and the maker's social-network page: inside its app, and on the web.
+  static constexpr const char* storeAddress = SALON_STORE_ADDRESS;
+  static constexpr const char* makerPageAppLink = SALON_MAKER_PAGE_APP_LINK;
+  static constexpr const char* makerPageUrl = SALON_MAKER_PAGE_URL;
 
   // Tests: back to the state of a fresh process (the settings live in the store).
   static void ResetStaticState() { startGame = isMusicTemplateInitialized = adsActive = false; }

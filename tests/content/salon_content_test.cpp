@@ -17,6 +17,7 @@
 #include "game/shell/ads_network_script.h"
 #include "game/shell/ads_script.h"
 #include "game/shell/audio_manager.h"
+#include "game/shell/ui_events.h"
 #include "game/state/global_values.h"
 #include "game/statics.h"
 #include "game/tools/grooming.h"
@@ -29,6 +30,7 @@
 #include "platform/render/camera.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
+#include "platform/services/services.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/ui.h"
 
@@ -254,13 +256,51 @@ TEST_F(SalonContent, TheMusicStartsWithTheMusicNodeUnderTheStoredSoundSetting) {
     GlobalValues::IsMusicOn(*engine, soundOn);
     if (eng::Node* old = world().Find("Music")) world().DestroyImmediate(*old);
     LoadSalon();
-    engine->RunFrames(2, kDt);
+    engine->RunFrames(12, kDt);  // past the menu's "MusicInitialization" (0.1 s)
     AudioManager& audio = *world().Find("Music")->GetComponent<AudioManager>();
     EXPECT_TRUE(audio.bg->isPlaying());
     EXPECT_TRUE(audio.bg->loop);
     EXPECT_EQ(audio.bg->mute, soundOn == 0);
     EXPECT_EQ(audio.click->mute, soundOn == 0);
   }
+}
+
+// The menu covers the salon until Play: a press anywhere on it stays on the menu, and
+// its six buttons call UI_Button with their identifiers.
+TEST_F(SalonContent, TheMenuShowsOverTheSalonAndItsButtonsPassTheirIdentifiers) {
+  LoadSalon();
+  RunUntilSeated();
+  auto* menu = world().FindObjectOfType<UI_Events>();
+  ASSERT_NE(menu, nullptr);
+  eng::Node& panel = menu->node().child(0);
+  EXPECT_TRUE(panel.activeInHierarchy());
+  std::vector<eng::Button*> buttons;
+  panel.GetComponentsInChildren<eng::Button>(buttons, false);
+  ASSERT_EQ(buttons.size(), 7u);  // the shade, then the six
+  eng::Node* start = world().FindObjectOfType<PlayerController>()->startButton.get();
+  std::vector<std::string> opened;
+  engine->services().urls->opened.Add([&](const eng::OpenUrlRequest& r) { opened.push_back(r.url); });
+  eng::ScriptedInput input;
+  auto tap = [&](eng::Vec2 at) {
+    engine->input().SetSource(&input);
+    input.Press(at);
+    input.Release(at);
+    engine->RunFrames(3, kDt);
+  };
+  // The start button under the shade does not start the visit.
+  tap(glm::vec2(start->position()));
+  EXPECT_FALSE(GlobalValues::startGame);
+  EXPECT_TRUE(start->activeInHierarchy());
+  EXPECT_TRUE(opened.empty());
+  // Rate (1) opens the store page; Play (0) hides the panel; then the start button works.
+  tap(glm::vec2(buttons[2]->node().position()));
+  EXPECT_EQ(opened.size(), 1u);
+  tap(glm::vec2(buttons[1]->node().position()));
+  EXPECT_TRUE(GlobalValues::startGame);
+  EXPECT_FALSE(panel.activeInHierarchy());
+  tap(glm::vec2(start->position()));
+  EXPECT_FALSE(start->activeInHierarchy());
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Plays whole salon visits through the real executable, headless, and checks what the
 // trace and the stored settings say about them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -76,12 +77,15 @@ struct Summary {
   std::vector<Post> posts;
   std::vector<int> levelsDone;
   std::vector<std::string> errors;
+  std::vector<std::string> shell;  // menu, open, share, unlock, alert and emoji lines
 };
 
 Summary Read(const GameRun& run) {
   static const std::regex kVisit(R"(visit customer=(\d) job=(piercing|clipper|remover|bottle|strip))");
   static const std::regex kPost(R"(post name=(.+) likes=(\d+))");
   static const std::regex kLevel(R"(level (\d) done)");
+  static const std::regex kShell(
+      R"(menu (Play|RateUs|LikeUs|RemoveAds|Sound|ShareUs)|open \S+|share file=.+ subject=.* text=.*|unlock .+|alert .+|emoji .*)");
   Summary s;
   std::smatch m;
   for (const std::string& l : run.lines) {
@@ -97,6 +101,8 @@ Summary Read(const GameRun& run) {
       s.levelsDone.push_back(std::stoi(m[1]));
     } else if (l.rfind("log error ", 0) == 0) {
       s.errors.push_back(l);
+    } else if (std::regex_match(l, kShell)) {
+      s.shell.push_back(l);
     } else {
       EXPECT_EQ(l.rfind("log info ", 0), 0u) << "unexpected trace line: " << l;
     }
@@ -123,6 +129,15 @@ TEST_P(AutoplayVisits, TwoVisitsPlayFromLoadToRestart) {
   EXPECT_TRUE(s.errors.empty()) << s.errors.front();
   // The first load, then one reload per restart.
   EXPECT_EQ(s.scenes, (std::vector<std::string>{"Piercing", "Piercing", "Piercing"}));
+  // Every visit began with Play on the menu of its load.
+  std::vector<std::string> sinceScene;
+  for (const std::string& l : run.lines) {
+    if (l.rfind("scene ", 0) == 0) sinceScene.clear();
+    if (l.rfind("menu ", 0) == 0) sinceScene.push_back(l);
+    if (l.rfind("visit ", 0) == 0) {
+      EXPECT_THAT(sinceScene, ::testing::Contains("menu Play")) << l;
+    }
+  }
   // The first visit of a process is a piercing, never with customer 0; customers never repeat.
   EXPECT_EQ(s.visits[0].job, "piercing");
   EXPECT_NE(s.visits[0].customer, 0);
