@@ -185,7 +185,7 @@ class SalonTest : public ::testing::Test {
   }
   [[nodiscard]] eng::AdNetwork& network() { return *network_; }
 
-  eng::log::Capture cap;
+  eng::log::Capture cap{true, true};  // every repeat: tests count faults by their lines
   eng::Engine engine;
   eng::World& world = engine.world();
   SceneOptions options;

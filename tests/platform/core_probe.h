@@ -136,8 +136,8 @@ class CoreTest : public ::testing::Test {
   [[nodiscard]] bool Logged(const std::string& entry) const { return CountOf(entry) > 0; }
 
   // Before the engine: lines logged and OnDestroy entries written while it shuts down
-  // land in live objects.
-  eng::log::Capture cap;
+  // land in live objects. Every repeat is written: tests count faults by their lines.
+  eng::log::Capture cap{true, true};
   Journal journal;
   eng::Engine engine;
   eng::World& world = engine.world();

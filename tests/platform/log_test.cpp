@@ -2,6 +2,10 @@
 // sink used by tests.
 #include <gtest/gtest.h>
 
+#include <source_location>
+#include <string>
+#include <vector>
+
 #include "platform/log/log.h"
 
 namespace {
@@ -58,6 +62,40 @@ TEST(Log, ListenersSeeEveryLineUntilRemoved) {
   eng::log::Info("after");
   EXPECT_EQ(seen, (std::vector<std::string>{"info one", "error last"}));
   EXPECT_EQ(silence.lines().size(), 3u);
+}
+
+// A fault met every frame is one line, not one a frame: the same text from the same
+// place is counted, with a line at each power of ten; another place or text is new.
+TEST(Log, TheSameErrorFromTheSamePlaceIsWrittenOnceThenCounted) {
+  eng::log::Capture cap;
+  const std::string text = "storage: cannot read 'removeAds': not a 32-bit integer";
+  const std::source_location here = std::source_location::current();
+  for (int frame = 0; frame < 1000; ++frame) eng::log::Error(text, here);
+  eng::log::Error(text);                          // another place
+  eng::log::Error(text + " (2)", here);           // another text
+  eng::log::Warning("a warning", here);
+  eng::log::Warning("a warning", here);
+  for (int i = 0; i < 3; ++i) eng::log::Info("info lines are all written");
+  std::vector<std::string> written;
+  for (const auto& l : cap.lines()) written.push_back(l.text);
+  EXPECT_EQ(written, (std::vector<std::string>{text, text + " (10 times so far)", text + " (100 times so far)",
+                                               text + " (1000 times so far)", text, text + " (2)", "a warning",
+                                               "info lines are all written", "info lines are all written",
+                                               "info lines are all written"}));
+  EXPECT_EQ(eng::log::TimesLogged(text, here), 1000u);
+  EXPECT_EQ(eng::log::TimesLogged("never logged", here), 0u);
+}
+
+TEST(Log, ACaptureMayAskForEveryRepeat) {
+  const std::source_location here = std::source_location::current();
+  {
+    eng::log::Capture every(true, true);
+    for (int i = 0; i < 4; ++i) eng::log::Error("again and again", here);
+    EXPECT_EQ(every.Count(Level::Error), 4u);
+  }
+  eng::log::Capture counted;
+  for (int i = 0; i < 4; ++i) eng::log::Error("again and again", here);
+  EXPECT_EQ(counted.Count(Level::Error), 1u);
 }
 
 }  // namespace
