@@ -8,6 +8,7 @@
 #include "platform/log/log.h"
 #include "platform/runtime/video.h"
 #include "platform/services/services.h"
+#include "platform/storage/preferences.h"
 
 namespace eng {
 namespace {
@@ -28,6 +29,11 @@ const char* ModeName(VideoMode m) {
     case VideoMode::Auto: return "auto";
   }
   return "?";
+}
+
+// Settings the file refused (a full disk, a lock) are tried again while the game goes on.
+void SaveWaitingSettings(Preferences& store) {
+  if (store.hasPending()) store.SavePending();
 }
 
 }  // namespace
@@ -106,8 +112,10 @@ int64_t Runner::Run(const std::function<bool()>& afterFrame) {
     engine_->Frame(step);
     if (video_) video_->Present(engine_->renderer(), options_.fps);
     ++frames_;
+    if (frames_ % options_.fps == 0) SaveWaitingSettings(engine_->preferences());  // about once a second of game time
     if (afterFrame && !afterFrame()) break;
   }
+  SaveWaitingSettings(engine_->preferences());
   return frames_;
 }
 

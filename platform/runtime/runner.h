@@ -9,7 +9,9 @@
 // input unless an override source is set. Sound (SDL2_mixer) plays with a window only,
 // and only when a device opens; otherwise NullAudio keeps time silently.
 // One runner with video at a time.
-// The caller decides when to stop (a frame budget, or its own predicate).
+// The caller decides when to stop (a frame budget, or its own predicate). Settings
+// the store could not write yet are tried again once a second of game time and when
+// the run ends (Preferences::SavePending).
 // Does NOT: parse the command line, or know any game.
 #pragma once
 

@@ -36,10 +36,21 @@ inline std::string PreferencesUnusable(const std::filesystem::path& file, std::s
   return "storage: cannot use the preferences file " + Quoted(file) + " (" + std::string(why) +
          "); running on defaults in memory, the file is left as it is";
 }
+inline std::string PreferencesRetrying(const std::filesystem::path& file, std::string_view why) {
+  return "storage: cannot use the preferences file " + Quoted(file) + " now (" + std::string(why) +
+         "); running in memory and trying again, what changes meanwhile will be saved";
+}
+inline std::string PreferencesReached(const std::filesystem::path& file) {
+  return "storage: the preferences file " + Quoted(file) + " can be used again; what changed meanwhile is saved";
+}
+inline std::string PreferencesSaveFailed(const std::filesystem::path& file, std::string_view why) {
+  return "storage: cannot save the changed values to the preferences file " + Quoted(file) + " yet: " +
+         std::string(why) + "; kept in memory, trying again";
+}
 inline std::string PreferencesWriteFailed(const std::filesystem::path& file, std::string_view key,
                                           std::string_view why) {
   return "storage: cannot store '" + std::string(key) + "' in the preferences file " + Quoted(file) + ": " +
-         std::string(why);
+         std::string(why) + "; the game goes on with it in memory and will try again";
 }
 inline std::string PreferencesReadFailed(const std::filesystem::path& file, std::string_view key,
                                          std::string_view why) {

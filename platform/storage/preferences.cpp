@@ -34,9 +34,14 @@ constexpr const char* kDurability = "PRAGMA journal_mode=DELETE; PRAGMA synchron
 
 // Waits on a lock held by another connection to the same file (a second process).
 constexpr int kBusyTimeoutMs = 2000;
+// At start-up and when trying again the store does not wait long: a file it cannot
+// have now is tried again later, and the game goes on meanwhile.
+constexpr int kOpenTimeoutMs = 500;
 
 // nullopt: the file holds something under the key that is not a 32-bit integer.
 using Values = std::map<std::string, std::optional<int>, std::less<>>;
+// Writes the file has not taken yet, latest per key; nullopt: a delete.
+using Pending = std::map<std::string, std::optional<int>, std::less<>>;
 
 // Resets a statement when a call is done with it, whatever the way out.
 class Bound {
@@ -95,28 +100,57 @@ struct Database {
 
   [[nodiscard]] std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
-  // Null with the reason in why when the database can't be used. Reads come before
+  // The file is damaged (not SQLite, or corrupt) as far as this code says: nothing
+  // will be tried on it again.
+  [[nodiscard]] bool SaysDamaged() const {
+    const int code = db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_OK;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+  }
+
+  // Null with the reason in why when the database can't be used; damaged tells a
+  // damaged file from one that may do later (locked, a full disk). Reads come before
   // any write, so a damaged file is found out before a byte of it could change.
-  static std::unique_ptr<Database> Open(const std::string& name, Values& values, std::string& why) {
+  static std::unique_ptr<Database> Open(const std::string& name, Values& values, std::string& why, bool& damaged) {
     auto d = std::make_unique<Database>();
+    damaged = false;
     constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
     if (sqlite3_open_v2(name.c_str(), &d->db, kFlags, nullptr) != SQLITE_OK) {
       why = d->Error();
       return nullptr;
     }
     sqlite3_extended_result_codes(d->db, 1);
-    sqlite3_busy_timeout(d->db, kBusyTimeoutMs);
-    if (!d->IsIntact(why)) return nullptr;
+    sqlite3_busy_timeout(d->db, kOpenTimeoutMs);
+    if (!d->IsIntact(why, damaged)) return nullptr;
     if (sqlite3_exec(d->db, kDurability, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(d->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !d->ReadAll(values) ||
         !d->Prepare()) {
       why = d->Error();
+      damaged = d->SaysDamaged();
       return nullptr;
     }
+    sqlite3_busy_timeout(d->db, kBusyTimeoutMs);
     return d;
   }
 
-  bool IsIntact(std::string& why) {
+  // Every pending write in one transaction, without waiting on a lock; all or none.
+  bool WritePending(const Pending& pending, std::string& why) {
+    sqlite3_busy_timeout(db, 0);
+    bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (auto it = pending.begin(); ok && it != pending.end(); ++it) {
+      Bound q(it->second ? upsert : remove, it->first);
+      if (it->second) q.BindInt(2, *it->second);
+      ok = q.Step() == SQLITE_DONE;
+    }
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+      why = Error();
+      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return ok;
+  }
+
+  bool IsIntact(std::string& why, bool& damaged) {
     sqlite3_stmt* check = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
       why = Error();
@@ -131,10 +165,12 @@ struct Database {
     sqlite3_finalize(check);
     if (rc != SQLITE_ROW) {
       why = Error();
+      damaged = SaysDamaged();
       return false;
     }
     if (verdict != "ok") {
       why = "damaged: " + verdict;
+      damaged = true;
       return false;
     }
     return true;
@@ -167,6 +203,40 @@ struct Preferences::Shared {
   std::unique_ptr<Database> db;  // null: the values live in memory only
   Values values;
   std::optional<FileId> id;
+  Pending pending;
+  // The file could not be had when the store opened (locked, a full disk): it is
+  // tried again by SavePending, with the values changed meanwhile kept in pending.
+  fs::path retryFile;
+
+  void Queue(std::string_view key, std::optional<int> value) {
+    if (!db && retryFile.empty()) return;  // memory only, nothing to save
+    pending.insert_or_assign(std::string(key), value);
+  }
+
+  // Writes at once when nothing waits, else after what waits (in SavePending).
+  void Write(const fs::path& file, std::string_view key, std::optional<int> value) {
+    if (!db || !pending.empty()) {
+      Queue(key, value);
+      return;
+    }
+    Bound q(value ? db->upsert : db->remove, key);
+    if (value) q.BindInt(2, *value);
+    if (q.Step() == SQLITE_DONE) return;
+    log::Error(PreferencesWriteFailed(file, key, db->Error()));
+    Queue(key, value);
+  }
+
+  // The file as it is now, with what changed meanwhile over it.
+  void TakeFileValues(Values fresh) {
+    for (const auto& [key, value] : pending) {
+      if (value) {
+        fresh.insert_or_assign(key, value);
+      } else {
+        fresh.erase(key);
+      }
+    }
+    values = std::move(fresh);
+  }
 
   // The files open in this process, found again by the next Open of the same file.
   static std::vector<std::weak_ptr<Shared>>& OpenFiles() {
@@ -211,19 +281,62 @@ std::unique_ptr<Preferences> Preferences::Open(const fs::path& file) {
       // Opening reads the file again: another process (a previous run) may have written it.
       Values fresh;
       if (!shared->db->ReadAll(fresh)) break;  // a new connection finds out what is wrong
-      shared->values = std::move(fresh);
+      shared->TakeFileValues(std::move(fresh));
       return std::unique_ptr<Preferences>(new Preferences(std::move(shared), file));
     }
   }
   auto shared = std::make_shared<Shared>();
-  shared->db = Database::Open(file.string(), shared->values, why);
-  if (!shared->db) {
+  bool damaged = false;
+  shared->db = Database::Open(file.string(), shared->values, why, damaged);
+  if (!shared->db && damaged) {
     log::Error(PreferencesUnusable(file, why));
     return InMemory();
+  }
+  if (!shared->db) {
+    log::Error(PreferencesRetrying(file, why));
+    shared->values.clear();
+    shared->retryFile = file;
+    return std::unique_ptr<Preferences>(new Preferences(std::move(shared), file));
   }
   shared->id = IdOf(file);
   if (shared->id) open.push_back(shared);
   return std::unique_ptr<Preferences>(new Preferences(std::move(shared), file));
+}
+
+bool Preferences::isPersistent() const { return shared_->db != nullptr; }
+
+bool Preferences::hasPending() const { return !shared_->pending.empty() || (!shared_->db && !shared_->retryFile.empty()); }
+
+bool Preferences::SavePending() {
+  Shared& s = *shared_;
+  if (!s.db && !s.retryFile.empty()) {
+    Values fresh;
+    std::string why;
+    bool damaged = false;
+    s.db = Database::Open(s.retryFile.string(), fresh, why, damaged);
+    if (!s.db) {
+      if (damaged) {
+        // Found damaged now: left as it is, like a file damaged at start-up.
+        log::Error(PreferencesUnusable(s.retryFile, why));
+        s.retryFile.clear();
+        s.pending.clear();
+      }
+      return false;
+    }
+    s.retryFile.clear();
+    s.TakeFileValues(std::move(fresh));
+    s.id = IdOf(file_);
+    if (s.id) Shared::OpenFiles().push_back(shared_);
+    log::Info(PreferencesReached(file_));
+  }
+  if (!s.db || s.pending.empty()) return !hasPending();
+  std::string why;
+  if (!s.db->WritePending(s.pending, why)) {
+    log::Error(PreferencesSaveFailed(file_, why));
+    return false;
+  }
+  s.pending.clear();
+  return true;
 }
 
 std::unique_ptr<Preferences> Preferences::OpenInDataDir(const fs::path& dataDir) {
@@ -249,11 +362,7 @@ int Preferences::GetInt(std::string_view key, int defaultValue) const {
 }
 
 void Preferences::SetInt(std::string_view key, int value) {
-  if (Database* db = shared_->db.get()) {
-    Bound q(db->upsert, key);
-    q.BindInt(2, value);
-    if (q.Step() != SQLITE_DONE) log::Error(PreferencesWriteFailed(file_, key, db->Error()));
-  }
+  shared_->Write(file_, key, value);
   auto it = shared_->values.find(key);
   if (it != shared_->values.end()) {
     it->second = value;
@@ -265,13 +374,12 @@ void Preferences::SetInt(std::string_view key, int value) {
 bool Preferences::HasKey(std::string_view key) const { return shared_->values.contains(key); }
 
 void Preferences::DeleteKey(std::string_view key) {
-  if (Database* db = shared_->db.get()) {
-    Bound q(db->remove, key);
-    if (q.Step() != SQLITE_DONE) log::Error(PreferencesWriteFailed(file_, key, db->Error()));
-  }
+  shared_->Write(file_, key, std::nullopt);
   if (auto it = shared_->values.find(key); it != shared_->values.end()) shared_->values.erase(it);
 }
 
-void Preferences::Save() {}
+void Preferences::Save() {
+  if (hasPending()) SavePending();
+}
 
 }  // namespace eng

@@ -5,12 +5,17 @@
 // Every write goes to memory and, at once, to the file in its own transaction,
 // committed with a rollback journal and synchronous=FULL: when SetInt or DeleteKey
 // returns, the value is on disk and survives the process being killed (or the power
-// failing) right after. A write the file refuses is logged and kept in memory for the
-// run. Stores opened on the same file in one process share one copy, so each sees the
+// failing) right after. A write the file refuses (a full disk, a lock, a read-only
+// file) is logged, the game goes on with the value in memory, and it waits with the
+// later writes for SavePending, which saves them all together once the file takes them.
+// Stores opened on the same file in one process share one copy, so each sees the
 // other's writes at once.
-// A file that cannot be opened or is damaged (not SQLite, corrupted) never crashes
-// the game: the store logs an error naming the file and runs on defaults in memory,
-// leaving the file exactly as it was, so nothing the player had is overwritten.
+// A file that is damaged (not SQLite, corrupted) never crashes the game: the store
+// logs an error naming the file and runs on defaults in memory, leaving the file
+// exactly as it was, so nothing the player had is overwritten. A file that cannot be
+// opened for another reason (locked at start-up, a full disk, its directory missing)
+// is tried again by SavePending; until then the store runs on defaults in memory, and
+// once it opens, the file's values come back with what changed meanwhile over them.
 // The file is created private to the user (0600); a symlink in its place is never
 // followed (the store runs in memory, as for a damaged file).
 // Each engine owns the store its game uses (Context::preferences()): a store in memory
@@ -48,12 +53,21 @@ class Preferences {
   void SetInt(std::string_view key, int value);
   [[nodiscard]] bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
-  // Flushes the store. Every write is already durable when it returns, so this only
-  // keeps the explicit flush callers expect; it costs nothing.
+  // Tries the writes that wait (SavePending) when there are any; otherwise every write
+  // is already on disk and this costs nothing.
   void Save();
 
-  // False when the store lives in memory only (made so, or the file was unusable).
-  [[nodiscard]] bool isPersistent() const { return !file_.empty(); }
+  // Writes the file has not taken yet (it refused them, or it could not be opened yet).
+  [[nodiscard]] bool hasPending() const;
+  // Tries them now, without waiting on a lock: first the file itself when it could not
+  // be opened (then its values are read, and what changed meanwhile goes over them),
+  // then every waiting write in one transaction. True when nothing waits any more.
+  // The runner calls it about once a second of game time while hasPending().
+  bool SavePending();
+
+  // True while the store is on its file (false in memory, for an unusable file, and for
+  // one that could not be opened yet).
+  [[nodiscard]] bool isPersistent() const;
   // The file behind the store; empty in memory.
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 

@@ -2,9 +2,12 @@
 // keys give the default, and a damaged or unreachable file never crashes nor changes.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <climits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -212,6 +215,104 @@ TEST_F(StoragePreferences, TheFileIsPrivateWhateverTheUmask) {
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Another connection holding the file's write lock, as a second program would.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& file) {
+    sqlite3_open(file.c_str(), &db_);
+    ok_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~FileLock() { Release(); }
+  void Release() {
+    if (db_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+  [[nodiscard]] bool ok() const { return ok_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool ok_ = false;
+};
+
+int InFile(const std::filesystem::path& file, const char* key) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &q, nullptr);
+  sqlite3_bind_text(q, 1, key, -1, SQLITE_STATIC);
+  const int value = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  return value;
+}
+
+// A lock held at start-up is not the end of saving: the store runs in memory, tries
+// the file again, then has the file's values and saves what changed meanwhile.
+TEST_F(StoragePreferences, AStoreLockedAtStartUpIsTriedAgainAndSavesWhatChanged) {
+  {
+    auto before = Preferences::Open(file);
+    before->SetInt("GameLevel", 5);
+    before->SetInt("IsMusicOn", 0);
+  }
+  FileLock lock(file);
+  ASSERT_TRUE(lock.ok());
+  eng::log::Capture cap;
+  auto prefs = Preferences::Open(file);
+  EXPECT_FALSE(prefs->isPersistent());
+  EXPECT_TRUE(cap.Contains(Level::Error, "trying again"));
+  prefs->SetInt("LevelNum", 3);  // changed while locked
+  prefs->SetInt("IsMusicOn", 1);
+  EXPECT_TRUE(prefs->hasPending());
+  EXPECT_FALSE(prefs->SavePending());  // still locked
+  EXPECT_EQ(prefs->GetInt("LevelNum", 0), 3);
+  lock.Release();
+  EXPECT_TRUE(prefs->SavePending());
+  EXPECT_TRUE(prefs->isPersistent());
+  EXPECT_FALSE(prefs->hasPending());
+  EXPECT_EQ(prefs->GetInt("GameLevel", 0), 5);  // the file's, now it can be read
+  EXPECT_EQ(prefs->GetInt("LevelNum", 0), 3);
+  EXPECT_EQ(prefs->GetInt("IsMusicOn", -1), 1);
+  EXPECT_EQ(InFile(file, "GameLevel"), 5);
+  EXPECT_EQ(InFile(file, "LevelNum"), 3);
+  EXPECT_EQ(InFile(file, "IsMusicOn"), 1);
+  prefs->SetInt("GameLevel", 6);  // and on from there, straight to the file
+  EXPECT_EQ(InFile(file, "GameLevel"), 6);
+}
+
+// A write the file refuses (a full disk here: no file may grow) leaves the game with
+// the value it meant to write, and the store keeps trying until the file takes it.
+TEST_F(StoragePreferences, AFailedWriteIsKeptInMemoryAndSavedOnceTheFileTakesIt) {
+  {
+    auto before = Preferences::Open(file);
+    before->SetInt("GameLevel", 2);
+    before->SetInt("IsMusicOn", 1);
+  }
+  const bool survived = storage_test::RunThenKill([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    auto prefs = Preferences::Open(file);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit full{0, limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    {
+      eng::log::Capture cap;
+      prefs->SetInt("GameLevel", 3);
+      prefs->DeleteKey("IsMusicOn");
+      prefs->SetInt("LevelNum", 2);
+      if (!cap.Contains(Level::Error, "GameLevel")) throw std::runtime_error("the failure was not logged");
+    }
+    if (prefs->GetInt("GameLevel", 0) != 3 || !prefs->hasPending() || prefs->SavePending())
+      throw std::runtime_error("the value was not kept for a later save");
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (!prefs->SavePending() || prefs->hasPending()) throw std::runtime_error("the later save failed");
+  });
+  EXPECT_TRUE(survived);
+  EXPECT_EQ(InFile(file, "GameLevel"), 3);
+  EXPECT_EQ(InFile(file, "LevelNum"), 2);
+  EXPECT_EQ(InFile(file, "IsMusicOn"), -1);  // the delete was saved too
 }
 
 TEST_F(StoragePreferences, NoDataDirectoryRunsInMemory) {
