@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "platform/storage/preferences.h"
 #include "tests/platform/storage_test_support.h"
 
 namespace {
@@ -249,6 +252,64 @@ TEST(CommandLine, AVisitAtAHighFrameRateIsNotTakenForStuck) {
                     tmp);
     EXPECT_EQ(o.exitCode, 0) << o.err;
   }
+}
+
+// The settings file as another program sees it.
+class StoreFile {
+ public:
+  explicit StoreFile(const fs::path& dir) {
+    fs::create_directories(dir);
+    eng::Preferences::OpenInDataDir(dir)->SetInt("seed", 0);  // made with the game's schema
+    sqlite3_open((dir / "prefs.sqlite").c_str(), &db_);
+  }
+  ~StoreFile() { sqlite3_close(db_); }
+  bool Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+  int Get(const char* key) {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, key, -1, SQLITE_STATIC);
+    const int v = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+    sqlite3_finalize(q);
+    return v;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// A store locked by another program when the game starts: the game plays on, reaches
+// the file once it is free, and the visits played meanwhile are in it.
+TEST(CommandLine, AStoreLockedAtStartUpGetsTheVisitsPlayedMeanwhile) {
+  TempDir tmp;
+  const fs::path dir = tmp / "data";
+  StoreFile store(dir);
+  ASSERT_TRUE(store.Exec("INSERT INTO prefs VALUES('GameLevel', 4)"));
+  ASSERT_TRUE(store.Exec("BEGIN EXCLUSIVE"));
+  Game game({"--video", "none", "--data-dir", dir.string(), "--autoplay", "2", "--trace", "--seed", "3"},
+            tmp / "game.err");
+  ASSERT_TRUE(WaitForFirstScene(game));  // the store has been opened by now
+  ASSERT_TRUE(store.Exec("COMMIT"));
+  Outcome o = game.Wait();
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_NE(o.out.find("trying again"), std::string::npos) << o.out;
+  // The visits were counted on from the file's 4, not from a default of 0.
+  EXPECT_EQ(store.Get("GameLevel"), 6) << o.out;
+}
+
+// A bad value read every frame is one error line, then a count, not a line a frame.
+TEST(CommandLine, ABadStoredValueIsLoggedOnceThenCounted) {
+  TempDir tmp;
+  const fs::path dir = tmp / "data";
+  {
+    StoreFile store(dir);
+    ASSERT_TRUE(store.Exec("INSERT INTO prefs VALUES('removeAds', 'yes')"));
+  }
+  Outcome o = RunGame({"--video", "none", "--data-dir", dir.string(), "--frames", "600", "--trace"}, tmp);
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  size_t lines = 0;
+  for (size_t at = o.out.find("'removeAds'"); at != std::string::npos; at = o.out.find("'removeAds'", at + 1)) ++lines;
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(lines, 3u) << o.out.substr(0, 2000);  // the first, at 10, at 100
 }
 
 }  // namespace
