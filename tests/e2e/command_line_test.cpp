@@ -312,4 +312,40 @@ TEST(CommandLine, ABadStoredValueIsLoggedOnceThenCounted) {
   EXPECT_LE(lines, 3u) << o.out.substr(0, 2000);  // the first, at 10, at 100
 }
 
+struct StoredCase {
+  const char* sql;        // what another program (or an old build) left in the store
+  const char* gameLevel;  // GameLevel after one visit, as text ("" for any)
+  const char* bonusAsked;  // the bonus scene the restart asks for ("" for none)
+};
+
+// Stored counters at the ends of their range or past them play on soundly: no signed
+// overflow (the sanitizer build would stop), no bonus level below the first.
+TEST(CommandLine, StoredCountersOutsideTheirRangePlayOn) {
+  const StoredCase cases[] = {
+      {"INSERT INTO prefs VALUES('GameLevel', 2147483647)", "1", ""},
+      {"INSERT INTO prefs VALUES('GameLevel', 2147483646)", "2147483647", ""},
+      {"INSERT INTO prefs VALUES('GameLevel', 2), ('LevelNum', -7)", "3", "Level_1"},
+      {"INSERT INTO prefs VALUES('GameLevel', 2), ('LevelNum', 0)", "3", "Level_1"},
+      {"INSERT INTO prefs VALUES('GameLevel', 2), ('LevelNum', 2147483647)", "3", "Level_1"},
+      {"INSERT INTO prefs VALUES('GameLevel', -5)", "-4", ""},
+  };
+  for (const StoredCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TempDir tmp;
+    const fs::path dir = tmp / "data";
+    {
+      StoreFile store(dir);
+      ASSERT_TRUE(store.Exec(c.sql));
+    }
+    Outcome o = RunGame({"--video", "none", "--data-dir", dir.string(), "--autoplay", "1", "--trace", "--seed", "3"},
+                        tmp);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    StoreFile after(dir);
+    EXPECT_EQ(std::to_string(after.Get("GameLevel")), c.gameLevel);
+    if (*c.bonusAsked) EXPECT_NE(o.out.find(c.bonusAsked), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Level_0"), std::string::npos);
+    EXPECT_EQ(o.out.find("Level_-"), std::string::npos);
+  }
+}
+
 }  // namespace
