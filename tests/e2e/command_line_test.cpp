@@ -342,7 +342,9 @@ TEST(CommandLine, StoredCountersOutsideTheirRangePlayOn) {
     EXPECT_EQ(o.exitCode, 0) << o.err;
     StoreFile after(dir);
     EXPECT_EQ(std::to_string(after.Get("GameLevel")), c.gameLevel);
-    if (*c.bonusAsked) EXPECT_NE(o.out.find(c.bonusAsked), std::string::npos) << o.out;
+    if (*c.bonusAsked) {
+      EXPECT_NE(o.out.find(c.bonusAsked), std::string::npos) << o.out;
+    }
     EXPECT_EQ(o.out.find("Level_0"), std::string::npos);
     EXPECT_EQ(o.out.find("Level_-"), std::string::npos);
   }
