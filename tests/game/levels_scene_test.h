@@ -205,7 +205,7 @@ class LevelTest : public ::testing::Test {
   }
   [[nodiscard]] eng::AdNetwork& network() { return *network_; }
 
-  eng::log::Capture cap;
+  eng::log::Capture cap{true, true};  // every repeat: tests count faults by their lines
   eng::Engine engine;
   eng::World& world = engine.world();
   eng::ScriptedInput input;

@@ -117,7 +117,7 @@ class ShellTest : public ::testing::Test {
   eng::Preferences& prefs() { return engine().preferences(); }
 
   storage_test::TempDir dir;
-  eng::log::Capture cap;
+  eng::log::Capture cap{true, true};  // every repeat: tests count faults by their lines
   std::unique_ptr<eng::Engine> engine_;
   std::vector<std::string> installed;
   std::function<void(eng::World&)> afterBuild;
