@@ -8,7 +8,6 @@
 #include "content/level_kit.h"
 #include "content/level_scenes.h"
 #include "content/meshes.h"
-#include "content/shell.h"
 #include "game/levels/briefcase_level.h"
 #include "game/levels/motion.h"
 #include "game/levels/pieces.h"
@@ -55,12 +54,8 @@ void BuildHalf(eng::World& w, eng::Node& briefcase, float side, Color leather, C
 }  // namespace
 
 void BuildLevel5Scene(eng::World& w) {
-  EnsureMusicNode(w);
-  BuildAdsBootstrap(w);
   const Color table{0.84f, 0.90f, 0.99f, 1};
-  eng::Node& camNode = BuildLevelCamera(w, table);
-  const eng::Camera& camera = *camNode.GetComponent<eng::Camera>();
-  BuildTable(w, kTableTop, table);
+  eng::Camera& camera = BuildLevelStage(w, kTableTop, table);
 
   const Color leather{0.36f, 0.55f, 0.70f, 1}, lining{0.98f, 0.88f, 0.80f, 1};
   const Vec3 place(0, kTableTop, kHalfZ);
@@ -92,7 +87,7 @@ void BuildLevel5Scene(eng::World& w) {
   const Vec2 spots[] = {{-1.25f, -1.55f}, {0, -1.55f}, {1.25f, -1.55f}, {-1.25f, -2.5f}, {0, -2.5f}, {1.25f, -2.5f}};
   const int order[] = {0, 1, 2, 2, 0, 1};
   eng::Node& items = MakeNode(w, "Items", nullptr);
-  auto& level = camNode.AddComponent<Level_5>();
+  auto& level = camera.node().AddComponent<Level_5>();
   for (int i = 0; i < 6; ++i) {
     const Pair& p = pairs[order[i]];
     const Vec3 home(spots[i].x, kTrayTop + ItemSize(p.item).y / 2, spots[i].y);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/meshes.h"
+#include "content/shell.h"
 #include "game/levels/level_events.h"
 #include "game/levels/motion.h"
 #include "platform/physics/physics.h"
@@ -164,6 +165,14 @@ eng::Node& BuildTable(eng::World& w, float top, eng::Color color) {
   floor.SetLayer(kSurfaceLayer);
   floor.AddComponent<eng::BoxCollider>();
   return floor;
+}
+
+eng::Camera& BuildLevelStage(eng::World& w, float tableTop, eng::Color table) {
+  EnsureMusicNode(w);
+  BuildAdsBootstrap(w);
+  eng::Node& camNode = BuildLevelCamera(w, table);
+  BuildTable(w, tableTop, table);
+  return *camNode.GetComponent<eng::Camera>();
 }
 
 eng::Node& BuildMat(eng::World& w, eng::Node* parent, float top, Vec2 centre, Vec2 size, eng::Color color) {

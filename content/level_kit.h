@@ -28,6 +28,9 @@ inline constexpr float kTableTop = -4.2f;
 eng::Node& BuildLevelCamera(eng::World& w, eng::Color background);
 // The table: a wide box whose top is at y = top, named "Floor", on the surface layer.
 eng::Node& BuildTable(eng::World& w, float top, eng::Color color);
+// What every level scene starts with: the music and ads nodes (made once per run), the
+// camera over the table and the table itself, both in the table's colour. Returns the camera.
+eng::Camera& BuildLevelStage(eng::World& w, float tableTop, eng::Color table);
 // A soft mat under the kit, a little above the table.
 eng::Node& BuildMat(eng::World& w, eng::Node* parent, float top, eng::Vec2 centre, eng::Vec2 size, eng::Color color);
 

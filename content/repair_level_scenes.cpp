@@ -14,7 +14,6 @@
 #include "content/level_kit.h"
 #include "content/level_scenes.h"
 #include "content/meshes.h"
-#include "content/shell.h"
 #include "game/levels/motion.h"
 #include "game/levels/pieces.h"
 #include "game/levels/repair_levels.h"
@@ -303,12 +302,8 @@ void BrushBeside(eng::World& w, Vec3 at, Color color) {
 }  // namespace
 
 void BuildLevel2Scene(eng::World& w) {
-  EnsureMusicNode(w);
-  BuildAdsBootstrap(w);
   const Color table{0.99f, 0.88f, 0.80f, 1};
-  eng::Node& camNode = BuildLevelCamera(w, table);
-  const eng::Camera& camera = *camNode.GetComponent<eng::Camera>();
-  BuildTable(w, kTableTop, table);
+  eng::Camera& camera = BuildLevelStage(w, kTableTop, table);
   BrushBeside(w, {-1.75f, kTableTop + 0.12f, -1.6f}, {0.98f, 0.62f, 0.70f, 1});
 
   // The compact's top is at its origin; it rests on the table at (0, -3.9, 0).
@@ -343,7 +338,7 @@ void BuildLevel2Scene(eng::World& w) {
   BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.0f);
 
   const LevelUi ui = BuildLevelUi(w, 2, "Scrape the broken blush\nout of the compact");
-  auto& level = camNode.AddComponent<Level_2>();
+  auto& level = camera.node().AddComponent<Level_2>();
   level.BlushContainer = &compact;
   level.BlushFixed = &newPan;
   level.BlushBroken = &broken;
@@ -355,13 +350,9 @@ void BuildLevel2Scene(eng::World& w) {
 }
 
 void BuildLevel4Scene(eng::World& w) {
-  EnsureMusicNode(w);
-  BuildAdsBootstrap(w);
   const Color table{0.84f, 0.94f, 0.90f, 1};
   constexpr float kTop = -4.45f;  // the mirror lies on the table at (0, -4.25, 1)
-  eng::Node& camNode = BuildLevelCamera(w, table);
-  const eng::Camera& camera = *camNode.GetComponent<eng::Camera>();
-  BuildTable(w, kTop, table);
+  eng::Camera& camera = BuildLevelStage(w, kTop, table);
   BrushBeside(w, {-1.5f, kTop + 0.12f, -2.3f}, {0.55f, 0.78f, 0.74f, 1});
 
   // The mirror's glass faces its own +z and its handle runs along its +y. It lies face
@@ -400,7 +391,7 @@ void BuildLevel4Scene(eng::World& w) {
   BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.0f);
 
   const LevelUi ui = BuildLevelUi(w, 4, "Scrape the broken glass\nout of the mirror");
-  auto& level = camNode.AddComponent<Level_4>();
+  auto& level = camera.node().AddComponent<Level_4>();
   level.MirrorHandle = &mirror;
   level.MirrorFixed = &newGlass;
   level.MirrorBroken = &broken;

@@ -9,7 +9,6 @@
 #include "content/level_kit.h"
 #include "content/level_scenes.h"
 #include "content/meshes.h"
-#include "content/shell.h"
 #include "game/levels/motion.h"
 #include "game/levels/pieces.h"
 #include "game/levels/sorting_levels.h"
@@ -143,11 +142,7 @@ void CottonBall(eng::World& w, eng::Node& parent, eng::Node& garbage, Vec3 at, f
 }  // namespace
 
 void BuildLevel1Scene(eng::World& w) {
-  EnsureMusicNode(w);
-  BuildAdsBootstrap(w);
-  eng::Node& camNode = BuildLevelCamera(w, {0.97f, 0.87f, 0.88f, 1});
-  const eng::Camera& camera = *camNode.GetComponent<eng::Camera>();
-  BuildTable(w, kTableTop, {0.97f, 0.87f, 0.88f, 1});
+  eng::Camera& camera = BuildLevelStage(w, kTableTop, {0.97f, 0.87f, 0.88f, 1});
   BuildMat(w, nullptr, kTableTop, {0, 0.75f}, {4.6f, 2.8f}, {0.99f, 0.93f, 0.94f, 1});
 
   const CaseLook look{{3.0f, 0.45f, 1.9f}, {0.99f, 0.95f, 0.96f, 1}, {0.93f, 0.60f, 0.70f, 1}, {0.96f, 0.56f, 0.68f, 1},
@@ -197,7 +192,7 @@ void BuildLevel1Scene(eng::World& w) {
   BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.05f);
 
   const LevelUi ui = BuildLevelUi(w, 1, "Sort the makeup into the case,\nthen tap the cotton away");
-  auto& level = camNode.AddComponent<Level_1>();
+  auto& level = camera.node().AddComponent<Level_1>();
   level.HintText = ui.hintText;
   level.Container = kit.container;
   level.SeperableObjects = kit.seperable;
@@ -207,11 +202,7 @@ void BuildLevel1Scene(eng::World& w) {
 }
 
 void BuildLevel3Scene(eng::World& w) {
-  EnsureMusicNode(w);
-  BuildAdsBootstrap(w);
-  eng::Node& camNode = BuildLevelCamera(w, {0.88f, 0.86f, 0.97f, 1});
-  const eng::Camera& camera = *camNode.GetComponent<eng::Camera>();
-  BuildTable(w, kTableTop, {0.88f, 0.86f, 0.97f, 1});
+  eng::Camera& camera = BuildLevelStage(w, kTableTop, {0.88f, 0.86f, 0.97f, 1});
   BuildMat(w, nullptr, kTableTop, {0, 0.7f}, {4.6f, 2.6f}, {0.95f, 0.94f, 0.99f, 1});
 
   const CaseLook look{{3.3f, 0.62f, 1.7f}, {0.55f, 0.42f, 0.72f, 1}, {0.97f, 0.90f, 0.95f, 1}, {0.60f, 0.46f, 0.78f, 1},
@@ -254,7 +245,7 @@ void BuildLevel3Scene(eng::World& w) {
   BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.1f);
 
   const LevelUi ui = BuildLevelUi(w, 3, "Put each polish in its colour");
-  auto& level = camNode.AddComponent<Level_3>();
+  auto& level = camera.node().AddComponent<Level_3>();
   level.HintText = ui.hintText;
   level.Container = kit.container;
   level.SeperableObjects = kit.seperable;
