@@ -1,8 +1,8 @@
-// Mesh: triangles with normals and blend shapes (per-vertex position deltas).
-// Built procedurally by content code; shared between renderers and mesh colliders, and
-// so kept below both (physics needs no renderer for its meshes).
-// Does NOT: load model files, skin to bones, or hold GPU buffers (the backend keeps
-// them by backendId).
+// Mesh: triangles with normals, optional texture coordinates, vertex colours and bone
+// weights, and blend shapes (per-vertex position deltas). Built procedurally by content
+// code or read from model files; shared between renderers and mesh colliders, and so
+// kept below both (physics needs no renderer for its meshes).
+// Does NOT: pose bones, or hold GPU buffers (the backend keeps them by backendId).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,11 @@ struct Mesh {
   std::vector<Vec3> positions;
   std::vector<Vec3> normals;
   std::vector<uint32_t> indices;  // triangles
+  // Optional per-vertex attributes: each is empty or one per position.
+  std::vector<Vec2> uvs;
+  std::vector<Vec4> colors;            // linear RGBA, multiplied with the material
+  std::vector<glm::u16vec4> joints;    // indices into the skin's joints
+  std::vector<Vec4> weights;           // bone weights, summing to 1
   std::vector<BlendShape> blendShapes;
   uint32_t backendId = 0;  // the backend's buffers; 0 until uploaded
 

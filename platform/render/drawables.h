@@ -10,6 +10,7 @@
 
 #include "platform/core/component.h"
 #include "platform/assets/image.h"
+#include "platform/assets/material.h"
 #include "platform/assets/mesh.h"
 
 namespace eng {
@@ -17,7 +18,8 @@ namespace eng {
 class MeshRenderer : public Component {
  public:
   MeshPtr mesh;
-  Color color;
+  Color color;            // tint over the material; the whole look when there is none
+  MaterialPtr material;   // null: a plain surface in `color`
 };
 
 // A mesh whose blend shapes are weighted (0 = rest, 100 = full shape).
