@@ -2,54 +2,22 @@
 // and the child's peak resident memory, wait4's ru_maxrss, each run with a fresh data
 // directory), and its CPU time per idle frame.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "bench/child_run.h"
 
 namespace {
 
-struct Run {
-  bool ok = false;
-  rusage usage{};
-};
-
-// Runs salon with these arguments, output to /dev/null, and waits for it.
-Run RunSalon(std::vector<std::string> args) {
-  args.insert(args.begin(), SALON_EXE);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, SALON_EXE, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  Run run;
-  if (rc != 0) return run;
-  int status = 0;
-  wait4(pid, &status, 0, &run.usage);
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
+using bench::RunSalon;
+using Run = bench::ChildRun;
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
-std::string FreshDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "salon-start-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) return {};
-  return tmpl;
-}
+std::string FreshDir() { return bench::FreshDataDir("salon-start"); }
 
 void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
   double peakKb = 0;

@@ -2,12 +2,12 @@
 // that lands later), the snapshot route, the polls, the share texts, Clear_SavedScreenShots,
 // and a capture that fails. PNGs are checked by decoding them with libpng.
 #include <gmock/gmock.h>
-#include <png.h>
 
 #include <filesystem>
 #include <regex>
 
 #include "tests/game/shell_test_support.h"
+#include "tests/support/png_decode.h"
 
 namespace {
 
@@ -16,22 +16,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using shelltest::ShellTest;
 
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // top row first
-};
-Decoded DecodeWithLibpng(const fs::path& file) {
-  png_image header{};
-  header.version = PNG_IMAGE_VERSION;
-  Decoded d;
-  if (!png_image_begin_read_from_file(&header, file.c_str())) return d;
-  header.format = PNG_FORMAT_RGBA;
-  d.rgba.resize(PNG_IMAGE_SIZE(header));
-  if (!png_image_finish_read(&header, nullptr, d.rgba.data(), 0, nullptr)) return {};
-  d.width = static_cast<int>(header.width);
-  d.height = static_cast<int>(header.height);
-  return d;
-}
+using testsupport::Decoded;
+using testsupport::DecodeWithLibpng;
 
 std::shared_ptr<eng::Image> Picture(int w, int h, uint8_t seed) {
   auto img = std::make_shared<eng::Image>(w, h);

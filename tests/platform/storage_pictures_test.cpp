@@ -2,7 +2,6 @@
 // anything is touched, pictures are private to the user, and what is written decodes
 // with libpng alone to the same size, pixels and alpha.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "platform/log/log.h"
 #include "platform/storage/pictures.h"
 #include "tests/platform/storage_test_support.h"
+#include "tests/support/png_decode.h"
 
 namespace {
 
@@ -33,23 +33,8 @@ Image Pattern(int w, int h) {
   return img;
 }
 
-// libpng's own reading, top row first, as RGBA.
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-};
-Decoded DecodeWithLibpng(const fs::path& file) {
-  png_image header{};
-  header.version = PNG_IMAGE_VERSION;
-  Decoded d;
-  if (!png_image_begin_read_from_file(&header, file.c_str())) return d;
-  header.format = PNG_FORMAT_RGBA;
-  d.rgba.resize(PNG_IMAGE_SIZE(header));
-  if (!png_image_finish_read(&header, nullptr, d.rgba.data(), 0, nullptr)) return {};
-  d.width = static_cast<int>(header.width);
-  d.height = static_cast<int>(header.height);
-  return d;
-}
+using testsupport::Decoded;
+using testsupport::DecodeWithLibpng;
 
 TEST(PictureStore, WritesAPrivatePngThatLibpngDecodesToTheSamePixels) {
   TempDir dir;
