@@ -15,6 +15,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/storage/preferences.h"
 #include "tests/platform/storage_test_support.h"
+#include "tests/game/audio_fixture.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ const EffectCase kEffects[] = {
     {"PickSound", [](AudioManager& a) { a.PickSound(); }, &AudioManager::pick},
     {"SpraySound", [](AudioManager& a) { a.SpraySound(); }, &AudioManager::spray},
 };
-const std::pair<Field, const char*> kSources[] = {
-    {&AudioManager::click, "click"},           {&AudioManager::bg, "bg"},
-    {&AudioManager::completion, "completion"}, {&AudioManager::pinPoint, "pinPoint"},
-    {&AudioManager::snapshot, "snapshot"},     {&AudioManager::niddle, "niddle"},
-    {&AudioManager::pick, "pick"},             {&AudioManager::spray, "spray"},
-};
+using audiotest::kSources;
 
 class AudioManagerTest : public ::testing::Test {
  protected:
@@ -50,9 +46,8 @@ class AudioManagerTest : public ::testing::Test {
     world.RegisterScene("Piercing", [](eng::World& w) { w.CreateNode("SalonThing"); });
     world.RegisterScene("Level_1", [](eng::World& w) { w.CreateNode("LevelThing"); });
     // The music node, as the menu creates it: the switchboard and its eight sources.
-    music = &world.CreateNode("Music");
-    audio = &music->AddComponent<AudioManager>();
-    for (auto [field, name] : kSources) (audio->*field) = &world.CreateNode(name, music).AddComponent<eng::AudioSource>();
+    audio = &audiotest::BuildMusicNode(world);
+    music = &audio->node();
     engine.Frame(kDt);
   }
   ~AudioManagerTest() override { ResetGameStatics(); }

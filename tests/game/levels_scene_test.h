@@ -38,6 +38,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
 #include "platform/ui/ui.h"
+#include "tests/game/audio_fixture.h"
 
 namespace levelstest {
 
@@ -214,14 +215,8 @@ class LevelTest : public ::testing::Test {
 
  private:
   void BuildMusic() {
-    eng::Node& music = world.CreateNode("Music");
-    auto& am = music.AddComponent<AudioManager>();
-    eng::Ref<eng::AudioSource>* slots[] = {&am.click, &am.bg, &am.completion, &am.pinPoint,
-                                           &am.snapshot, &am.niddle, &am.pick, &am.spray};
-    const char* names[] = {"click", "bg", "completion", "pinPoint", "snapshot", "niddle", "pick", "spray"};
-    for (size_t i = 0; i < std::size(slots); ++i) {
-      *slots[i] = &world.CreateNode(names[i], &music).AddComponent<eng::AudioSource>();
-    }
+    AudioManager& am = audiotest::BuildMusicNode(world);
+    eng::Node& music = am.node();
     world.DontDestroyOnLoad(music);
     AudioManager::instance = &am;
     music_ = &music;

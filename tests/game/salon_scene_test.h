@@ -35,6 +35,7 @@
 #include "platform/services/ads.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/ui.h"
+#include "tests/game/audio_fixture.h"
 
 namespace salontest {
 
@@ -193,15 +194,8 @@ class SalonTest : public ::testing::Test {
 
  private:
   void BuildMusic() {
-    eng::Node& music = world.CreateNode("Music");
-    auto& am = music.AddComponent<AudioManager>();
-    eng::Ref<eng::AudioSource>* slots[] = {&am.click, &am.bg, &am.completion, &am.pinPoint,
-                                           &am.snapshot, &am.niddle, &am.pick, &am.spray};
-    const char* names[] = {"click", "bg", "completion", "pinPoint", "snapshot", "niddle", "pick", "spray"};
-    for (size_t i = 0; i < std::size(slots); ++i) {
-      eng::Node& n = world.CreateNode(names[i], &music);
-      *slots[i] = &n.AddComponent<eng::AudioSource>();
-    }
+    AudioManager& am = audiotest::BuildMusicNode(world);
+    eng::Node& music = am.node();
     world.DontDestroyOnLoad(music);
     music_ = &music;
   }

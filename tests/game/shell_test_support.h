@@ -26,23 +26,17 @@
 #include "platform/services/services.h"
 #include "platform/storage/preferences.h"
 #include "tests/platform/storage_test_support.h"
+#include "tests/game/audio_fixture.h"
 
 namespace shelltest {
 
 inline constexpr float kDt = 0.02f;
 
 inline eng::Node& BuildMusic(eng::World& w, eng::Node* parent) {
-  eng::Node& root = w.CreateNode("Music", parent);
-  auto& audio = root.AddComponent<AudioManager>();
-  const std::pair<eng::Ref<eng::AudioSource> AudioManager::*, const char*> sources[] = {
-      {&AudioManager::click, "click"},       {&AudioManager::bg, "bg"},         {&AudioManager::completion, "completion"},
-      {&AudioManager::pinPoint, "pinPoint"}, {&AudioManager::snapshot, "snapshot"}, {&AudioManager::niddle, "niddle"},
-      {&AudioManager::pick, "pick"},         {&AudioManager::spray, "spray"}};
-  for (auto [field, name] : sources) {
-    auto& s = w.CreateNode(name, &root).AddComponent<eng::AudioSource>();
-    s.clip = std::make_shared<eng::AudioClip>(eng::AudioClip{name, 100, std::vector<int16_t>(50, 0)});
-    audio.*field = &s;
-  }
+  auto& audio = audiotest::BuildMusicNode(w, parent);
+  eng::Node& root = audio.node();
+  for (auto [field, name] : audiotest::kSources)
+    (audio.*field)->clip = std::make_shared<eng::AudioClip>(eng::AudioClip{name, 100, std::vector<int16_t>(50, 0)});
   audio.bg->loop = true;
   audio.bg->Play();
   return root;

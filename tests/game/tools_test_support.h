@@ -30,6 +30,7 @@
 #include "platform/log/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/storage/preferences.h"
+#include "tests/game/audio_fixture.h"
 
 namespace toolstest {
 
@@ -147,12 +148,8 @@ class Salon : public ::testing::Test {
     manager->playerController = staging;
 
     // Sound switchboard with its eight sources.
-    musicNode = &world.CreateNode("Music");
-    audio = &musicNode->AddComponent<AudioManager>();
-    for (auto [field, name] : SourceFields()) {
-      auto& src = world.CreateNode(name, musicNode).AddComponent<eng::AudioSource>();
-      (audio->*field) = &src;
-    }
+    audio = &audiotest::BuildMusicNode(world);
+    musicNode = &audio->node();
 
     // The tool controller and its ten tools.
     toolsNode = &world.CreateNode("Tools");
@@ -193,13 +190,7 @@ class Salon : public ::testing::Test {
       default: return 0;
     }
   }
-  using SourceField = eng::Ref<eng::AudioSource> AudioManager::*;
-  static std::vector<std::pair<SourceField, const char*>> SourceFields() {
-    return {{&AudioManager::click, "click"},       {&AudioManager::bg, "bg"},
-            {&AudioManager::completion, "completion"}, {&AudioManager::pinPoint, "pinPoint"},
-            {&AudioManager::snapshot, "snapshot"}, {&AudioManager::niddle, "niddle"},
-            {&AudioManager::pick, "pick"},         {&AudioManager::spray, "spray"}};
-  }
+  using SourceField = audiotest::SourceField;
   eng::AudioSource& Source(SourceField f) { return *(audio->*f); }
 
   eng::Ref<eng::Node>& ToolSlot(Tools t) {
