@@ -211,10 +211,9 @@ void BuildLevel3Scene(eng::World& w) {
   Sorting kit;
   eng::Node& container = MakeNode(w, "TrainCase", nullptr, {casePlace});
   kit.container = &container;
-  // Hinged at the back: the lid stands up behind the case, its mirror to the player.
-  // Open short of upright: a turn past 90 degrees reads back as other Euler angles, and
-  // the closing tween would twist the lid through them.
-  eng::Node& hinge = MakeNode(w, "Lid", &container, {{0, look.size.y, look.size.z / 2}, {82, 0, 0}});
+  // Hinged at the back: the lid leans back a little past upright behind the case, its
+  // mirror to the player.
+  eng::Node& hinge = MakeNode(w, "Lid", &container, {{0, look.size.y, look.size.z / 2}, {105, 0, 0}});
   MakeShape(w, "Cover", &hinge, meshes::Box(), look.lid, {{0, 0.05f, -look.size.z / 2}, {0, 0, 0}, {look.size.x, 0.1f, look.size.z}});
   MakeShape(w, "Mirror", &hinge, meshes::Box(), look.mirror,
             {{0, -0.004f, -look.size.z / 2}, {0, 0, 0}, {look.size.x - 0.3f, 0.01f, look.size.z - 0.3f}});

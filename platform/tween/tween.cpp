@@ -67,6 +67,22 @@ float PunchCurve(float t) {
 
 Vec3 Mix(Vec3 from, Vec3 to, float e) { return from + (to - from) * e; }
 
+// Degrees turned on the way from one set of angles to another, each axis the short way.
+float Travel(Vec3 from, Vec3 to) {
+  float sum = 0;
+  for (int axis = 0; axis < 3; ++axis) sum += std::abs(ShortestTurn(from[axis], to[axis]));
+  return sum;
+}
+
+// A rotation has two sets of Euler angles (x past 90 reads back as 180 - x with y and z
+// turned half round): the one nearer the target, so a lid opened to 120 degrees closes
+// about x alone instead of twisting through y and z.
+Vec3 StartAnglesToward(Quat start, Vec3 to) {
+  const Vec3 read = EulerFromQuat(start);
+  const Vec3 other{180 - read.x, read.y + 180, read.z + 180};
+  return Travel(other, to) < Travel(read, to) ? other : read;
+}
+
 struct NamedCall {
   Ref<Node> target;
   std::string method;
@@ -156,7 +172,7 @@ struct Tweens::Impl {
       case Property::Scale: e.from = n.localScale(); break;
       case Property::Rotation: {
         e.startRotation = e.local ? n.localRotation() : n.rotation();
-        Vec3 now = EulerFromQuat(e.startRotation);
+        Vec3 now = StartAnglesToward(e.startRotation, e.to);
         for (int axis = 0; axis < 3; ++axis) e.from[axis] = e.to[axis] - ShortestTurn(now[axis], e.to[axis]);
         break;
       }

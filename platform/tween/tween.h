@@ -4,7 +4,8 @@
 //
 // Defaults: time 1 s, no delay, ease-out-expo, no loop, world space (scale is always
 // local). The start value is taken when the delay has passed. Rotations interpolate
-// Euler angles along the shortest way per axis. A punch shakes the rotation by an
+// Euler angles along the shortest way per axis, from whichever of the start's two
+// readings (x, y, z) or (180 - x, y + 180, z + 180) lies nearer the target. A punch shakes the rotation by an
 // amount and settles back exactly. A tween ends with its node (dropped silently).
 // Completion calls a method by name on the behaviours of a target node, with an
 // optional argument; an unknown name logs an error.

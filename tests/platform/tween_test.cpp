@@ -301,6 +301,50 @@ TEST_F(TweenTest, RotationTurnsTheShortWayRound) {
   EXPECT_LT(AngleBetween(n.rotation(), eng::QuatFromEuler({0, 10, 0})), 0.01f);
 }
 
+// A start past 90 degrees on x reads back as (180 - x, y + 180, z + 180); the turn must
+// run from the reading nearer the target, or it twists through y and z.
+struct TurnCase {
+  const char* label;
+  Vec3 start, to, halfWay;  // linear: the pose at half time
+  bool local;
+};
+
+class Turns : public TweenTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(Turns, RunFromTheStartAnglesNearerTheTarget) {
+  const TurnCase& c = GetParam();
+  eng::Node& parent = Make("Parent");
+  parent.SetEulerAngles({0, 90, 0});
+  eng::Node& n = Make("Lid", Vec3(0), &parent);
+  if (c.local) {
+    n.SetLocalEulerAngles(c.start);
+  } else {
+    n.SetEulerAngles(c.start);
+  }
+  auto rot = [&] { return c.local ? n.localRotation() : n.rotation(); };
+  eng::Tween t = tweens.Rotate(n, c.to, 1).SetEase(Ease::Linear);
+  if (c.local) t.SetLocal();
+  float farthest = 0;
+  for (int f = 0; f < 30; ++f) {
+    Frame();
+    farthest = std::max(farthest, AngleBetween(rot(), eng::QuatFromEuler(c.start)));
+  }
+  EXPECT_LT(AngleBetween(rot(), eng::QuatFromEuler(c.halfWay)), 0.05f);
+  Frames(30);
+  EXPECT_LT(AngleBetween(rot(), eng::QuatFromEuler(c.to)), 0.01f);
+  // Half a turn never strays farther from the start than the whole turn does.
+  EXPECT_LT(farthest, AngleBetween(eng::QuatFromEuler(c.start), eng::QuatFromEuler(c.to)) + 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tween, Turns,
+                         ::testing::Values(TurnCase{"LidShutFrom120", {120, 0, 0}, {0, 0, 0}, {60, 0, 0}, true},
+                                           TurnCase{"LidShutFrom170", {170, 0, 0}, {4, 0, 0}, {87, 0, 0}, false},
+                                           TurnCase{"LidOpenTo150", {10, 0, 0}, {150, 0, 0}, {80, 0, 0}, true},
+                                           TurnCase{"PastMinus90", {240, 0, 0}, {0, 0, 0}, {300, 0, 0}, false},
+                                           TurnCase{"TurnedLidShut", {110, 30, 0}, {0, 30, 0}, {55, 30, 0}, true},
+                                           TurnCase{"PlainReadingKept", {30, 200, 0}, {0, 180, 0}, {15, 190, 0}, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // ---- delay, loop, ping-pong ---------------------------------------------------------
 
 TEST_F(TweenTest, DelayHoldsTheNodeAndTakesTheStartWhenItEnds) {
