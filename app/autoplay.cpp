@@ -147,6 +147,7 @@ void Autoplay::Swipe(int frames) {
 }
 
 void Autoplay::Step() {
+  WaitForPictures();
   if (done() || failed()) return;
   if (engine_.world().time() - visitStart_ > secondsPerVisit_) {
     const std::string within = " did not complete within " + std::to_string(static_cast<int>(secondsPerVisit_)) + " s of game time";
@@ -171,7 +172,7 @@ void Autoplay::Step() {
       return;
     }
   }
-  if (PlanMenu()) return;
+  if (PlanMenu() || PlanUnlock()) return;
   switch (phase_) {
     case Phase::WaitVisit: PlanStart(); break;
     case Phase::Highlight: PlanHighlight(); break;
@@ -262,6 +263,7 @@ void Autoplay::PlanJewellery() {
   rack.GetComponentsInChildren<MouseListener>(pieces, false);
   MouseListener* best = nullptr;
   float bestDist = 1e9f;
+  std::vector<MouseListener*> reachable;
   for (MouseListener* p : pieces) {
     auto* box = p->node().GetComponent<eng::BoxCollider>();
     if (!box || !box->enabled()) continue;
@@ -269,12 +271,14 @@ void Autoplay::PlanJewellery() {
     eng::Ray ray = cam->ScreenPointToRay(ScreenOf(p->node()));
     eng::RaycastHit hit;
     if (!engine_.physics().Raycast(ray.origin, ray.direction, hit) || hit.node.get() != &p->node()) continue;
+    reachable.push_back(p);
     float d = eng::XYDistance(p->node().position(), target.position());
     if (d < bestDist) {
       bestDist = d;
       best = p;
     }
   }
+  if (MouseListener* unlocked = UnlockedPiece(reachable)) best = unlocked;
   if (!best) return;
   eng::Vec2 start = glm::round(ScreenOf(best->node()));
   eng::Vec2 px = glm::round((XY(target.position()) - XY(best->node().position())) * kPixelsPerUnit);

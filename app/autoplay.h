@@ -10,12 +10,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/level_autoplay.h"
 #include "platform/core/math.h"
 #include "platform/core/node.h"
 #include "platform/input/input.h"
 #include "platform/runtime/engine.h"
+
+class MouseListener;
 
 namespace app {
 
@@ -26,6 +29,8 @@ class Autoplay {
   Autoplay(eng::Engine& engine, int visits, double secondsPerVisit);
 
   [[nodiscard]] eng::ScriptedInput& input() { return input_; }
+  // Also press Remove ads on the menu, once (never otherwise).
+  void RemoveAdsFromMenu(bool on) { removeAdsFromMenu_ = on; }
   // A full-screen overlay's close button, when one is in front of the game.
   std::function<std::optional<eng::Vec2>()> closeButton;
 
@@ -56,9 +61,14 @@ class Autoplay {
   void Swipe(int frames);
   void Idle(int frames);
 
-  // The main menu, when it shows (autoplay_shell.cpp).
+  // The app shell (autoplay_shell.cpp): the main menu when it shows, the rewarded unlock.
   [[nodiscard]] eng::Node* MenuButton(const char* name) const;
   bool PlanMenu();
+  bool PlanUnlock();
+  // Every picture asked for is written before the next frame is planned.
+  void WaitForPictures();
+  // The piece whose lock the rewarded ad removed, when the finger can reach it.
+  [[nodiscard]] MouseListener* UnlockedPiece(const std::vector<MouseListener*>& reachable) const;
 
   bool PlanStart();
   void PlanHighlight();
@@ -88,6 +98,16 @@ class Autoplay {
   bool swipeLeft_ = false;
   std::string failure_;
   LevelAutoplay level_{engine_, input_};
+  // Once per run: what the autoplay has done in the app shell.
+  struct ShellSteps {
+    bool removedAds = false;
+    bool shared = false;
+    int soundPresses = 0;
+    bool unlockAsked = false;
+    eng::Ref<eng::Node> lockedPiece;
+  };
+  ShellSteps shell_;
+  bool removeAdsFromMenu_ = false;
 };
 
 }  // namespace app

@@ -66,6 +66,7 @@ std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv) {
   cli.add_option("--frames", a.frames, "stop after this many frames")->check(WholeNumber(0, kMaxInt64));
   cli.add_option("--autoplay", a.autoplay, "play this many visits by pointer input, then exit")
       ->check(WholeNumber(0, kMaxInt));
+  cli.add_flag("--autoplay-remove-ads", a.autoplayRemoveAds, "the autoplay also presses Remove ads on the menu");
   cli.add_flag("--trace", a.trace, "print one line per observable event");
   cli.add_flag("--profile", a.profile, "print each frame phase's mean and worst time at exit (on stderr)");
   cli.add_option("--scene", a.scene, "the scene to start in (default: the salon, \"Piercing\"; or \"Level_1\"...)");

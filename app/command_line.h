@@ -20,6 +20,7 @@ struct Arguments {
   int fps = 60;
   std::optional<int64_t> frames;
   int autoplay = 0;
+  bool autoplayRemoveAds = false;  // the autoplay also presses Remove ads
   bool trace = false;
   bool profile = false;
   std::optional<std::string> screenshots;

@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
   std::optional<app::Autoplay> player;
   if (args.autoplay > 0) {
     player.emplace(engine, args.autoplay, kGameSecondsPerVisit);
+    player->RemoveAdsFromMenu(args.autoplayRemoveAds);
     player->closeButton = [&ads, &engine]() -> std::optional<eng::Vec2> {
       if (!ads.IsInterstitialShowing()) return std::nullopt;
       return ads.CloseButtonRect(engine.screen()).center();

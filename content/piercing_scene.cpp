@@ -133,6 +133,7 @@ void BuildPiercingScene(eng::World& w) {
   manager.bottleScript = tools.bottle;
   manager.camera = &photoCamera;
   manager.rawImage = ui.rawImage;
+  manager.alertText = ui.alertText;
 
   BindClick(*ui.start, manager, "StartGame");
   BindClick(*ui.restart, manager, "RestartGame");

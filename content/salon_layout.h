@@ -48,7 +48,14 @@ inline constexpr CustomerLook kCustomerLooks[kCustomers] = {
 inline constexpr eng::Vec2 kStartButton{360, 260};
 inline constexpr eng::Vec2 kHintPanel{360, 1120};  // just below a top banner
 inline constexpr eng::Vec2 kRestartButton{360, 170};
-inline constexpr eng::Vec2 kPostShareButton{620, 1180};
+inline constexpr eng::Vec2 kPostShareButton{610, 350};
+inline constexpr eng::Vec2 kAlertToast{360, 980};
+// The post's reactions: the area over the photo, the height they rise to, the bar.
+inline constexpr eng::Vec2 kReactionArea{360, 690};
+inline constexpr eng::Vec2 kReactionAreaSize{480, 400};
+inline constexpr float kReactionTop = 980;
+inline constexpr eng::Vec2 kReactionBar{195, 440};
+inline constexpr float kReactionStep = 110;
 // The main menu: play in the middle, sound and share below it, then the three links,
 // all clear of the start button.
 inline constexpr eng::Vec2 kMenuPlay{360, 620};

@@ -6,6 +6,7 @@
 #include "content/meshes.h"
 #include "content/salon_layout.h"
 #include "game/tools/grooming.h"
+#include "game/salon/lock_icon.h"
 #include "game/tools/jewellery.h"
 #include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
@@ -143,6 +144,18 @@ void BuildPiece(eng::World& w, eng::Node& parent, const std::string& name, Vec3 
   }
 }
 
+// A padlock in front of a piece: its collider covers the piece from the camera's side,
+// so the piece is out of reach until the rewarded ad removes the lock.
+void AddLock(eng::World& w, eng::Node& piece, const std::string& name) {
+  eng::Node& lock = MakeNode(w, name, &piece, {{0, 0, -0.03f}});
+  lock.AddComponent<eng::BoxCollider>().size = {0.06f, 0.07f, 0.01f};
+  lock.AddComponent<LockIcon>();
+  MakeShape(w, "Body", &lock, meshes::Box(), {0.2f, 0.2f, 0.24f, 1}, {{0, -0.008f, 0}, {0, 0, 0}, {0.032f, 0.026f, 0.006f}});
+  MakeShape(w, "Keyhole", &lock, meshes::Box(), {0.95f, 0.78f, 0.25f, 1}, {{0, -0.008f, -0.004f}, {0, 0, 0}, {0.006f, 0.01f, 0.002f}});
+  MakeShape(w, "Shackle", &lock, meshes::Cylinder(), {0.7f, 0.72f, 0.76f, 1},
+            {{0, 0.01f, 0}, {90, 0, 0}, {0.022f, 0.003f, 0.022f}});
+}
+
 }  // namespace
 
 ToolParts BuildTools(eng::World& w, eng::Node& beard) {
@@ -188,6 +201,8 @@ RackParts BuildRack(eng::World& w) {
     } else {
       eng::Node& hook = MakeNode(w, name, &rack, {at});
       BuildPiece(w, hook, "Piece", Vec3(0), metals[h % 3], h % 3);
+      // The outer two pieces come with a lock.
+      if (h == 0 || h == 5) AddLock(w, hook.child(0), "Lock" + std::to_string(h));
     }
   }
   rack.SetActive(false);

@@ -8,6 +8,7 @@
 #include "game/shell/ads_network_script.h"
 #include "game/shell/ads_script.h"
 #include "game/shell/audio_manager.h"
+#include "game/shell/emojies.h"
 #include "game/shell/share_updated.h"
 #include "game/shell/shell_events.h"
 #include "game/state/global_values.h"
@@ -19,6 +20,7 @@ void ResetGameStatics() {
   CamController::ResetStaticState();
   AudioManager::ResetStaticState();
   ShareUpdated::ResetStaticState();
+  Emojies::ResetStaticState();
   Ads_Script::ResetStaticState();
   AdsNetworkScript::ResetStaticState();
   GlobalValues::ResetStaticState();

@@ -64,6 +64,10 @@ class Manager : public eng::Behaviour {
   static inline int AdCounter = 0;
   int pointCounter = 0;
   eng::Ref<eng::Node> adIcon;
+  eng::Ref<eng::Text> alertText;  // scene, may be empty: the toast's label, its parent the toast
+
+  static constexpr const char* kNoInternet = "Internet is not Available.";
+  static constexpr const char* kNoAd = "Ad Not Available";
 
   // Process-start values of the statics (tests, a fresh run).
   static void ResetStaticState() {
@@ -110,6 +114,16 @@ class Manager : public eng::Behaviour {
   eng::Sequence likesAnimations(int number);
   void RestartGame();
 
+  // Rewarded unlock (manager_unlock.cpp).
+  void watchVideoAd(eng::Ref<eng::Node> _adIcon);
+  void rewardedEvent(bool isdone);
+  void RewardVideoAd();
+  void showAlertMessage(const std::string& message);
+  void hideAlertMessage();
+  bool CheckForInternet();
+  std::string GetHtmlFromUri(const std::string& resource);
+  void OnDestroy() override;
+
   // The last photo taken (what rawImage shows).
   [[nodiscard]] const std::shared_ptr<eng::Image>& photo() const { return photo_; }
 
@@ -123,6 +137,8 @@ class Manager : public eng::Behaviour {
     b.Method("RestartGame", &Manager::RestartGame);
     b.Method("NiddleFunction", &Manager::NiddleFunction);
     b.Method("NextPoint", &Manager::NextPoint);
+    b.Method("watchVideoAd", &Manager::watchVideoAd);
+    b.Method("hideAlertMessage", &Manager::hideAlertMessage);
   }
 
  private:
@@ -133,4 +149,5 @@ class Manager : public eng::Behaviour {
   [[nodiscard]] eng::Node& HintContainer() const;
   [[nodiscard]] eng::Random& random() const;
   std::shared_ptr<eng::Image> photo_;
+  std::vector<int> videoDoneTokens_;  // this director's subscriptions to VideoDone, oldest first
 };

@@ -31,7 +31,39 @@ uint32_t NextBackendId() { return gNextBackendId.fetch_add(1); }
 constexpr int kSweepEvery = 60;      // frames between cache sweeps
 constexpr uint64_t kTextKeep = 120;  // frames an unused text texture is kept
 constexpr int kMaxFontSize = 512;
+constexpr int kColourGlyphStrike = 109;  // the size colour emoji fonts carry their bitmaps at
 constexpr float kParticleSize = 0.025f;  // world units
+
+// A box filter down to the asked width (the emoji font has one strike, 136 px high).
+Image ScaledTo(const Image& src, int width) {
+  if (src.empty() || width <= 0 || width >= src.width) return src;
+  const int height = std::max(1, src.height * width / src.width);
+  Image out(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int x0 = x * src.width / width, x1 = std::max(x0 + 1, (x + 1) * src.width / width);
+      const int y0 = y * src.height / height, y1 = std::max(y0 + 1, (y + 1) * src.height / height);
+      // Colour weighted by alpha, so transparent pixels do not darken the edges.
+      double r = 0, g = 0, b = 0, a = 0;
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) {
+          const uint8_t* p = src.pixel(sx, sy);
+          r += p[0] * p[3];
+          g += p[1] * p[3];
+          b += p[2] * p[3];
+          a += p[3];
+        }
+      uint8_t* q = out.pixel(x, y);
+      const double n = static_cast<double>((x1 - x0) * (y1 - y0));
+      if (a > 0) {
+        q[0] = static_cast<uint8_t>(r / a + 0.5);
+        q[1] = static_cast<uint8_t>(g / a + 0.5);
+        q[2] = static_cast<uint8_t>(b / a + 0.5);
+      }
+      q[3] = static_cast<uint8_t>(a / n + 0.5);
+    }
+  return out;
+}
 
 // From the camera's side and above, so faces turned to the viewer are lit.
 const Vec3 kToLight = glm::normalize(Vec3(-0.35f, 0.75f, -0.55f));
@@ -795,6 +827,34 @@ const GlRenderer::TextEntry* GlRenderer::TextFor(std::string_view line, int size
   }
   slot->lastUsed = frame_;
   return slot->tex ? slot.get() : nullptr;
+}
+
+Image GlRenderer::RenderGlyphs(std::string_view text, const char* fontPath, int width) {
+  if (!ttfStarted_ || text.empty() || width <= 0) return {};
+  const std::string key = std::string(fontPath) + '\x1f' + std::to_string(width) + '\x1f' + std::string(text);
+  if (auto it = glyphPictures_.find(key); it != glyphPictures_.end()) return it->second;
+  // Colour fonts carry fixed strikes: open at the strike's size, scale afterwards.
+  TTF_Font* font = TTF_OpenFont(fontPath, kColourGlyphStrike);
+  if (!font) {
+    log::Error(std::string("Font ") + fontPath + " does not open; no picture drawn: " + TTF_GetError());
+    return {};
+  }
+  Image picture;
+  if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, std::string(text).c_str(), SDL_Color{255, 255, 255, 255})) {
+    if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0)) {
+      picture = Image(rgba->w, rgba->h);
+      SDL_LockSurface(rgba);
+      for (int y = 0; y < rgba->h; ++y) {  // SDL rows run top down
+        const auto* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        std::copy_n(src, static_cast<size_t>(rgba->w) * 4, picture.pixel(0, rgba->h - 1 - y));
+      }
+      SDL_UnlockSurface(rgba);
+      SDL_FreeSurface(rgba);
+    }
+    SDL_FreeSurface(glyphs);
+  }
+  TTF_CloseFont(font);
+  return glyphPictures_[key] = ScaledTo(picture, width);
 }
 
 Vec2 GlRenderer::MeasureText(std::string_view text, int size) {

@@ -50,6 +50,7 @@ class GlRenderer final : public Renderer {
   void DrawText(Vec2 pos, std::string_view text, int size, Color color) override;
   void DrawImage(Vec2 min, Vec2 max, const Image& image) override;
   [[nodiscard]] Vec2 MeasureText(std::string_view text, int size) override;
+  [[nodiscard]] Image RenderGlyphs(std::string_view text, const char* fontPath, int width) override;
 
   // Where the frame sits in a window of this size (letterboxed): x, y, width, height
   // in window pixels, y from the bottom.
@@ -92,6 +93,7 @@ class GlRenderer final : public Renderer {
   std::unordered_map<const Image*, std::unique_ptr<GpuTexture>> textures_;
   std::unordered_map<std::string, std::unique_ptr<TextEntry>> texts_;
   std::unordered_map<int, std::unique_ptr<Font>> fonts_;
+  std::unordered_map<std::string, Image> glyphPictures_;  // by font, width and text
   std::shared_ptr<GpuTarget> screen_;
   std::shared_ptr<GpuTarget> spareScreen_;  // the other target while a screen read holds one
   uint64_t frame_ = 0;

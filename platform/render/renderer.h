@@ -65,6 +65,11 @@ class Renderer {
     return Vec2(0.6f * static_cast<float>(size) * static_cast<float>(text.size()), static_cast<float>(size));
   }
 
+  // A picture of text drawn with the font file, its width scaled down to width pixels
+  // (colour glyphs kept: emoji), row 0 at the bottom. Empty where nothing can draw it:
+  // the null backend, a font that does not open. Made once per text and kept.
+  [[nodiscard]] virtual Image RenderGlyphs(std::string_view text, const char* fontPath, int width) { return {}; }
+
   // The target that ReadPixels reads; null means the screen.
   [[nodiscard]] const std::shared_ptr<RenderTexture>& activeTarget() const noexcept { return active_; }
   // Makes target the one ReadPixels reads and returns the previous one.

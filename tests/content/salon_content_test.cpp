@@ -12,6 +12,7 @@
 #include "game/salon/cam_controller.h"
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
+#include "game/salon/lock_icon.h"
 #include "game/salon/player_controller.h"
 #include "game/salon/visit_events.h"
 #include "game/shell/ads_network_script.h"
@@ -227,7 +228,23 @@ TEST_F(SalonContent, TheRackComesIntoTheFaceViewWithEveryPieceUnderTheFinger) {
     eng::Ray ray = cam.ScreenPointToRay({s.x, s.y});
     eng::RaycastHit hit;
     ASSERT_TRUE(engine->physics().Raycast(ray.origin, ray.direction, hit));
-    EXPECT_EQ(hit.node.get(), &piece->node());
+    // A locked piece is covered by its lock: the finger finds the lock's button.
+    LockIcon* lock = piece->node().GetComponentInChildren<LockIcon>(false);
+    EXPECT_EQ(hit.node.get(), lock ? &lock->node() : &piece->node());
+  }
+  // The outer two pieces are locked; once a lock is gone its piece is under the finger.
+  std::vector<LockIcon*> locks;
+  m.Rack->GetComponentsInChildren<LockIcon>(locks, false);
+  ASSERT_EQ(locks.size(), 2u);
+  for (LockIcon* lock : locks) {
+    eng::Node& piece = *lock->node().parent();
+    world().DestroyImmediate(lock->node());
+    engine->RunFrames(1, kDt);
+    const eng::Vec3 s = cam.WorldToScreenPoint(piece.position());
+    eng::Ray ray = cam.ScreenPointToRay({s.x, s.y});
+    eng::RaycastHit hit;
+    ASSERT_TRUE(engine->physics().Raycast(ray.origin, ray.direction, hit));
+    EXPECT_EQ(hit.node.get(), &piece);
   }
 }
 

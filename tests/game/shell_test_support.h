@@ -1,7 +1,7 @@
 // A small salon scene for the app shell's tests: the main menu (its panel at child 0,
 // the two indicators), the music template with the switchboard and its eight sources,
-// the ads node and the share behaviour, on an engine with the recording host services
-// and a fresh data directory.
+// the ads node and the share behaviour, on an engine with the recording host services,
+// the built-in test ad network, scripted input and a fresh data directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,7 +23,10 @@
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/runtime/engine.h"
+#include "platform/services/ads.h"
 #include "platform/services/services.h"
+#include "game/shell/shell_events.h"
+#include "platform/input/input.h"
 #include "platform/storage/preferences.h"
 #include "tests/platform/storage_test_support.h"
 #include "tests/game/audio_fixture.h"
@@ -47,6 +50,7 @@ class ShellTest : public ::testing::Test {
   ShellTest() { NewRun(false); }
   ~ShellTest() override {
     engine_.reset();
+    net.reset();
     ResetGameStatics();
   }
 
@@ -57,6 +61,9 @@ class ShellTest : public ::testing::Test {
     engine_.reset();
     ResetGameStatics();
     engine_ = std::make_unique<eng::Engine>(std::move(options));
+    net = std::make_unique<eng::AdNetwork>();
+    net->Install(*engine_);
+    engine_->input().SetSource(&input);
     engine().services().UseRecording(dir.path());
     installed = {};
     engine().services().bridge = eng::RecordingObjectBridge::WithPackages(installed);
@@ -112,6 +119,8 @@ class ShellTest : public ::testing::Test {
 
   storage_test::TempDir dir;
   eng::log::Capture cap{true, true};  // every repeat: tests count faults by their lines
+  eng::ScriptedInput input;
+  std::unique_ptr<eng::AdNetwork> net;  // the built-in test network
   std::unique_ptr<eng::Engine> engine_;
   std::vector<std::string> installed;
   std::function<void(eng::World&)> afterBuild;

@@ -1,0 +1,13 @@
+// A lock icon over an item: its collider sits in front of the item, so the item cannot
+// be pressed while the icon lives, and a press on it is the icon's button: it asks the
+// visit director for the rewarded ad with this icon (Manager::watchVideoAd).
+#pragma once
+
+#include "game/salon/manager.h"
+#include "platform/core/behaviour.h"
+
+class LockIcon : public eng::Behaviour {
+  ENG_BEHAVIOUR(LockIcon)
+ public:
+  void OnPointerUp() override { Manager::OnMainCamera(ctx()).watchVideoAd(&node()); }
+};
