@@ -1,14 +1,28 @@
 #include "app/headless_game.h"
 
+#include <cstdlib>
+#include <system_error>
+
 #include "content/content.h"
 #include "game/levels/level_events.h"
 #include "game/salon/manager.h"
 #include "game/salon/visit_events.h"
 #include "game/statics.h"
+#include "platform/log/log.h"
+#include "platform/services/services.h"
 
 namespace app {
 namespace {
 constexpr double kGameSecondsPerVisit = 120;
+
+std::filesystem::path FreshPictureDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "salon-pictures-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    eng::log::Error("headless game: no temporary directory for pictures; they are refused");
+    return {};
+  }
+  return pattern;
+}
 }  // namespace
 
 HeadlessGame::HeadlessGame(uint64_t seed, int visits, bool evenTurn, const std::string& firstScene)
@@ -21,6 +35,11 @@ HeadlessGame::HeadlessGame(Options options) : seed_(options.seed), dt_(1.0f / st
   eng::Engine::Options engineOptions;
   engineOptions.seed = options.seed;
   engine_ = std::make_unique<eng::Engine>(std::move(engineOptions));
+  pictureDir_ = FreshPictureDir();
+  engine_->services().pictures = eng::PictureStore(pictureDir_);
+  engine_->services().http = std::make_unique<eng::RecordingHttpClient>();
+  // Kept, not logged: the log line would name the temporary directory, which differs by run.
+  engine_->services().share = std::make_unique<eng::RecordingShareSheet>();
   ads_.Install(*engine_);
   content::RegisterContent(engine_->world());
   if (trace_) trace_->Attach(engine_->world());
@@ -58,6 +77,8 @@ HeadlessGame::~HeadlessGame() {
   VisitEvents::Reset();
   LevelEvents::Reset();
   engine_.reset();
+  std::error_code ignored;
+  if (!pictureDir_.empty()) std::filesystem::remove_all(pictureDir_, ignored);
 }
 
 std::unique_ptr<HeadlessGame> HeadlessGame::DrawingFirst(const std::string& job, int visits, uint64_t maxSeed) {

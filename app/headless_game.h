@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -30,7 +31,10 @@ class HeadlessGame {
   };
 
   // Resets every static of the game to a fresh process's (ResetGameStatics); the engine
-  // has a store in memory.
+  // has a store in memory, pictures go to a fresh temporary directory (removed with the
+  // game), HTTP is a recording client that answers nothing (the probe finds the game
+  // offline and no request leaves the process), and shares are recorded (the trace's
+  // share lines stay).
   explicit HeadlessGame(Options options);
   HeadlessGame(uint64_t seed, int visits, bool evenTurn = true, const std::string& firstScene = "Piercing");
   ~HeadlessGame();
@@ -50,6 +54,7 @@ class HeadlessGame {
   [[nodiscard]] eng::Engine& engine() { return *engine_; }
   [[nodiscard]] Autoplay& player() { return *player_; }
   [[nodiscard]] eng::AdNetwork& ads() { return ads_; }
+  [[nodiscard]] const std::filesystem::path& pictureDir() const { return pictureDir_; }
   // The job the director drew for the latest visit ("" before the first StartGame).
   [[nodiscard]] const std::string& job() const { return job_; }
   [[nodiscard]] int customer() const { return customer_; }
@@ -61,6 +66,7 @@ class HeadlessGame {
   [[nodiscard]] int postLikes() const { return postLikes_; }
 
  private:
+  std::filesystem::path pictureDir_;  // outlives the engine: its capture worker writes here
   std::optional<Trace> trace_;  // outlives the engine: the last log lines of its shutdown
   eng::AdNetwork ads_;  // outlives the engine: the scene's ad views unbind from it
   std::unique_ptr<eng::Engine> engine_;

@@ -6,6 +6,7 @@
 #include "content/customers.h"
 #include "content/meshes.h"
 #include "content/salon_layout.h"
+#include "content/shell_ui.h"
 #include "content/shell.h"
 #include "content/tools.h"
 #include "content/ui.h"
@@ -133,7 +134,8 @@ void BuildPiercingScene(eng::World& w) {
   manager.bottleScript = tools.bottle;
   manager.camera = &photoCamera;
   manager.rawImage = ui.rawImage;
-  manager.alertText = ui.alertText;
+  manager.alertText = &BuildAlertToast(w, *ui.canvas);
+  BuildReactionBar(w, *ui.winnerPanel);
 
   BindClick(*ui.start, manager, "StartGame");
   BindClick(*ui.restart, manager, "RestartGame");

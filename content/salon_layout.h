@@ -50,6 +50,7 @@ inline constexpr eng::Vec2 kHintPanel{360, 1120};  // just below a top banner
 inline constexpr eng::Vec2 kRestartButton{360, 170};
 inline constexpr eng::Vec2 kPostShareButton{610, 350};
 inline constexpr eng::Vec2 kAlertToast{360, 980};
+inline constexpr eng::Vec2 kAlertToastSize{560, 76};
 // The post's reactions: the area over the photo, the height they rise to, the bar.
 inline constexpr eng::Vec2 kReactionArea{360, 690};
 inline constexpr eng::Vec2 kReactionAreaSize{480, 400};

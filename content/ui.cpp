@@ -5,7 +5,6 @@
 
 #include "content/build.h"
 #include "content/customers.h"
-#include "content/emoji.h"
 #include "content/salon_layout.h"
 #include "platform/assets/image.h"
 #include "platform/ui/ui.h"
@@ -137,16 +136,8 @@ UiParts BuildUi(eng::World& w) {
   ui.restart = &ButtonAt(w, "RestartButton", &winner, layout::kRestartButton, {360, 120}, "Next customer");
   ui.share = &ButtonAt(w, "ShareButton", &winner, layout::kPostShareButton, {150, 70}, "Share", 30,
                        {0.3f, 0.55f, 0.9f, 1});
-  BuildReactionBar(w, winner);
   winner.SetActive(false);
   ui.winnerPanel = &winner;
-
-  // A small toast for the director's alerts, above the rack.
-  eng::Node& toast = UiNode(w, "AlertToast", &canvas, layout::kAlertToast, {560, 76});
-  toast.AddComponent<eng::UiImage>().color = {0.1f, 0.1f, 0.12f, 0.8f};
-  ui.alertText = &Label(w, "AlertText", &toast, layout::kAlertToast, {540, 70}, "", 30);
-  ui.alertText->color = {1, 1, 1, 1};
-  toast.SetActive(false);
   return ui;
 }
 

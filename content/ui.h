@@ -32,7 +32,6 @@ struct UiParts {
   eng::Button* start = nullptr;
   eng::Button* restart = nullptr;
   eng::Button* share = nullptr;  // on the post: the menu's share
-  eng::Text* alertText = nullptr;  // the toast's label (the toast hidden)
 };
 
 // The main menu: a canvas over the salon's, its panel at child 0 (a full-screen shade

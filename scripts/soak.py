@@ -138,8 +138,13 @@ def intact(path):
         db.close()
 
 
+# The autoplay's rewarded unlock asks the connectivity probe: a closed local port keeps
+# the soak off the network (and the probe offline).
+OFFLINE_PROBE = "http://127.0.0.1:9/"
+
+
 def headless(data, *extra):
-    return ["--video", "none", "--data-dir", data, "--trace"] + list(extra)
+    return ["--video", "none", "--data-dir", data, "--trace", "--probe-url", OFFLINE_PROBE] + list(extra)
 
 
 # ---- fault classes
@@ -275,11 +280,11 @@ mkdir -p "$DISK/data"
 python3 -c "import sqlite3,sys; d=sqlite3.connect(sys.argv[1]); d.execute(\"INSERT OR REPLACE INTO prefs VALUES('GameLevel', 2)\"); d.commit()" "$DISK/data/prefs.sqlite"
 dd if=/dev/zero of="$DISK/filler" bs=4k 2>/dev/null || true
 set +e
-"$SALON" --video none --data-dir "$DISK/data" --trace --autoplay 4 --seed $SEED > "$OUT/full.out" 2> "$OUT/full.err"
+"$SALON" --video none --data-dir "$DISK/data" --trace --probe-url $PROBE --autoplay 4 --seed $SEED > "$OUT/full.out" 2> "$OUT/full.err"
 echo $? > "$OUT/full.code"
 python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('PRAGMA integrity_check').fetchone()[0])" "$DISK/data/prefs.sqlite" > "$OUT/full.check" 2>&1
 rm -f "$DISK/filler"
-"$SALON" --video none --data-dir "$DISK/data" --trace --autoplay 2 --seed $SEED > "$OUT/room.out" 2> "$OUT/room.err"
+"$SALON" --video none --data-dir "$DISK/data" --trace --probe-url $PROBE --autoplay 2 --seed $SEED > "$OUT/room.out" 2> "$OUT/room.err"
 echo $? > "$OUT/room.code"
 python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(\"SELECT value FROM prefs WHERE key='GameLevel'\").fetchone()[0])" "$DISK/data/prefs.sqlite" > "$OUT/room.level" 2>&1
 """
@@ -294,7 +299,7 @@ def soak_full_disk(t, tmp, rng, runs):
         disk = os.path.join(tmp, f"disk{i}")
         os.makedirs(out)
         os.makedirs(disk)
-        env = dict(os.environ, SIZE="256k", DISK=disk, OUT=out, SALON=SALON, SEED=str(i + 1))
+        env = dict(os.environ, SIZE="256k", DISK=disk, OUT=out, SALON=SALON, SEED=str(i + 1), PROBE=OFFLINE_PROBE)
         subprocess.run(in_namespace(FULL_DISK_INNER), env=env, capture_output=True, timeout=600)
         read = lambda name: open(os.path.join(out, name)).read().strip() if os.path.exists(os.path.join(out, name)) else ""
         full_lines = read("full.out").splitlines()

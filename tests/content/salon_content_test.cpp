@@ -248,6 +248,54 @@ TEST_F(SalonContent, TheRackComesIntoTheFaceViewWithEveryPieceUnderTheFinger) {
   }
 }
 
+// A finger on a locked piece presses its lock, not the piece: the piece stays on its
+// hook through a whole drag. The lock asks for the rewarded ad; once the ad is watched
+// to its close the lock is gone and the same drag takes the piece.
+TEST_F(SalonContent, ALockedPieceCannotBeTakenUntilItsLockIsGone) {
+  eng::ScriptedInput finger;
+  engine->input().SetSource(&finger);
+  auto http = std::make_unique<eng::RecordingHttpClient>();
+  http->Script(GlobalValues::probeUrl, {200, ""});
+  engine->services().http = std::move(http);
+  LoadSalon();
+  RunUntilSeated();
+  world().FindObjectOfType<UI_Events>()->UI_Button(0);  // the menu's Play: its panel goes
+  Manager& m = director();
+  CamController::instance->AssignCameraPriority(1);
+  m.Rack->SetActive(true);
+  m.Rack->SetPosition(m.rackPosition->position());
+  engine->RunFrames(120, kDt);
+  ASSERT_TRUE(Ads_Script::current->IsInterReady());
+  eng::Camera& cam = *eng::Camera::Main(*engine);
+  eng::Ref<eng::Node> lock = world().Find("Lock0");
+  ASSERT_TRUE(lock.alive());
+  eng::Ref<eng::Node> piece = lock->parent();
+  eng::Ref<eng::Node> hook = piece->parent();
+  const eng::Vec3 s = cam.WorldToScreenPoint(piece->position());
+  const eng::Vec2 at{s.x, s.y};
+  auto drag = [&] {
+    finger.Press(at);
+    for (int i = 1; i <= 10; ++i) finger.Hold(at + eng::Vec2(0, 12.0f * static_cast<float>(i)));
+    finger.Release(at + eng::Vec2(0, 120));
+    engine->RunFrames(14, kDt);
+  };
+  const eng::Vec3 home = piece->position();
+  drag();
+  EXPECT_EQ(piece->parent(), hook.get()) << "a locked piece was taken";
+  EXPECT_TRUE(eng::ApproxEqual(piece->position(), home));
+  EXPECT_EQ(m.adIcon.get(), lock.get()) << "the lock's press asks for the ad with the lock";
+  ASSERT_TRUE(ads.IsInterstitialShowing());
+  EXPECT_TRUE(lock.alive()) << "the reward waits for the ad's close";
+
+  const eng::Vec2 close = ads.CloseButtonRect(engine->screen()).center();
+  finger.Press(close);
+  finger.Release(close);
+  engine->RunFrames(3, kDt);
+  EXPECT_FALSE(lock.alive());
+  drag();
+  EXPECT_NE(piece->parent(), hook.get()) << "the unlocked piece stays on its hook";
+}
+
 TEST_F(SalonContent, TheMusicAndAdsNodesAreMadeOnceAndOutliveTheScene) {
   LoadSalon();
   engine->RunFrames(3, kDt);

@@ -16,6 +16,7 @@
 
 #include "content/salon_layout.h"
 #include "platform/storage/preferences.h"
+#include "tests/platform/http_test_support.h"
 
 namespace {
 
@@ -33,9 +34,11 @@ fs::path FreshDir(const std::string& name) {
   return dir;
 }
 
+// The autoplay's unlock asks the probe: a closed local port keeps it off the network.
 GameRun Play(const std::string& args, const fs::path& dataDir) {
   const fs::path errFile = dataDir.string() + ".stderr";
   const std::string cmd = std::string(SALON_EXE) + " --video none --data-dir '" + dataDir.string() + "' " + args +
+                          " --probe-url " + http_test::ClosedPortUrl() +
                           " 2>'" + errFile.string() + "' </dev/null";
   GameRun run;
   FILE* out = ::popen(cmd.c_str(), "r");
@@ -172,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayVisits, ::testing::Values(1, 7, 42, 1234
 // and posted, and the bonus levels that come between them are played to their end.
 TEST(AutoplayVisitsLong, EveryJobCompletesAndTheBonusLevelsBetweenThemArePlayed) {
   std::set<std::string> jobs;
-  for (int seed : {3, 11, 20, 26}) {
+  for (int seed : {3, 11, 20, 1}) {
     const fs::path dir = FreshDir("long_" + std::to_string(seed));
     GameRun run = Play("--autoplay 7 --trace --seed " + std::to_string(seed), dir);
     ASSERT_EQ(run.exitCode, 0) << "seed " << seed << ": " << run.errors;

@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include "platform/storage/preferences.h"
+#include "tests/platform/http_test_support.h"
 #include "tests/platform/storage_test_support.h"
 
 namespace {
@@ -191,7 +192,7 @@ TEST(CommandLine, AnExistingDataDirectoryKeepsItsModeAndIsNamedInAWarning) {
 TEST(CommandLine, ASecondGameOnTheSameDataDirectorySaysSoAndStops) {
   TempDir tmp;
   const std::string dir = (tmp / "data").string();
-  Game first({"--video", "none", "--data-dir", dir, "--autoplay", "1000000", "--trace"}, tmp / "first.err");
+  Game first({"--video", "none", "--data-dir", dir, "--autoplay", "1000000", "--probe-url", http_test::ClosedPortUrl(), "--trace"}, tmp / "first.err");
   ASSERT_TRUE(WaitForFirstScene(first));
   Outcome second = RunGame({"--video", "none", "--data-dir", dir, "--frames", "3"}, tmp);
   EXPECT_EQ(second.exitCode, 1);
@@ -201,7 +202,7 @@ TEST(CommandLine, ASecondGameOnTheSameDataDirectorySaysSoAndStops) {
   first.Signal(SIGTERM);
   first.Wait();
   // The lock goes with the process, even one killed outright.
-  Game killed({"--video", "none", "--data-dir", dir, "--autoplay", "1000000", "--trace"}, tmp / "killed.err");
+  Game killed({"--video", "none", "--data-dir", dir, "--autoplay", "1000000", "--probe-url", http_test::ClosedPortUrl(), "--trace"}, tmp / "killed.err");
   ASSERT_TRUE(WaitForFirstScene(killed));
   killed.Signal(SIGKILL);
   killed.Wait();
@@ -211,7 +212,7 @@ TEST(CommandLine, ASecondGameOnTheSameDataDirectorySaysSoAndStops) {
 
 TEST(CommandLine, SigtermDuringAnAutoplayReportsThatItWasStopped) {
   TempDir tmp;
-  Game game({"--video", "none", "--data-dir", (tmp / "data").string(), "--autoplay", "1000000", "--trace"},
+  Game game({"--video", "none", "--data-dir", (tmp / "data").string(), "--autoplay", "1000000", "--probe-url", http_test::ClosedPortUrl(), "--trace"},
             tmp / "game.err");
   ASSERT_TRUE(WaitForFirstScene(game));
   game.Signal(SIGTERM);
@@ -247,7 +248,7 @@ TEST(CommandLine, AVisitAtAHighFrameRateIsNotTakenForStuck) {
   TempDir tmp;
   for (const char* fps : {"30", "500"}) {
     SCOPED_TRACE(fps);
-    Outcome o = RunGame({"--video", "none", "--data-dir", (tmp / fps).string(), "--autoplay", "2", "--seed", "3", "--fps",
+    Outcome o = RunGame({"--video", "none", "--data-dir", (tmp / fps).string(), "--autoplay", "2", "--probe-url", http_test::ClosedPortUrl(), "--seed", "3", "--fps",
                      fps},
                     tmp);
     EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -285,7 +286,7 @@ TEST(CommandLine, AStoreLockedAtStartUpGetsTheVisitsPlayedMeanwhile) {
   StoreFile store(dir);
   ASSERT_TRUE(store.Exec("INSERT INTO prefs VALUES('GameLevel', 4)"));
   ASSERT_TRUE(store.Exec("BEGIN EXCLUSIVE"));
-  Game game({"--video", "none", "--data-dir", dir.string(), "--autoplay", "2", "--trace", "--seed", "3"},
+  Game game({"--video", "none", "--data-dir", dir.string(), "--autoplay", "2", "--probe-url", http_test::ClosedPortUrl(), "--trace", "--seed", "3"},
             tmp / "game.err");
   ASSERT_TRUE(WaitForFirstScene(game));  // the store has been opened by now
   ASSERT_TRUE(store.Exec("COMMIT"));
@@ -337,7 +338,7 @@ TEST(CommandLine, StoredCountersOutsideTheirRangePlayOn) {
       StoreFile store(dir);
       ASSERT_TRUE(store.Exec(c.sql));
     }
-    Outcome o = RunGame({"--video", "none", "--data-dir", dir.string(), "--autoplay", "1", "--trace", "--seed", "3"},
+    Outcome o = RunGame({"--video", "none", "--data-dir", dir.string(), "--autoplay", "1", "--probe-url", http_test::ClosedPortUrl(), "--trace", "--seed", "3"},
                         tmp);
     EXPECT_EQ(o.exitCode, 0) << o.err;
     StoreFile after(dir);

@@ -1,4 +1,4 @@
-#include "content/emoji.h"
+#include "content/shell_ui.h"
 
 #include <iterator>
 #include <memory>
@@ -96,6 +96,17 @@ Emojies& BuildReactionBar(eng::World& w, eng::Node& post) {
   // A visit's post opens with a happy emoji.
   MakeNode(w, "Cheer", &post).AddComponent<HappyOnShow>();
   return emojies;
+}
+
+eng::Text& BuildAlertToast(eng::World& w, eng::Node& canvas) {
+  eng::Node& toast = UiNode(w, "AlertToast", &canvas, layout::kAlertToast, layout::kAlertToastSize);
+  toast.AddComponent<eng::UiImage>().color = {0.1f, 0.1f, 0.12f, 0.8f};
+  eng::Node& label = UiNode(w, "AlertText", &toast, layout::kAlertToast, layout::kAlertToastSize - Vec2(20, 6));
+  auto& text = label.AddComponent<eng::Text>();
+  text.fontSize = 30;
+  text.color = {1, 1, 1, 1};
+  toast.SetActive(false);
+  return text;
 }
 
 }  // namespace content
