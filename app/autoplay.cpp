@@ -172,7 +172,7 @@ void Autoplay::Step() {
       return;
     }
   }
-  if (PlanMenu() || PlanUnlock()) return;
+  if (PlanSharePanel() || PlanMenu() || PlanUnlock()) return;
   switch (phase_) {
     case Phase::WaitVisit: PlanStart(); break;
     case Phase::Highlight: PlanHighlight(); break;

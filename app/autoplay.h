@@ -65,6 +65,9 @@ class Autoplay {
   [[nodiscard]] eng::Node* MenuButton(const char* name) const;
   bool PlanMenu();
   bool PlanUnlock();
+  // The desktop's share panel, in a window: read for a moment, then closed (its copy
+  // and open buttons would reach the player's own clipboard and picture viewer).
+  bool PlanSharePanel();
   // Every picture asked for is written before the next frame is planned.
   void WaitForPictures();
   // The piece whose lock the rewarded ad removed, when the finger can reach it.

@@ -12,11 +12,13 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/services/services.h"
+#include "platform/services/share_panel.h"
 
 namespace app {
 namespace {
 constexpr int kSoundPresses = 2;  // off, then on again
 constexpr int kUnlockWaitFrames = 20;
+constexpr int kPanelReadFrames = 60;
 }  // namespace
 
 eng::Node* Autoplay::MenuButton(const char* name) const {
@@ -51,6 +53,14 @@ bool Autoplay::PlanMenu() {
   eng::Node* button = MenuButton(press);
   if (!button) button = MenuButton("PlayButton");
   Tap({button->position().x, button->position().y});
+  return true;
+}
+
+bool Autoplay::PlanSharePanel() {
+  const eng::ShareSheet* sheet = engine_.services().share.get();
+  if (!sheet || !sheet->panelRequest()) return false;
+  Idle(kPanelReadFrames);
+  Tap(eng::SharePanelLayout::For(engine_.screen()).close.center());
   return true;
 }
 

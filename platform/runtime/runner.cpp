@@ -8,6 +8,7 @@
 #include "platform/log/log.h"
 #include "platform/runtime/video.h"
 #include "platform/services/services.h"
+#include "platform/services/share_panel.h"
 #include "platform/storage/preferences.h"
 
 namespace eng {
@@ -88,6 +89,7 @@ VideoMode Runner::Open(std::unique_ptr<Preferences> preferences) {
     s.urls = video_->MakeUrlOpener();
     s.clipboard = video_->MakeClipboard();
     s.share = std::make_unique<DesktopShareSheet>(true);  // the game's own share panel
+    SharePanel::Install(*engine_);
   }
   if (video_) engine_->input().SetSource(override_ ? override_ : &video_->input());
   return mode_;

@@ -14,6 +14,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,14 +56,20 @@ class ShareSheet {
 
   // The request the game's own share panel shows; null when there is none to show.
   [[nodiscard]] const ShareRequest* panelRequest() const { return panel_ ? &*panel_ : nullptr; }
+  // Counts the requests handed to the panel: a new one, even equal to the last, is a new number.
+  [[nodiscard]] uint64_t panelSerial() const { return panelSerial_; }
   void ClosePanel() { panel_.reset(); }
 
  protected:
   virtual void Show(ShareRequest request) = 0;
-  void ShowInPanel(ShareRequest request) { panel_ = std::move(request); }
+  void ShowInPanel(ShareRequest request) {
+    panel_ = std::move(request);
+    ++panelSerial_;
+  }
 
  private:
   std::optional<ShareRequest> panel_;
+  uint64_t panelSerial_ = 0;
 };
 
 // The desktop: the game's panel with a window, a log line without.

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/log/log.h"
@@ -122,6 +124,23 @@ std::optional<Image> ReadPng(const fs::path& file) {
   std::string error;
   auto image = Decode(*bytes, error);
   if (!image) log::Error(BadPng(Quoted(file), error));
+  return image;
+}
+
+std::optional<Image> ReadPng(const fs::path& file, std::string& why) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    why = Quoted(file) + " cannot be opened";
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    why = Quoted(file) + " cannot be read";
+    return std::nullopt;
+  }
+  std::string error;
+  auto image = Decode(bytes, error);
+  if (!image) why = BadPng(Quoted(file), error);
   return image;
 }
 

@@ -29,5 +29,7 @@ bool WritePng(const std::filesystem::path& file, const Image& image);
 [[nodiscard]] std::optional<Image> DecodePng(const std::vector<uint8_t>& bytes);
 // Encoding with the error line in why instead of the log (the log is the main thread's).
 [[nodiscard]] std::optional<std::vector<uint8_t>> EncodePng(const Image& image, std::string& why);
+// Reading a file the same way, for a worker thread.
+[[nodiscard]] std::optional<Image> ReadPng(const std::filesystem::path& file, std::string& why);
 
 }  // namespace eng
