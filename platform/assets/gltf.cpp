@@ -237,6 +237,7 @@ class Converter {
 
   static std::vector<std::string> TargetNames(const tinygltf::Mesh& m) {
     std::vector<std::string> names;
+    if (!m.extras.IsObject() || !m.extras.Has("targetNames")) return names;
     const tinygltf::Value& list = m.extras.Get("targetNames");
     if (list.IsArray())
       for (size_t i = 0; i < list.ArrayLen(); ++i)
