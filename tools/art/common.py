@@ -46,6 +46,9 @@ def material(name, color, metallic=0.0, roughness=0.6, emissive=None, alpha=None
         bsdf.inputs["Alpha"].default_value = alpha
         m.blend_method = 'BLEND'
     m.use_backface_culling = not double_sided
+    m.diffuse_color = linear(color)
+    m.metallic = metallic
+    m.roughness = roughness
     if image is not None:
         tex = m.node_tree.nodes.new("ShaderNodeTexImage")
         tex.image = image
@@ -124,9 +127,16 @@ def triangles(obj):
     return sum(len(p.vertices) - 2 for p in obj.data.polygons)
 
 
+# With ART_LINEUP=FILE.png, scripts that make several models build them side by side in
+# one scene and render it to FILE instead of writing them (see lineup()).
+LINEUP = os.environ.get("ART_LINEUP")
+
+
 def export(relative, budget=None):
     """Writes every object of the scene to assets/<relative>.glb; with budget, fails when the
     model has more triangles."""
+    if LINEUP:
+        return None
     path = os.path.join(ASSETS, relative + ".glb")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     total = sum(triangles(o) for o in bpy.context.scene.objects)
@@ -242,3 +252,202 @@ def out_path_arg():
     """The output name after '--' on Blender's command line, if given."""
     argv = sys.argv
     return argv[argv.index("--") + 1] if "--" in argv else None
+
+
+# The game's frame: x right (seen from the camera), y up, z away from the camera. A model
+# made in game coordinates goes through these on its way into Blender.
+def E(x, y, z):
+    """A point in game coordinates, as Blender's."""
+    return (-x, -z, y)
+
+
+def ES(sx, sy, sz):
+    """A size in game axes, as Blender's."""
+    return (sx, sz, sy)
+
+
+def image_from(name, width, height, paint):
+    """An image painted by paint(u, v) with numpy arrays u, v in 0..1 (v up from the
+    bottom), returning an (h, w, 4) sRGB array; packed for the export."""
+    import numpy as np
+    v, u = np.mgrid[0:height, 0:width].astype(np.float32)
+    rgba = paint((u + 0.5) / width, (v + 0.5) / height)
+    img = bpy.data.images.new(name, width, height, alpha=True)
+    img.pixels.foreach_set(np.clip(rgba, 0, 1).astype(np.float32).ravel())
+    img.file_format = 'PNG'
+    img.pack()
+    return img
+
+
+def shape(name, bm, mat, parent=None, at=(0, 0, 0), smooth=True):
+    """A mesh object placed at a game-coordinate point (bm made in Blender axes)."""
+    return mesh_object(name, bm, mat, parent=parent, location=E(*at), smooth=smooth)
+
+
+def box(name, size, mat, parent=None, at=(0, 0, 0), bevel=0.0):
+    """A box of game size (sx, sy, sz) centred at a game point."""
+    return shape(name, bm_box(ES(*size), bevel=bevel), mat, parent, at, smooth=bevel > 0)
+
+
+def join(objects, name):
+    """Merges mesh objects into the first (their materials kept as separate primitives)."""
+    bpy.ops.object.select_all(action='DESELECT')
+    for o in objects:
+        o.select_set(True)
+    bpy.context.view_layer.objects.active = objects[0]
+    bpy.ops.object.join()
+    objects[0].name = name
+    objects[0].data.name = name
+    return objects[0]
+
+
+def rounded_rect(w, h, r, steps=6):
+    """Outline (x, y) of a w x h rectangle centred on the origin with corners of radius r,
+    counter-clockwise."""
+    pts = []
+    corners = [(w / 2 - r, h / 2 - r, 0), (-w / 2 + r, h / 2 - r, 90), (-w / 2 + r, -h / 2 + r, 180),
+               (w / 2 - r, -h / 2 + r, 270)]
+    for cx, cy, a0 in corners:
+        for i in range(steps + 1):
+            a = math.radians(a0 + 90 * i / steps)
+            pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
+
+
+def bm_panel(outline, z0, z1, inner=None):
+    """A flat solid in a wall: the outline (game x, y) extruded from game z0 to z1; with
+    inner (same point count), a frame between the two outlines."""
+    bm = bmesh.new()
+
+    def ring(pts, z):
+        return [bm.verts.new(E(x, y, z)) for x, y in pts]
+    n = len(outline)
+    if inner is None:
+        front, back = ring(outline, z0), ring(outline, z1)
+        bm.faces.new(front)
+        bm.faces.new(list(reversed(back)))
+        for i in range(n):
+            j = (i + 1) % n
+            bm.faces.new((front[i], front[j], back[j], back[i]))
+    else:
+        of, ob, inf, inb = ring(outline, z0), ring(outline, z1), ring(inner, z0), ring(inner, z1)
+        for i in range(n):
+            j = (i + 1) % n
+            bm.faces.new((of[i], of[j], inf[j], inf[i]))
+            bm.faces.new((of[i], of[j], ob[j], ob[i]))
+            bm.faces.new((inf[i], inf[j], inb[j], inb[i]))
+            bm.faces.new((ob[i], ob[j], inb[j], inb[i]))
+    bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
+    return bm
+
+
+def planar_uv(obj, axes=(0, 1), scale=(1.0, 1.0), offset=(0.0, 0.0)):
+    """Texture coordinates projected from the object's local Blender axes (0 x, 1 y, 2 z):
+    uv = coordinate / scale + offset, so a texture lies flat across faces."""
+    me = obj.data
+    if not me.uv_layers:
+        me.uv_layers.new(name="UVMap")
+    uv = me.uv_layers.active.data
+    for loop in me.loops:
+        co = me.vertices[loop.vertex_index].co
+        uv[loop.index].uv = (co[axes[0]] / scale[0] + offset[0], co[axes[1]] / scale[1] + offset[1])
+
+
+def preview(name, eye=(-1.3, 2.9, -6.8), target=(-1.9, 2.4, 0.0), size=(540, 960), lens_fov=60):
+    """With ART_PREVIEW=DIR set, renders the scene with Eevee from a game-coordinate eye
+    (the salon's main camera by default) to DIR/name.png, to look at before the game has it."""
+    out = os.environ.get("ART_PREVIEW")
+    if not out:
+        return
+    import mathutils
+    scene = bpy.context.scene
+    cam_data = bpy.data.cameras.new("PreviewCamera")
+    cam_data.sensor_fit = 'VERTICAL'
+    cam_data.angle = math.radians(lens_fov)
+    cam = bpy.data.objects.new("PreviewCamera", cam_data)
+    scene.collection.objects.link(cam)
+    cam.location = E(*eye)
+    direction = mathutils.Vector(E(*target)) - mathutils.Vector(E(*eye))
+    cam.rotation_euler = direction.to_track_quat('-Z', 'Y').to_euler()
+    scene.camera = cam
+    sun_data = bpy.data.lights.new("PreviewSun", 'SUN')
+    sun_data.energy = 3.0
+    sun = bpy.data.objects.new("PreviewSun", sun_data)
+    sun.rotation_euler = (math.radians(50), math.radians(10), math.radians(160))
+    scene.collection.objects.link(sun)
+    world = bpy.data.worlds.new("PreviewWorld")
+    world.use_nodes = True
+    world.node_tree.nodes["Background"].inputs["Color"].default_value = (0.6, 0.6, 0.65, 1)
+    world.node_tree.nodes["Background"].inputs["Strength"].default_value = 0.8
+    scene.world = world
+    scene.render.engine = 'BLENDER_EEVEE'
+    scene.render.resolution_x, scene.render.resolution_y = size
+    scene.render.filepath = os.path.join(out, name + ".png")
+    bpy.ops.render.render(write_still=True)
+    for o in (cam, sun):
+        bpy.data.objects.remove(o)
+
+
+def flatten():
+    """Joins every mesh of the scene into one object named after the scene's root (an empty
+    without parent, else the first mesh), its origin at the world origin, where the scripts
+    put a model's root: one node with one primitive per material, so the game draws it in
+    as few calls as it has materials."""
+    if LINEUP:
+        return None
+    meshes = [o for o in bpy.context.scene.objects if o.type == 'MESH']
+    roots = [o for o in bpy.context.scene.objects if o.type == 'EMPTY' and o.parent is None]
+    name = roots[0].name if roots else meshes[0].name
+    bpy.ops.object.select_all(action='DESELECT')
+    for o in meshes:
+        o.select_set(True)
+    bpy.context.view_layer.objects.active = meshes[0]
+    bpy.ops.object.parent_clear(type='CLEAR_KEEP_TRANSFORM')
+    bpy.ops.object.transform_apply(location=True, rotation=True, scale=True)
+    bpy.ops.object.join()
+    merged = bpy.context.view_layer.objects.active
+    for o in list(bpy.context.scene.objects):
+        if o is not merged:
+            bpy.data.objects.remove(o)
+    merged.name = name
+    merged.data.name = name
+    # Faces of one material next to each other (one primitive each).
+    bpy.ops.object.mode_set(mode='EDIT')
+    bpy.ops.mesh.select_all(action='SELECT')
+    bpy.ops.mesh.sort_elements(type='MATERIAL', elements={'FACE'})
+    bpy.ops.object.mode_set(mode='OBJECT')
+    return merged
+
+
+def make_all(makers, spacing, eye, target):
+    """Runs each maker on a fresh scene (each writes its model); in lineup mode builds them
+    all in one scene, spacing apart along x, and renders them from a game-coordinate eye."""
+    if not LINEUP:
+        for make in makers:
+            reset()
+            make()
+        return
+    reset()
+    for i, make in enumerate(makers):
+        before = set(bpy.context.scene.objects)
+        make()
+        for o in set(bpy.context.scene.objects) - before:
+            if o.parent is None:
+                o.location = (o.location[0] - spacing * i, o.location[1], o.location[2])
+    import mathutils
+    scene = bpy.context.scene
+    cam = bpy.data.objects.new("LineupCamera", bpy.data.cameras.new("LineupCamera"))
+    scene.collection.objects.link(cam)
+    cam.location = E(*eye)
+    cam.rotation_euler = (mathutils.Vector(E(*target)) - mathutils.Vector(E(*eye))).to_track_quat('-Z', 'Y').to_euler()
+    cam.data.lens = 50
+    scene.camera = cam
+    scene.render.engine = 'BLENDER_WORKBENCH'
+    scene.display.shading.light = 'STUDIO'
+    scene.display.shading.color_type = 'MATERIAL'
+    scene.display.shading.show_specular_highlight = True
+    scene.display.shading.background_type = 'VIEWPORT'
+    scene.display.shading.background_color = (0.75, 0.75, 0.78)
+    scene.render.resolution_x, scene.render.resolution_y = 1200, 500
+    scene.render.filepath = LINEUP
+    bpy.ops.render.render(write_still=True)
