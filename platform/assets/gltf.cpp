@@ -117,6 +117,10 @@ class AccessorReader {
     size_t start = v.byteOffset + offset;
     size_t need = count == 0 ? 0 : (count - 1) * stride + static_cast<size_t>(size) * components;
     if (start + need > data.size() || offset + need > v.byteLength) return false;
+    if (!indices && type == TINYGLTF_COMPONENT_TYPE_FLOAT && stride == 4u * components) {
+      std::memcpy(out.data() + first * components, data.data() + start, count * stride);  // the usual case
+      return true;
+    }
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* e = data.data() + start + i * stride;
       for (int c = 0; c < components; ++c) {
@@ -263,9 +267,9 @@ class Converter {
     return out;
   }
 
-  template <class T, int N>
+  template <class T, int N, class Make>
   bool Optional(const tinygltf::Primitive& p, const char* attribute, size_t count, const std::string& what,
-                std::vector<T>& out, const std::function<T(const float*)>& make) {
+                std::vector<T>& out, Make make) {
     auto it = p.attributes.find(attribute);
     if (it == p.attributes.end()) return true;
     std::vector<float> f = read_.Floats(it->second, N, what + " " + attribute);
