@@ -388,6 +388,31 @@ def preview(name, eye=(-1.3, 2.9, -6.8), target=(-1.9, 2.4, 0.0), size=(540, 960
         bpy.data.objects.remove(o)
 
 
+def merge(name, objects, parent=None):
+    """Joins mesh objects (and the meshes below them) into one object called name, in world
+    coordinates at the origin, under parent; empties left without children are removed."""
+    meshes = []
+    for o in objects:
+        meshes += [o] if o.type == 'MESH' else []
+        meshes += [c for c in o.children_recursive if c.type == 'MESH']
+    empties = [o for o in objects if o.type == 'EMPTY']
+    bpy.ops.object.select_all(action='DESELECT')
+    for o in meshes:
+        o.select_set(True)
+    bpy.context.view_layer.objects.active = meshes[0]
+    bpy.ops.object.parent_clear(type='CLEAR_KEEP_TRANSFORM')
+    bpy.ops.object.transform_apply(location=True, rotation=True, scale=True)
+    bpy.ops.object.join()
+    merged = bpy.context.view_layer.objects.active
+    merged.name = name
+    merged.data.name = name
+    for e in empties:
+        bpy.data.objects.remove(e)
+    if parent is not None:
+        merged.parent = parent
+    return merged
+
+
 def flatten():
     """Joins every mesh of the scene into one object named after the scene's root (an empty
     without parent, else the first mesh), its origin at the world origin, where the scripts

@@ -128,5 +128,10 @@ shade = common.shape("Shade", common.bm_lathe([(0.06, 0.4), (0.5, 0), (0.52, 0.0
                      material("Shade", (0.98, 0.85, 0.60), roughness=0.5, double_sided=True), lamp, (0, 4.8, 0))
 common.shape("LampBulb", common.bm_sphere(0.12, 12, 8), bulb, lamp, (0, 4.85, 0))
 
+# One node for everything the game never names: one draw per material.
+decor = [o for o in room.children if o.name not in ("Floor", "BackWall", "Mirror", "Shelf")]
+common.merge("Decor", decor, room)
+common.merge("Mirror", [mirror], room)
+common.merge("Shelf", [shelf], room)
 common.export("salon/room", budget=20000)
 common.preview("room")
