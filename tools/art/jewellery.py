@@ -68,6 +68,21 @@ def dangle():
     common.export("jewellery/dangle", BUDGET)
 
 
+def lock():
+    # The padlock over a locked piece: body below its origin, shackle above, facing -z.
+    padlock = common.empty("Padlock")
+    body = material("LockBody", (0.55, 0.42, 0.85), roughness=0.35)
+    box("Body", (0.038, 0.03, 0.01), body, padlock, (0, -0.008, 0), bevel=0.005)
+    shackle = common.shape("Shackle", common.bm_torus(0.011, 0.0025, 20, 8), metal("Silver", (0.93, 0.94, 0.97)),
+                           padlock, (0, 0.008, 0))
+    shackle.rotation_euler = (math.radians(90), 0, 0)
+    common.shape("Keyhole", common.bm_cylinder(0.0035, 0.004, 12), material("Keyhole", (0.16, 0.12, 0.2)), padlock,
+                 (0, -0.006, -0.005)).rotation_euler = (math.radians(90), 0, 0)
+    box("Slot", (0.003, 0.008, 0.004), material("Keyhole", (0.16, 0.12, 0.2)), padlock, (0, -0.011, -0.005))
+    common.flatten()
+    common.export("jewellery/lock", BUDGET)
+
+
 def rack():
     # The bar the pieces hang from (the rack's origin is the hooks' line), with six hooks.
     r = common.empty("Rack")
@@ -82,4 +97,4 @@ def rack():
     common.export("jewellery/rack", BUDGET)
 
 
-common.make_all((stud, hoop, dangle, rack), 0.07, (0.1, -0.02, -0.3), (0.1, -0.02, 0))
+common.make_all((stud, hoop, dangle, lock, rack), 0.07, (0.1, -0.02, -0.3), (0.1, -0.02, 0))
