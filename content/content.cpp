@@ -1,6 +1,7 @@
 #include "content/content.h"
 
 #include "content/level_scenes.h"
+#include "content/models.h"
 #include "content/piercing_scene.h"
 #include "content/reference_sets.h"
 #include "content/shell.h"
@@ -9,6 +10,7 @@
 namespace content {
 
 void RegisterContent(eng::World& world) {
+  RegisterModels(world);
   RegisterReferenceSets(world);
   RegisterShellTemplates(world);
   world.RegisterScene("Piercing", BuildPiercingScene);

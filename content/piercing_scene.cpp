@@ -5,6 +5,7 @@
 #include "content/build.h"
 #include "content/customers.h"
 #include "content/meshes.h"
+#include "content/models.h"
 #include "content/salon_layout.h"
 #include "content/shell_ui.h"
 #include "content/shell.h"
@@ -26,15 +27,11 @@ namespace {
 
 using eng::Vec3;
 
+// The room (floor, back wall, mirror behind the seated head, shelf, plant, lights) is
+// modelled in world coordinates; the chair stands under the seat.
 void BuildSalonRoom(eng::World& w) {
-  eng::Node& room = MakeNode(w, "Salon", nullptr);
-  MakeShape(w, "Floor", &room, meshes::Box(), {0.82f, 0.74f, 0.66f, 1}, {{-2, -0.05f, 0}, {0, 0, 0}, {12, 0.1f, 12}});
-  MakeShape(w, "BackWall", &room, meshes::Box(), {0.93f, 0.86f, 0.88f, 1}, {{-2, 3, 1.2f}, {0, 0, 0}, {12, 6, 0.1f}});
-  MakeShape(w, "Mirror", &room, meshes::Box(), {0.75f, 0.85f, 0.92f, 1}, {{-2.05f, 3.1f, 1.1f}, {0, 0, 0}, {1.6f, 1.8f, 0.05f}});
-  eng::Node& chair = MakeNode(w, "Chair", &room, {{layout::kSeat.x, 0, layout::kSeat.z + 0.1f}});
-  MakeShape(w, "Seat", &chair, meshes::Box(), {0.25f, 0.2f, 0.22f, 1}, {{0, 0.45f, 0}, {0, 0, 0}, {1.0f, 0.15f, 0.9f}});
-  MakeShape(w, "Back", &chair, meshes::Box(), {0.25f, 0.2f, 0.22f, 1}, {{0, 1.3f, 0.45f}, {0, 0, 0}, {1.0f, 1.6f, 0.12f}});
-  MakeShape(w, "Stand", &chair, meshes::Cylinder(), {0.6f, 0.6f, 0.62f, 1}, {{0, 0.2f, 0}, {0, 0, 0}, {0.15f, 0.4f, 0.15f}});
+  eng::Node& room = PlaceModel(w, "salon/room", nullptr);
+  PlaceModel(w, "salon/chair", &room, {{layout::kSeat.x, 0, layout::kSeat.z + 0.1f}});
 }
 
 eng::Node& BuildMainCamera(eng::World& w) {

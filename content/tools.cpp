@@ -1,9 +1,11 @@
 #include "content/tools.h"
 
 #include <string>
+#include <string_view>
 
 #include "content/build.h"
 #include "content/meshes.h"
+#include "content/models.h"
 #include "content/salon_layout.h"
 #include "game/tools/grooming.h"
 #include "game/salon/lock_icon.h"
@@ -16,11 +18,7 @@
 namespace content {
 namespace {
 
-using eng::Color;
 using eng::Vec3;
-
-constexpr Color kSteel{0.75f, 0.77f, 0.80f, 1};
-constexpr Color kHandle{0.20f, 0.22f, 0.28f, 1};
 
 // Tools wait on the tray in a row, out of every close-up.
 Pose OnTray(int slot) { return {layout::kTray + Vec3(0.0f, 0.09f * static_cast<float>(slot), 0)}; }
@@ -35,18 +33,16 @@ eng::Node& Tool(eng::World& w, eng::Node& tray, const char* name, int slot, bool
 eng::Node& BuildHighlighter(eng::World& w, eng::Node& tray) {
   eng::Node& tool = Tool(w, tray, "Highlighter", 0, true);
   MakeNode(w, "Tip", &tool);
-  // Held like a pen: the body leans back to the lower right, towards the player.
-  MakeShape(w, "Body", &tool, meshes::Cylinder(), {0.95f, 0.85f, 0.15f, 1},
-            {{0.045f, -0.045f, -0.064f}, {-125.5f, 0, -30.3f}, {0.02f, 0.16f, 0.02f}});
-  MakeShape(w, "Nib", &tool, meshes::Sphere(), {0.1f, 0.1f, 0.1f, 1}, {{0, 0, -0.008f}, {0, 0, 0}, Vec3(0.012f)});
+  // Held like a pen: the body leans back to the lower right, towards the player, its nib
+  // at the tip.
+  PlaceModel(w, "tools/highlighter", &tool, {{0.045f, -0.045f, -0.064f}, {-125.5f, 0, -30.3f}});
   return tool;
 }
 
 // The needle's origin is its tip; the shaft rises along its local +y.
 eng::Node& BuildNeedle(eng::World& w, eng::Node& tray, ToolsController& controller) {
   eng::Node& tool = Tool(w, tray, "Needle", 1, true);
-  MakeShape(w, "Shaft", &tool, meshes::Cylinder(), kSteel, {{0, 0.09f, 0}, {0, 0, 0}, {0.006f, 0.18f, 0.006f}});
-  MakeShape(w, "Grip", &tool, meshes::Cylinder(), kHandle, {{0, 0.2f, 0}, {0, 0, 0}, {0.018f, 0.06f, 0.018f}});
+  PlaceModel(w, "tools/needle", &tool);
   auto& controls = tool.AddComponent<NiddleControls>();
   controls.toolsController = &controller;
   controls.SetEnabled(false);
@@ -57,17 +53,17 @@ eng::Node& BuildNeedle(eng::World& w, eng::Node& tray, ToolsController& controll
 eng::Node& BuildLoop(eng::World& w, eng::Node& tray, ToolsController& controller) {
   eng::Node& tool = Tool(w, tray, "Loop", 2, true);
   eng::Node& ring = MakeNode(w, "Ring", &tool);
-  MakeShape(w, "Hoop", &ring, meshes::Cylinder(), kSteel, {{0, 0, 0}, {0, 0, 90}, {0.05f, 0.006f, 0.05f}});
-  MakeShape(w, "Handle", &tool, meshes::Cylinder(), kHandle, {{0, 0.1f, 0}, {0, 0, 0}, {0.014f, 0.15f, 0.014f}});
+  PlaceModel(w, "tools/loop_ring", &ring);
+  PlaceModel(w, "tools/loop_handle", &tool);
   auto& controls = tool.AddComponent<NiddleControls>();
   controls.toolsController = &controller;
   controls.SetEnabled(false);
   return tool;
 }
 
-eng::Node& BuildSimpleTool(eng::World& w, eng::Node& tray, const char* name, int slot, Color color) {
+eng::Node& BuildSimpleTool(eng::World& w, eng::Node& tray, const char* name, int slot, std::string_view model) {
   eng::Node& tool = Tool(w, tray, name, slot, false);
-  MakeShape(w, "Body", &tool, meshes::Box(), color, {{0, 0.05f, 0}, {0, 0, 0}, {0.03f, 0.1f, 0.03f}});
+  PlaceModel(w, model, &tool);
   return tool;
 }
 
@@ -84,8 +80,7 @@ eng::Node& BuildClipper(eng::World& w, eng::Node& tray, eng::Node& beard, Clippe
   script = &head.AddComponent<Clippers>();
   script->Beard = &beard;
   script->SetEnabled(false);
-  MakeShape(w, "Blade", &head, meshes::Box(), kSteel, {{0, 0, 0}, {0, 0, 0}, {0.06f, 0.02f, 0.02f}});
-  MakeShape(w, "Body", &tool, meshes::Box(), {0.15f, 0.15f, 0.17f, 1}, {{0, -0.08f, 0}, {0, 0, 0}, {0.06f, 0.14f, 0.04f}});
+  PlaceModel(w, "tools/clipper", &tool);  // its blade on the head, the body below
   return tool;
 }
 
@@ -97,15 +92,13 @@ eng::Node& BuildBottle(eng::World& w, eng::Node& tray, Bottle*& script) {
   script = &nozzle.AddComponent<Bottle>();
   script->water = &water;
   script->SetEnabled(false);
-  MakeShape(w, "Body", &tool, meshes::Cylinder(), {0.35f, 0.65f, 0.95f, 0.9f}, {{0.03f, -0.07f, -0.04f}, {0, 0, 0}, {0.06f, 0.12f, 0.06f}});
-  MakeShape(w, "Head", &tool, meshes::Box(), {0.95f, 0.95f, 0.95f, 1}, {{0.015f, 0, -0.02f}, {0, 0, 0}, {0.03f, 0.025f, 0.04f}});
+  PlaceModel(w, "tools/bottle", &tool);
   return tool;
 }
 
 eng::Node& BuildRemover(eng::World& w, eng::Node& tray, BlackHeads*& script) {
   eng::Node& tool = Tool(w, tray, "BlackHeadRemover", 8, true);
-  MakeShape(w, "Loop", &tool, meshes::Cylinder(), kSteel, {{0, 0, 0}, {90, 0, 0}, {0.016f, 0.003f, 0.016f}});
-  MakeShape(w, "Handle", &tool, meshes::Cylinder(), kSteel, {{0.01f, 0.07f, -0.01f}, {0, 0, -10}, {0.006f, 0.13f, 0.006f}});
+  PlaceModel(w, "tools/blackhead_remover", &tool);
   script = &tool.AddComponent<BlackHeads>();
   script->SetEnabled(false);
   return tool;
@@ -129,19 +122,16 @@ eng::Node& BuildStripTool(eng::World& w, eng::Node& tray, BlackHeadsStrip*& scri
   return tool;
 }
 
-// A stud, ring or drop: a box collider the finger presses and a MouseListener.
-void BuildPiece(eng::World& w, eng::Node& parent, const std::string& name, Vec3 at, Color color, int shape) {
+// The three kinds of piece, each in its own metal and stone.
+constexpr std::string_view kPieceModels[] = {"jewellery/stud", "jewellery/hoop", "jewellery/dangle"};
+
+// A stud, hoop or dangle: a box collider the finger presses and a MouseListener. The
+// box is a finger's size at the rack's close-up, and clear of the next hook's.
+void BuildPiece(eng::World& w, eng::Node& parent, const std::string& name, Vec3 at, int kind) {
   eng::Node& piece = MakeNode(w, name, &parent, {at});
-  piece.AddComponent<eng::BoxCollider>().size = {0.045f, 0.045f, 0.045f};
+  piece.AddComponent<eng::BoxCollider>().size = {0.06f, 0.06f, 0.045f};
   piece.AddComponent<MouseListener>();
-  if (shape == 0) {
-    MakeShape(w, "Stud", &piece, meshes::Ball(0.012f), color);
-  } else if (shape == 1) {
-    MakeShape(w, "Ring", &piece, meshes::Cylinder(), color, {{0, 0, 0}, {90, 0, 0}, {0.03f, 0.004f, 0.03f}});
-  } else {
-    MakeShape(w, "Drop", &piece, meshes::Ball(0.01f), color, {{0, -0.012f, 0}});
-    MakeShape(w, "Hook", &piece, meshes::Cylinder(), color, {{0, 0.006f, 0}, {0, 0, 0}, {0.003f, 0.02f, 0.003f}});
-  }
+  PlaceModel(w, kPieceModels[kind], &piece);
 }
 
 // A padlock in front of a piece: its collider covers the piece from the camera's side,
@@ -150,10 +140,7 @@ void AddLock(eng::World& w, eng::Node& piece, const std::string& name) {
   eng::Node& lock = MakeNode(w, name, &piece, {{0, 0, -0.03f}});
   lock.AddComponent<eng::BoxCollider>().size = {0.06f, 0.07f, 0.01f};
   lock.AddComponent<LockIcon>();
-  MakeShape(w, "Body", &lock, meshes::Box(), {0.2f, 0.2f, 0.24f, 1}, {{0, -0.008f, 0}, {0, 0, 0}, {0.032f, 0.026f, 0.006f}});
-  MakeShape(w, "Keyhole", &lock, meshes::Box(), {0.95f, 0.78f, 0.25f, 1}, {{0, -0.008f, -0.004f}, {0, 0, 0}, {0.006f, 0.01f, 0.002f}});
-  MakeShape(w, "Shackle", &lock, meshes::Cylinder(), {0.7f, 0.72f, 0.76f, 1},
-            {{0, 0.01f, 0}, {90, 0, 0}, {0.022f, 0.003f, 0.022f}});
+  PlaceModel(w, "jewellery/lock", &lock);
 }
 
 }  // namespace
@@ -164,17 +151,16 @@ ToolParts BuildTools(eng::World& w, eng::Node& beard) {
   auto& controller = root.AddComponent<ToolsController>();
   controller.ScaleChange = Vec3(0.1f);
   eng::Node& tray = MakeNode(w, "ToolTray", &root);
-  MakeShape(w, "TrayTop", &tray, meshes::Box(), {0.85f, 0.85f, 0.88f, 1},
-            {layout::kTray + Vec3(0.08f, -0.08f, 0.05f), {0, 0, 0}, {0.35f, 0.02f, 0.3f}});
+  PlaceModel(w, "tools/tray", &tray, {layout::kTray + Vec3(0.08f, -0.08f, 0.05f)});
   parts.tray = &tray;
   parts.controller = &controller;
 
   controller.highlighter = &BuildHighlighter(w, tray);
   controller.niddle = &BuildNeedle(w, tray, controller);
   controller.loop = &BuildLoop(w, tray, controller);
-  controller.pinchMachine = &BuildSimpleTool(w, tray, "PinchMachine", 3, {0.7f, 0.2f, 0.25f, 1});
-  controller.tweezer = &BuildSimpleTool(w, tray, "Tweezer", 4, kSteel);
-  controller.noseHairTrimmer = &BuildSimpleTool(w, tray, "NoseHairTrimmer", 5, {0.3f, 0.3f, 0.35f, 1});
+  controller.pinchMachine = &BuildSimpleTool(w, tray, "PinchMachine", 3, "tools/pinch_machine");
+  controller.tweezer = &BuildSimpleTool(w, tray, "Tweezer", 4, "tools/tweezer");
+  controller.noseHairTrimmer = &BuildSimpleTool(w, tray, "NoseHairTrimmer", 5, "tools/nose_hair_trimmer");
   controller.clippers = &BuildClipper(w, tray, beard, parts.clippers);
   controller.bottle = &BuildBottle(w, tray, parts.bottle);
   controller.blackHeadRemover = &BuildRemover(w, tray, parts.blackHeads);
@@ -185,8 +171,7 @@ ToolParts BuildTools(eng::World& w, eng::Node& beard) {
 RackParts BuildRack(eng::World& w) {
   RackParts parts;
   eng::Node& rack = MakeNode(w, "JewelleryRack", nullptr, {layout::kRackHidden});
-  MakeShape(w, "Bar", &rack, meshes::Box(), {0.55f, 0.35f, 0.25f, 1}, {{0, 0, 0.02f}, {0, 0, 0}, {0.62f, 0.025f, 0.02f}});
-  const Color metals[] = {{0.95f, 0.78f, 0.25f, 1}, {0.85f, 0.86f, 0.9f, 1}, {0.9f, 0.45f, 0.55f, 1}};
+  PlaceModel(w, "jewellery/rack", &rack);
   // Six hooks along the bar; the middle two hold a random one of three pieces.
   for (int h = 0; h < 6; ++h) {
     const Vec3 at(-0.25f + 0.1f * static_cast<float>(h), -0.05f, 0);
@@ -195,12 +180,12 @@ RackParts BuildRack(eng::World& w) {
       eng::Node& choice = MakeNode(w, name, &rack, {at});
       choice.AddComponent<RandomEaringSelection>();
       for (int k = 0; k < 3; ++k) {
-        BuildPiece(w, choice, "Piece" + std::to_string(k), Vec3(0), metals[k], k);
+        BuildPiece(w, choice, "Piece" + std::to_string(k), Vec3(0), k);
         choice.child(k).SetActive(false);
       }
     } else {
       eng::Node& hook = MakeNode(w, name, &rack, {at});
-      BuildPiece(w, hook, "Piece", Vec3(0), metals[h % 3], h % 3);
+      BuildPiece(w, hook, "Piece", Vec3(0), h % 3);
       // The outer two pieces come with a lock.
       if (h == 0 || h == 5) AddLock(w, hook.child(0), "Lock" + std::to_string(h));
     }
