@@ -3,6 +3,7 @@
 // the way the scene expects; the salon built headless decodes no texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,15 @@ TEST_P(CommittedModel, ReadsCleanlyWithItsNamesAndWithinItsBudget) {
   EXPECT_GT(r.model->TriangleCount(), 0u);
   EXPECT_LE(r.model->TriangleCount(), c.maxTriangles);
   for (const eng::ModelMesh& m : r.model->meshes)
-    for (const eng::ModelPrimitive& p : m.primitives) EXPECT_TRUE(p.material) << m.name << " has a material";
+    for (const eng::ModelPrimitive& p : m.primitives) {
+      ASSERT_TRUE(p.material) << m.name << " has a material";
+      // The shared white material shows its parts' colours only through the vertices'.
+      if (p.material->name != "Painted") continue;
+      ASSERT_EQ(p.mesh->colors.size(), p.mesh->positions.size()) << m.name;
+      EXPECT_TRUE(std::any_of(p.mesh->colors.begin(), p.mesh->colors.end(),
+                              [](eng::Vec4 c) { return c.x < 0.99f || c.y < 0.99f || c.z < 0.99f; }))
+          << m.name << ": painted parts are not all white";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,6 +28,7 @@ common.shape("Base", common.bm_lathe([(0, 0), (0.46, 0), (0.47, 0.02), (0.42, 0.
              chrome, stand, (0, -0.2, 0))
 foot = box("FootRest", (0.7, 0.04, 0.18), chrome, chair, (0, 0.16, -0.62), bevel=0.015)
 box("FootArm", (0.05, 0.04, 0.5), chrome, foot, (0, 0.0, 0.3))
+common.repaint()
 common.flatten()
 common.export("salon/chair", budget=6000)
 common.preview("chair", eye=(-1.6, 1.6, -3.0), target=(0, 0.8, 0))

@@ -476,3 +476,48 @@ def make_all(makers, spacing, eye, target):
     scene.render.resolution_x, scene.render.resolution_y = 1200, 500
     scene.render.filepath = LINEUP
     bpy.ops.render.render(write_still=True)
+
+
+def repaint(keep=(), roughness=0.5):
+    """Moves every plain (non-metal, non-glowing, untextured, opaque) part of the scene onto
+    one shared "Painted" material, its colour kept per vertex: one draw for all of them.
+    Parts were made as separate objects, so no vertex is shared by two colours (colours
+    per face corner come out scrambled from the exporter). Materials named in keep stay."""
+    painted = material("Painted", (1, 1, 1), roughness=roughness)
+    if not painted.node_tree.nodes.get("Vertex Color"):  # so that Blender's own renders show it too
+        node = painted.node_tree.nodes.new("ShaderNodeVertexColor")
+        node.name = "Vertex Color"
+        node.layer_name = "Color"
+        painted.node_tree.links.new(node.outputs["Color"], painted.node_tree.nodes["Principled BSDF"].inputs["Base Color"])
+
+    def plain_colour(m):
+        if m is None or m.name in keep or not m.use_nodes:
+            return None
+        bsdf = m.node_tree.nodes.get("Principled BSDF")
+        if (bsdf is None or bsdf.inputs["Metallic"].default_value >= 0.5 or bsdf.inputs["Base Color"].is_linked
+                or bsdf.inputs["Alpha"].default_value < 1 or sum(bsdf.inputs["Emission"].default_value[:3]) > 0):
+            return None
+        return tuple(bsdf.inputs["Base Color"].default_value)
+
+    for o in [o for o in bpy.context.scene.objects if o.type == 'MESH']:
+        me = o.data
+        attr = me.color_attributes.get("Color") or me.color_attributes.new("Color", 'FLOAT_COLOR', 'POINT')
+        for d in attr.data:
+            d.color = (1.0, 1.0, 1.0, 1.0)
+        colours = [plain_colour(m) for m in me.materials]
+        if any(c is not None for c in colours):
+            if painted.name not in me.materials:
+                me.materials.append(painted)
+            slot = list(me.materials).index(painted)
+            for poly in me.polygons:
+                c = colours[poly.material_index] if poly.material_index < len(colours) else None
+                if c is not None:
+                    for v in poly.vertices:
+                        attr.data[v].color = c
+                    poly.material_index = slot
+        me.color_attributes.active_color = attr
+        # Drop the slots no face uses any more.
+        used = {p.material_index for p in me.polygons}
+        for idx in reversed(range(len(me.materials))):
+            if idx not in used:
+                me.materials.pop(index=idx)  # faces past it move down with it

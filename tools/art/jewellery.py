@@ -38,6 +38,7 @@ def stud():
         a = math.pi / 4 + i * math.pi / 2
         common.shape("Prong", common.bm_sphere(0.0035, 8, 6), gold, piece,
                      (0.014 * math.cos(a), 0.014 * math.sin(a), -0.007))
+    common.repaint()
     common.flatten()
     common.export("jewellery/stud", BUDGET)
 
@@ -48,6 +49,7 @@ def hoop():
     ring = common.shape("Ring", common.bm_torus(0.019, 0.0035, 32, 10), silver, piece, (0, -0.019, 0))
     ring.rotation_euler = (math.radians(90), 0, 0)
     common.shape("Bead", common.bm_sphere(0.006, 12, 8), gem("BlueStone", (0.45, 0.75, 1.0)), piece, (0, -0.038, 0))
+    common.repaint()
     common.flatten()
     common.export("jewellery/hoop", BUDGET)
 
@@ -64,6 +66,7 @@ def dangle():
                                                  (0.008, -0.032), (0, -0.035)], 16),
                         gem("MintStone", (0.45, 0.95, 0.78)), piece, (0, -0.024, 0))
     del drop
+    common.repaint()
     common.flatten()
     common.export("jewellery/dangle", BUDGET)
 
@@ -79,6 +82,7 @@ def lock():
     common.shape("Keyhole", common.bm_cylinder(0.0035, 0.004, 12), material("Keyhole", (0.16, 0.12, 0.2)), padlock,
                  (0, -0.006, -0.005)).rotation_euler = (math.radians(90), 0, 0)
     box("Slot", (0.003, 0.008, 0.004), material("Keyhole", (0.16, 0.12, 0.2)), padlock, (0, -0.011, -0.005))
+    common.repaint()
     common.flatten()
     common.export("jewellery/lock", BUDGET)
 
@@ -93,6 +97,7 @@ def rack():
         common.shape("Knob", common.bm_sphere(0.02, 12, 8), gold, r, (end * 0.34, 0, 0.02))
     for h in range(6):
         common.shape("Hook%d" % h, common.bm_cylinder(0.003, 0.035, 8), gold, r, (-0.25 + 0.1 * h, -0.02, 0.005))
+    common.repaint()
     common.flatten()
     common.export("jewellery/rack", BUDGET)
 

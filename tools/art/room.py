@@ -121,6 +121,45 @@ for i in range(3):
     leaves.append(s)
 common.join(leaves, "Leaves")
 
+# A round rug under the chair, in two rings.
+rug = common.empty("Rug", room, E(-2.05, 0, -1.3))
+common.shape("RugOuter", common.bm_lathe([(0, 0.0), (1.0, 0.0), (1.03, 0.012), (0, 0.012)], 40),
+             material("RugRose", (0.96, 0.72, 0.76), roughness=0.95), rug)
+common.shape("RugInner", common.bm_lathe([(0, 0.0), (0.76, 0.0), (0.76, 0.016), (0, 0.016)], 40),
+             material("RugCream", (0.99, 0.93, 0.88), roughness=0.95), rug)
+
+# Two framed pictures on the left of the mirror: a heart and a pair of lips, painted.
+def picture(name, x, y, w, h, paint, frame_colour):
+    pic = common.image_from(name, 64, 64, paint)
+    outer = [(x + px, y + py) for px, py in common.rounded_rect(w, h, 0.05, 3)]
+    inner = [(x + px, y + py) for px, py in common.rounded_rect(w - 0.1, h - 0.1, 0.02, 3)]
+    common.mesh_object(name + "Frame", common.bm_panel(outer, WALL_Z - 0.09, WALL_Z - 0.05, inner),
+                       material(name + "FrameColour", frame_colour, roughness=0.5), room)
+    canvas = common.box(name + "Canvas", (w - 0.1, h - 0.1, 0.01), material(name + "Art", (1, 1, 1), image=pic), room,
+                        (x, y, WALL_Z - 0.06))
+    common.planar_uv(canvas, (0, 2), (-(w - 0.1), h - 0.1), (0.5, 0.5))  # Blender's x is the game's -x
+
+
+def heart(u, v):
+    x, y = (u - 0.5) * 2.4, (v - 0.45) * 2.4
+    inside = (x * x + y * y - 1) ** 3 - x * x * y ** 3 < 0
+    bg = np.stack([np.full_like(u, 1.0), np.full_like(u, 0.95), np.full_like(u, 0.9), np.ones_like(u)], axis=-1)
+    bg[inside] = (0.95, 0.42, 0.55, 1)
+    return bg
+
+
+def lips(u, v):
+    x, y = (u - 0.5) * 2.2, (v - 0.5) * 2.2
+    top = (y > 0) & (y < 0.45 - 0.5 * x * x + 0.18 * np.cos(x * 7)) & (np.abs(x) < 0.9)
+    bottom = (y <= 0) & (y > -0.5 + 0.6 * x * x) & (np.abs(x) < 0.9)
+    bg = np.stack([np.full_like(u, 0.93), np.full_like(u, 0.96), np.full_like(u, 0.95), np.ones_like(u)], axis=-1)
+    bg[top | bottom] = (0.86, 0.22, 0.36, 1)
+    return bg
+
+
+picture("Heart", -4.05, 3.75, 0.7, 0.7, heart, (0.98, 0.96, 0.93))
+picture("Lips", -4.05, 2.6, 0.7, 0.55, lips, (1.0, 0.80, 0.45))
+
 # A pendant lamp over the chair, hanging from above the frame.
 lamp = common.empty("Lamp", room, E(-2.05, 0, -0.6))
 cord = common.shape("Cord", common.bm_cylinder(0.015, 4.0, 8), material("Cord", (0.2, 0.2, 0.22)), lamp, (0, 7.2, 0))
@@ -128,6 +167,7 @@ shade = common.shape("Shade", common.bm_lathe([(0.06, 0.4), (0.5, 0), (0.52, 0.0
                      material("Shade", (0.98, 0.85, 0.60), roughness=0.5, double_sided=True), lamp, (0, 4.8, 0))
 common.shape("LampBulb", common.bm_sphere(0.12, 12, 8), bulb, lamp, (0, 4.85, 0))
 
+common.repaint(keep=("Wood", "Wallpaper", "HeartArt", "LipsArt"))
 # One node for everything the game never names: one draw per material.
 decor = [o for o in room.children if o.name not in ("Floor", "BackWall", "Mirror", "Shelf")]
 common.merge("Decor", decor, room)

@@ -43,6 +43,7 @@ def highlighter():
     box("Clip", (0.004, 0.035, 0.006), material("PenCapDark", (0.9, 0.35, 0.5)), pen, (0, 0.065, -0.013))
     lathe_y("Nib", [(0, -0.095), (0.003, -0.093), (0.008, -0.075), (0.011, -0.07), (0, -0.07)],
             material("Ink", (0.12, 0.12, 0.14), roughness=0.5), pen)
+    common.repaint()
     common.flatten()
     common.export("tools/highlighter", BUDGET)
 
@@ -53,6 +54,7 @@ def needle():
     lathe_y("Shaft", [(0, 0), (0.0012, 0.006), (0.0028, 0.03), (0.0028, 0.175), (0, 0.175)], steel(), tool, segments=12)
     lathe_y("Grip", [(0, 0.17), (0.008, 0.17), (0.0095, 0.18), (0.0095, 0.225), (0.007, 0.235), (0, 0.235)],
             material("GripMint", (0.45, 0.82, 0.75), roughness=0.5), tool)
+    common.repaint()
     common.flatten()
     common.export("tools/needle", BUDGET)
 
@@ -63,6 +65,7 @@ def loop_handle():
     lathe_y("Handle", [(0, 0.02), (0.004, 0.02), (0.007, 0.05), (0.008, 0.17), (0.006, 0.18), (0, 0.18)],
             material("HandleLilac", (0.7, 0.6, 0.92), roughness=0.45), tool)
     rod("Neck", 0.0025, (0, 0.024, 0), (0, 0.05, 0), steel(), tool)
+    common.repaint()
     common.flatten()
     common.export("tools/loop_handle", BUDGET)
 
@@ -70,6 +73,7 @@ def loop_handle():
 def loop_ring():
     ring = common.shape("LoopRing", common.bm_torus(0.024, 0.003, 32, 8), steel())
     ring.rotation_euler = (0, math.radians(90), 0)  # in the game's yz plane
+    common.repaint()
     common.flatten()
     common.export("tools/loop_ring", BUDGET)
 
@@ -84,6 +88,7 @@ def pinch_machine():
     grip.rotation_euler = (math.radians(-15), 0, 0)
     box("Trigger", (0.01, 0.025, 0.01), white, tool, (0, 0.03, -0.055), bevel=0.003)
     rod("Nose", 0.006, (0, 0.06, -0.005), (0, 0.06, 0.012), white, tool)
+    common.repaint()
     common.flatten()
     common.export("tools/pinch_machine", BUDGET)
 
@@ -96,6 +101,7 @@ def tweezer():
         arm.rotation_euler = (0, math.radians(side * 2.5), 0)
     box("Hinge", (0.012, 0.012, 0.006), material("TweezerPink", (0.95, 0.55, 0.65), roughness=0.4), tool,
         (0, 0.105, 0), bevel=0.002)
+    common.repaint()
     common.flatten()
     common.export("tools/tweezer", BUDGET)
 
@@ -106,6 +112,7 @@ def nose_hair_trimmer():
             material("TrimmerGrey", (0.33, 0.35, 0.42), roughness=0.4), tool)
     lathe_y("Head", [(0, 0), (0.005, 0), (0.008, 0.02), (0, 0.02)], steel(), tool, segments=12)
     box("Button", (0.004, 0.012, 0.006), material("ButtonMint", (0.4, 0.85, 0.7)), tool, (0, 0.08, -0.013))
+    common.repaint()
     common.flatten()
     common.export("tools/nose_hair_trimmer", BUDGET)
 
@@ -122,6 +129,7 @@ def clipper():
     box("Blade", (0.06, 0.012, 0.018), steel(), tool, (0, -0.008, 0), bevel=0.002)
     for i in range(9):
         box("Tooth", (0.004, 0.012, 0.012), steel(), tool, (-0.026 + 0.0065 * i, 0.003, 0.002))
+    common.repaint()
     common.flatten()
     common.export("tools/clipper", BUDGET)
 
@@ -135,6 +143,7 @@ def bottle():
     box("Head", (0.026, 0.03, 0.05), white, tool, (0.015, 0.0, -0.022), bevel=0.008)
     box("Trigger", (0.012, 0.035, 0.01), white, tool, (0.015, -0.025, -0.0), bevel=0.003)
     rod("Tip", 0.004, (0.015, 0.0, 0.0), (0.015, 0.0, 0.006), material("NozzleMint", (0.4, 0.85, 0.7)), tool)
+    common.repaint()
     common.flatten()
     common.export("tools/bottle", BUDGET)
 
@@ -146,6 +155,7 @@ def blackhead_remover():
     ring.rotation_euler = (math.radians(90), 0, 0)  # facing the skin (+z)
     rod("Handle", 0.0028, (0.0, 0.008, 0), (0.022, 0.135, -0.02), steel(), tool)
     rod("Grip", 0.0045, (0.009, 0.06, -0.008), (0.02, 0.12, -0.018), material("GripPeach", (1.0, 0.7, 0.6)), tool)
+    common.repaint()
     common.flatten()
     common.export("tools/blackhead_remover", BUDGET)
 
@@ -157,6 +167,7 @@ def tray():
         bevel=0.006)
     box("Rim", (0.36, 0.03, 0.01), material("TrayMint", (0.55, 0.85, 0.78), roughness=0.4), t, (0, 0.01, -0.15),
         bevel=0.004)
+    common.repaint()
     common.flatten()
     common.export("tools/tray", BUDGET)
 
