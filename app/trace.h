@@ -11,7 +11,7 @@
 
 namespace eng {
 class World;
-struct Services;
+class Services;
 }
 
 namespace app {

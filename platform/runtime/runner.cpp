@@ -101,6 +101,14 @@ void Runner::SetInputOverride(InputSource* source) {
 }
 
 int64_t Runner::Run(const std::function<bool()>& afterFrame) {
+  Begin();
+  while (Step(afterFrame)) {
+  }
+  End();
+  return frames_;
+}
+
+void Runner::Begin() {
   if (!engine_) Open();
   if (override_) {
     engine_->input().SetSource(override_);
@@ -108,18 +116,19 @@ int64_t Runner::Run(const std::function<bool()>& afterFrame) {
     engine_->input().SetSource(&video_->input());
   }
   if (video_) video_->MakeCurrent();
-  const float step = dt();
-  while (!options_.frames || frames_ < *options_.frames) {
-    if (video_ && !video_->PumpEvents()) break;
-    engine_->Frame(step);
-    if (video_) video_->Present(engine_->renderer(), options_.fps);
-    ++frames_;
-    if (frames_ % options_.fps == 0) SaveWaitingSettings(engine_->preferences());  // about once a second of game time
-    if (afterFrame && !afterFrame()) break;
-  }
-  SaveWaitingSettings(engine_->preferences());
-  return frames_;
 }
+
+bool Runner::Step(const std::function<bool()>& afterFrame) {
+  if (options_.frames && frames_ >= *options_.frames) return false;
+  if (video_ && !video_->PumpEvents()) return false;
+  engine_->Frame(dt());
+  if (video_) video_->Present(engine_->renderer(), options_.fps);
+  ++frames_;
+  if (frames_ % options_.fps == 0) SaveWaitingSettings(engine_->preferences());  // about once a second of game time
+  return !afterFrame || afterFrame();
+}
+
+void Runner::End() { SaveWaitingSettings(engine_->preferences()); }
 
 Image Runner::Screenshot() {
   if (!engine_) return Image(options_.width, options_.height);

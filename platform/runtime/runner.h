@@ -63,6 +63,11 @@ class Runner {
   // Runs frames until the frame budget is spent, the window is closed, or
   // afterFrame returns false. Returns the number of frames run.
   int64_t Run(const std::function<bool()>& afterFrame);
+  // The same run a frame at a time, for a host whose loop calls back once a frame (the
+  // browser's): Begin once, Step until it returns false, End once.
+  void Begin();
+  bool Step(const std::function<bool()>& afterFrame);
+  void End();
   // The last frame on screen (blank pixels of screen size without video).
   [[nodiscard]] Image Screenshot();
 

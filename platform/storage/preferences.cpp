@@ -207,6 +207,7 @@ struct Preferences::Shared {
   // The file could not be had when the store opened (locked, a full disk): it is
   // tried again by SavePending, with the values changed meanwhile kept in pending.
   fs::path retryFile;
+  uint64_t fileWrites = 0;
 
   void Queue(std::string_view key, std::optional<int> value) {
     if (!db && retryFile.empty()) return;  // memory only, nothing to save
@@ -221,7 +222,10 @@ struct Preferences::Shared {
     }
     Bound q(value ? db->upsert : db->remove, key);
     if (value) q.BindInt(2, *value);
-    if (q.Step() == SQLITE_DONE) return;
+    if (q.Step() == SQLITE_DONE) {
+      ++fileWrites;
+      return;
+    }
     log::Error(PreferencesWriteFailed(file, key, db->Error()));
     Queue(key, value);
   }
@@ -336,8 +340,11 @@ bool Preferences::SavePending() {
     return false;
   }
   s.pending.clear();
+  ++s.fileWrites;
   return true;
 }
+
+uint64_t Preferences::fileWrites() const { return shared_->fileWrites; }
 
 std::unique_ptr<Preferences> Preferences::OpenInDataDir(const fs::path& dataDir) {
   if (dataDir.empty()) {

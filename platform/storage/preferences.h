@@ -24,6 +24,7 @@
 // 32-bit integers, lock across threads (main thread only), or repair a damaged file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -68,6 +69,9 @@ class Preferences {
   // True while the store is on its file (false in memory, for an unusable file, and for
   // one that could not be opened yet).
   [[nodiscard]] bool isPersistent() const;
+  // Writes the file has taken since the store opened (the browser's build copies the
+  // file into durable storage after a frame that wrote).
+  [[nodiscard]] uint64_t fileWrites() const;
   // The file behind the store; empty in memory.
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 

@@ -1,0 +1,99 @@
+// The browser's video: the page's canvas (#canvas) with a WebGL 2 context (GL ES 3.0)
+// made through SDL, SDL's mouse and touch events from the canvas, and sound through
+// SDL2_mixer on Web Audio. The canvas's drawing buffer is the screen (720 x 1280 by
+// default, a phone held upright); the page scales it to fit, keeping its shape, and SDL
+// gives pointer positions in drawing-buffer pixels. The browser shows a frame when the
+// main loop's callback returns, so Present never waits.
+// Does NOT: open more than one canvas, or run offscreen (the page always has one).
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/audio/sdl_audio.h"
+#include "platform/input/sdl_input.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/runtime/runner.h"
+#include "platform/runtime/video.h"
+#include "platform/services/web_host.h"
+
+extern "C" void salon_keep_sdl_helpers();  // web/library_salon.js
+
+namespace eng {
+namespace {
+
+class WebVideo final : public VideoBackend {
+ public:
+  ~WebVideo() override {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  static std::unique_ptr<WebVideo> Open(const RunnerOptions& o, std::string& why) {
+    salon_keep_sdl_helpers();
+    auto v = std::make_unique<WebVideo>();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      why = std::string("SDL video does not start: ") + SDL_GetError();
+      return nullptr;
+    }
+    v->started_ = true;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const int w = std::max(1, o.width), h = std::max(1, o.height);
+    v->screen_ = Vec2(w, h);
+    v->window_ = SDL_CreateWindow("Salon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_OPENGL);
+    if (!v->window_) {
+      why = std::string("no canvas: ") + SDL_GetError();
+      return nullptr;
+    }
+    v->context_ = SDL_GL_CreateContext(v->window_);
+    if (!v->context_) {
+      why = std::string("no WebGL 2 context: ") + SDL_GetError();
+      return nullptr;
+    }
+    SDL_GL_MakeCurrent(v->window_, v->context_);
+    v->input_.SetGeometry(v->screen_, v->screen_);
+    return v;
+  }
+
+  std::unique_ptr<Renderer> MakeRenderer() override { return std::make_unique<GlRenderer>(); }
+  std::unique_ptr<AudioBackend> MakeAudio(std::string& why) override { return SdlAudio::Open({}, &why); }
+  InputSource& input() override { return input_; }
+  void MakeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
+  [[nodiscard]] bool offscreen() const override { return false; }
+  std::unique_ptr<UrlOpener> MakeUrlOpener() override { return std::make_unique<WebUrlOpener>(); }
+  std::unique_ptr<Clipboard> MakeClipboard() override { return std::make_unique<WebClipboard>(); }
+
+  // A page never closes the game; it just goes away.
+  bool PumpEvents() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input_.Handle(e);
+    return true;
+  }
+
+  void Present(Renderer& renderer, int /*fps*/) override {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    renderer.FinishFrame(dw, dh);
+  }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool started_ = false;
+  Vec2 screen_{720, 1280};
+  SdlInput input_;
+};
+
+}  // namespace
+
+std::unique_ptr<VideoBackend> OpenVideo(bool /*offscreen*/, const RunnerOptions& options, std::string& why) {
+  return WebVideo::Open(options, why);
+}
+
+}  // namespace eng
