@@ -21,8 +21,9 @@
 EM_JS(void, salon_first_frame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
-EM_JS(void, salon_game_ended, (int code, int frames, double meanMs, double worstMs), {
-  if (Module.onGameEnd) Module.onGameEnd(code, { frames: frames, meanMs: meanMs, worstMs: worstMs });
+EM_JS(void, salon_game_ended, (int code, int frames, double meanMs, double worstMs, double intervalMs), {
+  if (Module.onGameEnd)
+    Module.onGameEnd(code, { frames: frames, meanMs: meanMs, worstMs: worstMs, intervalMs: intervalMs });
 });
 
 namespace {
@@ -33,8 +34,10 @@ struct WebGame {
   app::GameRun run;
   uint64_t savedWrites = 0;
   int64_t frames = 0;
-  double frameMs = 0;
+  double frameMs = 0;     // in the game's Frame, summed
   double worstMs = 0;
+  double firstAt = 0;     // when the first frame started (page clock, ms)
+  double lastAt = 0;
   bool ended = false;
 };
 
@@ -51,6 +54,8 @@ void Frame(void* arg) {
   const double start = emscripten_get_now();
   const bool more = game.run.Frame();
   const double ms = emscripten_get_now() - start;
+  if (game.frames == 0) game.firstAt = start;
+  game.lastAt = start;
   ++game.frames;
   game.frameMs += ms;
   if (ms > game.worstMs) game.worstMs = ms;
@@ -62,7 +67,9 @@ void Frame(void* arg) {
   SaveIfWritten(game);
   eng::web::PersistFiles();  // pictures and anything else the run left
   emscripten_cancel_main_loop();
-  salon_game_ended(code, static_cast<int>(game.frames), game.frameMs / static_cast<double>(game.frames), game.worstMs);
+  const auto n = static_cast<double>(game.frames);
+  salon_game_ended(code, static_cast<int>(game.frames), game.frameMs / n, game.worstMs,
+                   n > 1 ? (game.lastAt - game.firstAt) / (n - 1) : 0);
 }
 
 }  // namespace
@@ -70,7 +77,7 @@ void Frame(void* arg) {
 int main(int argc, char** argv) {
   auto parsed = app::ParseArguments(argc, argv);
   if (const int* code = std::get_if<int>(&parsed)) {
-    salon_game_ended(*code, 0, 0, 0);
+    salon_game_ended(*code, 0, 0, 0, 0);
     return *code;
   }
   app::Arguments args = std::get<app::Arguments>(std::move(parsed));
@@ -85,7 +92,7 @@ int main(int argc, char** argv) {
     eng::WebHttpClient::Prefetch(GlobalValues::probeUrl);
   };
   if (auto code = game->run.Start()) {
-    salon_game_ended(*code, 0, 0, 0);
+    salon_game_ended(*code, 0, 0, 0, 0);
     return *code;
   }
   eng::web::PersistFiles();  // the store's file as it opened

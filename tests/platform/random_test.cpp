@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "platform/core/random.h"
 #include "platform/runtime/engine.h"
@@ -29,6 +30,28 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RandomInt,
                                            IntCase{1, 6, {1, 2, 3, 4, 5}}, IntCase{3, 4, {3}},
                                            IntCase{5, 5, {5}},  // max not above min: min
                                            IntCase{9, 2, {9}}, IntCase{-1, -3, {-1}}));
+
+// The draws of a seed are fixed numbers, not whatever the C++ library's distributions
+// make of the engine: the browser's build (another library) must play the same game.
+TEST(RandomSeeded, ASeedGivesTheSameDrawsOnEveryBuild) {
+  eng::Random ints(1);
+  std::vector<int> small;
+  for (int i = 0; i < 8; ++i) small.push_back(ints.Range(0, 10));
+  EXPECT_EQ(small, (std::vector<int>{1, 1, 4, 0, 3, 9, 4, 0}));
+  eng::Random wide(4);
+  std::vector<int> big;
+  for (int i = 0; i < 4; ++i) big.push_back(wide.Range(-2000000000, 2000000000));
+  EXPECT_EQ(big, (std::vector<int>{1142193159, -184681022, 377002518, -1750760535}));
+  eng::Random floats(2);
+  EXPECT_FLOAT_EQ(floats.Range(0.f, 1.f), 0.903604031f);
+  EXPECT_FLOAT_EQ(floats.Range(0.f, 1.f), 0.850236177f);
+  eng::Random turns(3);
+  const eng::Quat q = turns.RotationUniform();
+  EXPECT_NEAR(q.x, 0.62605685f, 1e-6f);
+  EXPECT_NEAR(q.y, 0.222006425f, 1e-6f);
+  EXPECT_NEAR(q.z, -0.401490331f, 1e-6f);
+  EXPECT_NEAR(q.w, -0.630532682f, 1e-6f);
+}
 
 TEST(RandomInt, WideRangesStayInside) {
   eng::Random r(3);

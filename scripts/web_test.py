@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""The browser test: plays seeded autoplayed visits of build-web/ in headless Chromium
+and holds them against the desktop game's.
+
+1. A fresh browser profile plays one visit; its trace must equal the desktop's trace of
+   the same visit (same seed, fresh data directory), line for line.
+2. A screenshot taken during the visit must show the salon: the game's canvas filled,
+   with many colours, not a blank or single-colour page.
+3. The browser is closed and opened again on the same profile: the settings the game
+   stored (read from the page's IndexedDB, outside the game) must equal the desktop's
+   stored settings after its visit, and a second visit must play as the desktop's
+   second visit on its kept data directory does.
+
+4. A finger on the menu's Play button (a touch event of the page, not the autoplay)
+   starts the visit: "menu Play" in the trace.
+
+Prints what it measured (download size, time to first frame, frame time) and one line
+"web: N passed, M failed". Exit 1 on any failure."""
+
+import argparse
+import base64
+import gzip
+import os
+import re
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_browser import Browser, BrowserError, Server  # noqa: E402
+
+DATA_FILE = "/persistent/Salon/prefs.sqlite"  # the game's store inside the page's storage
+VISIT_SECONDS = 600  # a visit that has not ended by then (wall clock) has failed
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+            print("web: ok   " + what)
+        else:
+            self.failed += 1
+            print("web: FAIL " + what + (("\n" + detail) if detail else ""))
+        return ok
+
+
+def desktop_visit(salon, data_dir, seed, visits):
+    run = subprocess.run([salon, "--video", "none", "--data-dir", data_dir, "--seed", str(seed),
+                          "--autoplay", str(visits), "--trace"], capture_output=True, text=True, timeout=600)
+    return run.returncode, run.stdout.splitlines(), run.stderr
+
+
+def stored_settings(sqlite_bytes):
+    with tempfile.NamedTemporaryFile(suffix=".sqlite") as f:
+        f.write(sqlite_bytes)
+        f.flush()
+        db = sqlite3.connect(f.name)
+        try:
+            return dict(db.execute("SELECT key, value FROM prefs").fetchall())
+        finally:
+            db.close()
+
+
+def png_pixels(path):
+    """(width, height, rows of RGB tuples) of an 8-bit, non-interlaced RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, width, height, kind = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, tag = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if tag == b"IHDR":
+            width, height, depth, kind = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or kind not in (2, 6) or body[12] != 0:
+                raise ValueError("not an 8-bit RGB(A) non-interlaced PNG")
+        elif tag == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    channels = 3 if kind == 2 else 4
+    stride = width * channels
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind_of_filter = raw[at]
+        line = bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind_of_filter == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind_of_filter == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind_of_filter == 3:
+                line[i] = (line[i] + ((left + up) >> 1)) & 255
+            elif kind_of_filter == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def shows_the_salon(path):
+    """Why the screenshot is not a picture of the game, or None when it is one: the
+    middle of the page (where the canvas is) must have many colours, and no colour may
+    cover most of it."""
+    width, height, rows = png_pixels(path)
+    counts = {}
+    for y in range(height // 8, height - height // 8, 2):
+        for x in range(width // 4, width - width // 4, 2):
+            c = tuple(v >> 3 for v in rows[y][x])  # near colours count as one
+            counts[c] = counts.get(c, 0) + 1
+    total = sum(counts.values())
+    top = max(counts.values())
+    if len(counts) < 50:
+        return "only %d colours" % len(counts)
+    if top > total * 0.6:
+        return "one colour covers %.0f%% of the middle" % (100.0 * top / total)
+    return None
+
+
+def web_visit(browser, url, checks, label, screenshot=None):
+    browser.navigate(url)
+    first = browser.wait_for("window.salon && window.salon.firstFrameMs", 120)
+    checks.check(first is not None, label + ": the first frame is drawn",
+                 "page errors: %s" % browser.evaluate("window.salon && window.salon.errors"))
+    if screenshot and first is not None:
+        time.sleep(4)  # into the visit: the customer in the chair
+        browser.screenshot(screenshot)
+    end = browser.wait_for("window.salon && window.salon.end", VISIT_SECONDS)
+    lines = browser.evaluate("window.salon.lines") or []
+    errors = browser.evaluate("window.salon.errors") or []
+    return first, end, lines, errors
+
+
+def same_lines(checks, what, web, desktop):
+    if web == desktop:
+        return checks.check(True, what + " (%d lines)" % len(web))
+    for i, (a, b) in enumerate(zip(web, desktop)):
+        if a != b:
+            break
+    else:
+        i = min(len(web), len(desktop))
+    detail = "  first difference at line %d:\n    web:     %s\n    desktop: %s" % (
+        i + 1, web[i] if i < len(web) else "(end)", desktop[i] if i < len(desktop) else "(end)")
+    return checks.check(False, what, detail)
+
+
+def sizes(site):
+    report = []
+    total = 0
+    for name in ("salon.wasm", "salon.data", "salon.js", "salon.worker.js", "index.html"):
+        path = os.path.join(site, name)
+        if not os.path.exists(path):
+            continue
+        with open(path, "rb") as f:
+            raw = f.read()
+        packed = len(gzip.compress(raw, 9))
+        total += packed
+        report.append("%s %.0f KB (%.0f KB gzipped)" % (name, len(raw) / 1024, packed / 1024))
+    return report, total
+
+
+def menu_play_point(root, css_size):
+    """Where the menu's Play button is on the page: its place on the game's screen (from
+    content/salon_layout.h; pixels from the bottom left of 720 x 1280) in CSS pixels of
+    a page that the canvas fills."""
+    with open(os.path.join(root, "content", "salon_layout.h")) as f:
+        m = re.search(r"kMenuPlay\{([\d.]+)f?,\s*([\d.]+)f?\}", f.read())
+    x, y = float(m.group(1)), float(m.group(2))
+    scale = min(css_size[0] / 720.0, css_size[1] / 1280.0)
+    return css_size[0] / 2 + (x - 360) * scale, css_size[1] / 2 - (y - 640) * scale
+
+
+def touch_play(browser, url, point, checks):
+    browser.navigate(url)
+    first = browser.wait_for("window.salon && window.salon.firstFrameMs", 120)
+    if not checks.check(first is not None, "touch: the menu is drawn"):
+        return
+    time.sleep(1)  # the menu's buttons are live a moment after it shows
+    x, y = point
+    browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    time.sleep(0.3)
+    browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    played = browser.wait_for("window.salon.lines.includes('menu Play')", 20)
+    checks.check(played, "touch: a finger on Play starts the visit",
+                 "trace: %s" % browser.evaluate("window.salon.lines"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", default="build-web")
+    parser.add_argument("--salon", default="build/salon", help="the desktop game, for the reference traces")
+    parser.add_argument("--seed", type=int, default=7)
+    parser.add_argument("--shot", default="build-web/test-web.png")
+    args = parser.parse_args()
+    checks = Checks()
+    started = time.monotonic()
+
+    report, total = sizes(args.site)
+    print("web: download " + ", ".join(report) + "; %.0f KB gzipped in all" % (total / 1024))
+
+    work = tempfile.mkdtemp(prefix="salon_web_")
+    desktop_dir = os.path.join(work, "desktop")
+    code1, desktop1, err1 = desktop_visit(args.salon, desktop_dir, args.seed, 1)
+    if code1 != 0:
+        print("web: FAIL the desktop reference visit exited %d:\n%s" % (code1, err1))
+        return 1
+    with open(os.path.join(desktop_dir, "prefs.sqlite"), "rb") as f:
+        desktop_settings = stored_settings(f.read())
+    code2, desktop2, err2 = desktop_visit(args.salon, desktop_dir, args.seed, 1)
+    if code2 != 0:
+        print("web: FAIL the desktop's second reference visit exited %d:\n%s" % (code2, err2))
+        return 1
+
+    profile = os.path.join(work, "profile")
+    query = "index.html?autoplay=1&trace&seed=%d" % args.seed
+    with Server(args.site) as server:
+        try:
+            with Browser(profile) as browser:
+                first, end, lines, errors = web_visit(browser, server.url + query, checks, "first visit", args.shot)
+                checks.check(end is not None and end.get("code") == 0, "first visit: the autoplayed visit ends well",
+                             "end %s; page errors:\n%s" % (end, "\n".join(errors[-20:])))
+                same_lines(checks, "first visit: the trace equals the desktop's", lines, desktop1)
+                if first is not None:
+                    print("web: time to first frame %.0f ms (from navigation)" % first)
+                if end and end.get("frames", {}).get("frames"):
+                    f = end["frames"]
+                    print("web: frame time in the game %.2f ms mean, %.1f ms worst over %d frames; "
+                          "%.1f ms from one frame to the next (%.0f frames a second)" %
+                          (f["meanMs"], f["worstMs"], f["frames"], f["intervalMs"], 1000.0 / max(f["intervalMs"], 1e-3)))
+                if os.path.exists(args.shot):
+                    why = shows_the_salon(args.shot)
+                    checks.check(why is None, "the screenshot shows the salon (%s)" % args.shot, why or "")
+                else:
+                    checks.check(False, "a screenshot was taken")
+
+            # The same profile in a new browser: what the first visit stored is there.
+            with Browser(profile) as browser:
+                browser.navigate(server.url + "probe")  # the page's origin, without the game
+                stored = browser.evaluate("""new Promise((done, fail) => {
+                    const open = indexedDB.open("/persistent");
+                    open.onerror = () => fail("no database");
+                    open.onsuccess = () => {
+                      const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").get("%s");
+                      get.onsuccess = () => {
+                        const c = get.result && get.result.contents;
+                        if (!c) return done(null);
+                        let s = ""; for (let i = 0; i < c.length; i++) s += String.fromCharCode(c[i]);
+                        done(btoa(s));
+                      };
+                      get.onerror = () => fail("no file");
+                    };
+                  })""" % DATA_FILE)
+                web_settings = stored_settings(base64.b64decode(stored)) if stored else None
+                checks.check(web_settings == desktop_settings,
+                             "the settings survive the browser's restart and equal the desktop's",
+                             "web %s\ndesktop %s" % (web_settings, desktop_settings))
+                _, end, lines, errors = web_visit(browser, server.url + query, checks, "second visit")
+                checks.check(end is not None and end.get("code") == 0, "second visit: the autoplayed visit ends well",
+                             "end %s; page errors:\n%s" % (end, "\n".join(errors[-20:])))
+                same_lines(checks, "second visit: the trace equals the desktop's second visit", lines, desktop2)
+                root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+                touch_play(browser, server.url + "index.html?trace&seed=%d" % args.seed,
+                           menu_play_point(root, browser.size), checks)
+        except BrowserError as e:
+            checks.check(False, "the browser runs the page", str(e))
+
+    print("web: the browser test took %.0f s" % (time.monotonic() - started))
+    print("web: %d passed, %d failed" % (checks.passed, checks.failed))
+    return 0 if checks.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
