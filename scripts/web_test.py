@@ -144,7 +144,14 @@ def web_visit(browser, url, checks, label, screenshot=None):
     return first, end, lines, errors
 
 
+# The host's own reports differ by host (the desktop without a window logs the share it
+# cannot show; the browser hands it to the page): they are left out of the comparison.
+HOST_LINE = "log info host: "
+
+
 def same_lines(checks, what, web, desktop):
+    web = [l for l in web if not l.startswith(HOST_LINE)]
+    desktop = [l for l in desktop if not l.startswith(HOST_LINE)]
     if web == desktop:
         return checks.check(True, what + " (%d lines)" % len(web))
     for i, (a, b) in enumerate(zip(web, desktop)):

@@ -33,7 +33,7 @@ salon_web_library(spdlog::spdlog DEFINES FMT_HEADER_ONLY)
 salon_web_library(CLI11::CLI11)
 set(BULLET_INCLUDE_DIRS "${P}/include/bullet")
 set(BULLET_LIBRARIES "${P}/lib/libBulletDynamics.a" "${P}/lib/libBulletCollision.a" "${P}/lib/libLinearMath.a")
-salon_web_library(Freetype::Freetype LIBS libfreetype.a DEPS ZLIB::ZLIB)
+salon_web_library(Freetype::Freetype LIBS libfreetype.a DEPS PNG::PNG ZLIB::ZLIB)
 # SDL2 with its text and sound libraries, as one target like the desktop's pkg-config one.
 salon_web_library(PkgConfig::SDL2 LIBS libSDL2_ttf.a libSDL2_mixer.a libSDL2.a INCLUDES /SDL2
   DEPS Freetype::Freetype)

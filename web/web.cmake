@@ -12,9 +12,16 @@ add_library(platform_web OBJECT ${VIDEO_SOURCES} ${WEB_SOURCES})
 target_link_libraries(platform_web PUBLIC platform_runtime_api PkgConfig::SDL2)
 list(APPEND PLATFORM_MODULES platform_web)
 
-# The files the game reads at run time, preloaded into the browser's file system at
-# the paths the desktop reads them from.
-set(SALON_WEB_FILES "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+# The value of a definition NAME="value" in a list of compile definitions.
+function(salon_definition out name definitions)
+  set(value "")
+  foreach(d ${definitions})
+    if(d MATCHES "^${name}=\"?([^\"]*)\"?$")
+      set(value "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
 
 set(SALON_WEB_LINK_OPTIONS
   -pthread -fexceptions
@@ -27,17 +34,38 @@ set(SALON_WEB_LINK_OPTIONS
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_salon.js")
-foreach(file ${SALON_WEB_FILES})
-  list(APPEND SALON_WEB_LINK_OPTIONS "SHELL:--preload-file ${file}@${file}")
-endforeach()
-
 # The browser's game: build-web/salon.js, .wasm, .data, .worker.js beside index.html.
+# The files the game reads at run time (its fonts) are preloaded into the browser's
+# file system at the paths the desktop reads them from; the colour emoji font cut down
+# to the emoji the game draws.
 function(salon_web_game)
+  get_directory_property(defs DIRECTORY "${CMAKE_SOURCE_DIR}" COMPILE_DEFINITIONS)
+  salon_definition(text_font SALON_FONT_PATH "${defs}")
+  if(NOT text_font)
+    set(text_font "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")  # the renderer's default
+  endif()
+  get_target_property(defs game INTERFACE_COMPILE_DEFINITIONS)
+  salon_definition(emoji_font SALON_EMOJI_FONT_PATH "${defs}")
+  set(files "SHELL:--preload-file ${text_font}@${text_font}")
+  set(deps "${text_font}")
+  if(emoji_font)
+    set(cut "${CMAKE_BINARY_DIR}/emoji.ttf")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*.cpp" "${CMAKE_SOURCE_DIR}/game/*.cpp")
+    add_custom_command(OUTPUT "${cut}"
+      COMMAND python3 "${CMAKE_SOURCE_DIR}/web/emoji_font.py" "${emoji_font}" "${cut}" ${sources}
+      DEPENDS "${CMAKE_SOURCE_DIR}/web/emoji_font.py" ${sources} VERBATIM)
+    add_custom_target(salon_web_emoji DEPENDS "${cut}")
+    list(APPEND files "SHELL:--preload-file ${cut}@${emoji_font}")
+    list(APPEND deps "${cut}")
+  endif()
   add_executable(salon app/web_main.cpp)
+  if(emoji_font)
+    add_dependencies(salon salon_web_emoji)
+  endif()
   target_link_libraries(salon PRIVATE salon_app CLI11::CLI11)
-  target_link_options(salon PRIVATE ${SALON_WEB_LINK_OPTIONS})
+  target_link_options(salon PRIVATE ${SALON_WEB_LINK_OPTIONS} ${files})
   set_target_properties(salon PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SALON_WEB_OUTPUT}"
-    LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library_salon.js")
+    LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library_salon.js;${deps}")
   add_custom_command(TARGET salon POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/index.html" "${SALON_WEB_OUTPUT}/index.html")
 endfunction()
