@@ -46,8 +46,11 @@ function(salon_web_game)
   endif()
   get_target_property(defs game INTERFACE_COMPILE_DEFINITIONS)
   salon_definition(emoji_font SALON_EMOJI_FONT_PATH "${defs}")
-  set(files "SHELL:--preload-file ${text_font}@${text_font}")
-  set(deps "${text_font}")
+  set(files "SHELL:--preload-file ${text_font}@${text_font}"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${SALON_ASSETS_DIR}" "SHELL:--exclude-file *.blend1"
+    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/test")
+  file(GLOB_RECURSE models CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+  set(deps "${text_font}" ${models})
   if(emoji_font)
     set(cut "${CMAKE_BINARY_DIR}/emoji.ttf")
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*.cpp" "${CMAKE_SOURCE_DIR}/game/*.cpp")
