@@ -3,7 +3,9 @@
 and holds them against the desktop game's.
 
 1. A fresh browser profile plays one visit; its trace must equal the desktop's trace of
-   the same visit (same seed, fresh data directory), line for line.
+   the same visit (same seed, fresh data directory), line for line. The connectivity
+   probe asks the test's server on both sides (fetch, libcurl), so the visit's unlock
+   goes online only if the page's fetch works.
 2. A screenshot taken during the visit must show the salon: the game's canvas filled,
    with many colours, not a blank or single-colour page.
 3. The browser is closed and opened again on the same profile: the settings the game
@@ -52,9 +54,9 @@ class Checks:
         return ok
 
 
-def desktop_visit(salon, data_dir, seed, visits):
+def desktop_visit(salon, data_dir, seed, visits, extra):
     run = subprocess.run([salon, "--video", "none", "--data-dir", data_dir, "--seed", str(seed),
-                          "--autoplay", str(visits), "--trace"], capture_output=True, text=True, timeout=600)
+                          "--autoplay", str(visits), "--trace"] + extra, capture_output=True, text=True, timeout=600)
     return run.returncode, run.stdout.splitlines(), run.stderr
 
 
@@ -136,7 +138,9 @@ def web_visit(browser, url, checks, label, screenshot=None):
     checks.check(first is not None, label + ": the first frame is drawn",
                  "page errors: %s" % browser.evaluate("window.salon && window.salon.errors"))
     if screenshot and first is not None:
-        time.sleep(4)  # into the visit: the customer in the chair
+        # Into the visit: the customer in the chair, the tools on the tray.
+        browser.wait_for("window.salon.lines.some(l => l.startsWith('visit ')) || window.salon.end", VISIT_SECONDS)
+        time.sleep(1)
         browser.screenshot(screenshot)
     end = browser.wait_for("window.salon && window.salon.end", VISIT_SECONDS)
     lines = browser.evaluate("window.salon.lines") or []
@@ -220,20 +224,22 @@ def main():
 
     work = tempfile.mkdtemp(prefix="salon_web_")
     desktop_dir = os.path.join(work, "desktop")
-    code1, desktop1, err1 = desktop_visit(args.salon, desktop_dir, args.seed, 1)
-    if code1 != 0:
-        print("web: FAIL the desktop reference visit exited %d:\n%s" % (code1, err1))
-        return 1
-    with open(os.path.join(desktop_dir, "prefs.sqlite"), "rb") as f:
-        desktop_settings = stored_settings(f.read())
-    code2, desktop2, err2 = desktop_visit(args.salon, desktop_dir, args.seed, 1)
-    if code2 != 0:
-        print("web: FAIL the desktop's second reference visit exited %d:\n%s" % (code2, err2))
-        return 1
-
     profile = os.path.join(work, "profile")
-    query = "index.html?autoplay=1&trace&seed=%d" % args.seed
     with Server(args.site) as server:
+        # The connectivity probe asks this server on both sides: the browser through fetch
+        # (same origin), the desktop through libcurl.
+        probe = ["--probe-url", server.url + "probe"]
+        code1, desktop1, err1 = desktop_visit(args.salon, desktop_dir, args.seed, 1, probe)
+        if code1 != 0:
+            print("web: FAIL the desktop reference visit exited %d:\n%s" % (code1, err1))
+            return 1
+        with open(os.path.join(desktop_dir, "prefs.sqlite"), "rb") as f:
+            desktop_settings = stored_settings(f.read())
+        code2, desktop2, err2 = desktop_visit(args.salon, desktop_dir, args.seed, 1, probe)
+        if code2 != 0:
+            print("web: FAIL the desktop's second reference visit exited %d:\n%s" % (code2, err2))
+            return 1
+        query = "index.html?autoplay=1&trace&seed=%d&probe-url=%sprobe" % (args.seed, server.url)
         try:
             with Browser(profile) as browser:
                 first, end, lines, errors = web_visit(browser, server.url + query, checks, "first visit", args.shot)
