@@ -158,4 +158,31 @@ TEST(CommittedModels, TheSalonBuiltHeadlessHasTheModelsAndDecodesNoTexture) {
   EXPECT_EQ(textured, 0u) << "no pixel decoded without a renderer";
 }
 
+// The props' share of a phone's frame (150 draws, 300k triangles for everything): the
+// room, chair, tray, tools and rack as built, each active renderer one draw.
+TEST(CommittedModels, TheSalonsPropsStayWithinTheirShareOfAFrame) {
+  ResetGameStatics();
+  eng::Engine engine;
+  content::RegisterContent(engine.world());
+  engine.world().LoadScene("Piercing");
+  engine.world().ApplyPendingLoad();
+  size_t draws = 0, triangles = 0;
+  for (const char* root : {"Salon", "ToolsController", "JewelleryRack"}) {
+    eng::Node* n = nullptr;
+    for (auto& r : engine.world().roots())
+      if (r->name() == root) n = r.get();
+    ASSERT_TRUE(n) << root;
+    std::vector<eng::MeshRenderer*> parts;
+    n->GetComponentsInChildren<eng::MeshRenderer>(parts, true);
+    for (eng::MeshRenderer* r : parts) {
+      ++draws;
+      triangles += r->mesh ? r->mesh->indices.size() / 3 : 0;
+    }
+  }
+  EXPECT_LE(draws, 70u);
+  EXPECT_LE(triangles, 40000u);
+  RecordProperty("draws", static_cast<int>(draws));
+  RecordProperty("triangles", static_cast<int>(triangles));
+}
+
 }  // namespace
