@@ -161,12 +161,20 @@ def blackhead_remover():
 
 
 def tray():
-    # The tray top where the tools wait, on a trolley stand down to the floor.
+    # The tray top (its origin) on a trolley stand down to the floor (2.12 below), and the
+    # pegboard the waiting tools hang in front of, one above the other.
     t = common.empty("ToolTray")
-    box("TrayTop", (0.35, 0.02, 0.3), material("TrayWhite", (0.96, 0.95, 0.96), metallic=0.1, roughness=0.3), t,
-        bevel=0.006)
-    box("Rim", (0.36, 0.03, 0.01), material("TrayMint", (0.55, 0.85, 0.78), roughness=0.4), t, (0, 0.01, -0.15),
-        bevel=0.004)
+    white = material("TrayWhite", (0.96, 0.95, 0.96), roughness=0.3)
+    mint = material("TrayMint", (0.55, 0.85, 0.78), roughness=0.4)
+    box("TrayTop", (0.35, 0.02, 0.3), white, t, bevel=0.006)
+    box("Rim", (0.36, 0.03, 0.01), mint, t, (0, 0.01, -0.15), bevel=0.004)
+    box("Pegboard", (0.2, 0.9, 0.015), material("Pegboard", (0.99, 0.86, 0.88), roughness=0.6), t,
+        (-0.08, 0.5, 0.0), bevel=0.01)
+    for i in range(10):
+        rod("Peg", 0.003, (-0.08, 0.08 + 0.09 * i, -0.008), (-0.08, 0.08 + 0.09 * i, -0.03), steel(), t, segments=6)
+    rod("Pole", 0.018, (0, -0.01, 0.05), (0, -2.08, 0.05), material("Chrome", (0.92, 0.93, 0.96), metallic=1.0,
+                                                                   roughness=0.18), t)
+    common.shape("Base", common.bm_lathe([(0, 0), (0.22, 0), (0.2, 0.03), (0, 0.04)], 24), mint, t, (0, -2.12, 0.05))
     common.repaint()
     common.flatten()
     common.export("tools/tray", BUDGET)
