@@ -7,6 +7,7 @@
 // (Module.onGameEnd, with the exit code and the frames' time in the game).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <variant>
 
@@ -51,15 +52,18 @@ void SaveIfWritten(WebGame& game) {
 void Frame(void* arg) {
   auto& game = *static_cast<WebGame*>(arg);
   if (game.ended || eng::web::Persisting()) return;  // the last frame's writes are not saved yet
+  const int64_t before = game.run.runner().framesRun();
   const double start = emscripten_get_now();
   const bool more = game.run.Frame();
   const double ms = emscripten_get_now() - start;
-  if (game.frames == 0) game.firstAt = start;
-  game.lastAt = start;
-  ++game.frames;
-  game.frameMs += ms;
-  if (ms > game.worstMs) game.worstMs = ms;
-  if (game.frames == 1) salon_first_frame();
+  if (game.run.runner().framesRun() > before) {  // not the call that found the frames spent
+    if (game.frames == 0) game.firstAt = start;
+    game.lastAt = start;
+    ++game.frames;
+    game.frameMs += ms;
+    if (ms > game.worstMs) game.worstMs = ms;
+    if (game.frames == 1) salon_first_frame();
+  }
   SaveIfWritten(game);
   if (more) return;
   game.ended = true;
@@ -67,7 +71,7 @@ void Frame(void* arg) {
   SaveIfWritten(game);
   eng::web::PersistFiles();  // pictures and anything else the run left
   emscripten_cancel_main_loop();
-  const auto n = static_cast<double>(game.frames);
+  const auto n = static_cast<double>(std::max<int64_t>(1, game.frames));
   salon_game_ended(code, static_cast<int>(game.frames), game.frameMs / n, game.worstMs,
                    n > 1 ? (game.lastAt - game.firstAt) / (n - 1) : 0);
 }
