@@ -112,27 +112,27 @@ eng::Button& PillButton(eng::World& w, std::string name, eng::Node* parent, Vec2
                         int fontSize, eng::Color color) {
   // A darker lip under the pill reads as a pressable button.
   eng::Node& n = Panel(w, std::move(name), parent, at, size, size.y / 2, Shade(color, 0.8f));
-  eng::Node& face = Panel(w, "Face", &n, at + Vec2(0, 5), size - Vec2(0, 6), size.y / 2, color);
+  eng::Node& face = Panel(w, "Face", &n, at + Vec2(0, 8), size - Vec2(0, 9), size.y / 2, color);
   Label(face, std::move(caption), fontSize, {1, 1, 1, 1});
   return n.AddComponent<eng::Button>();
 }
 
 eng::Node& BuildLevelEnd(eng::World& w, eng::Node& canvas, eng::Button*& next, int level) {
-  const Vec2 at(360, 470), size(600, 540);
-  eng::Node& panel = Panel(w, "LevelEndUI", &canvas, at, size, 48, {1, 0.98f, 0.97f, 0.97f});
-  Panel(w, "Ribbon", &panel, at + Vec2(0, 215), {460, 96}, 48, kPink);
-  Label(UiNode(w, "Title", &panel, at + Vec2(0, 217), {440, 80}), "Level Complete!", 40, {1, 1, 1, 1});
+  const Vec2 at(540, 705), size(900, 810);
+  eng::Node& panel = Panel(w, "LevelEndUI", &canvas, at, size, 72, {1, 0.98f, 0.97f, 0.97f});
+  Panel(w, "Ribbon", &panel, at + Vec2(0, 322), {690, 144}, 72, kPink);
+  Label(UiNode(w, "Title", &panel, at + Vec2(0, 325), {660, 120}), "Level Complete!", 60, {1, 1, 1, 1});
   for (int i = 0; i < 3; ++i) {
-    const float x = (static_cast<float>(i) - 1) * 130, lift = i == 1 ? 22.0f : 0.0f;
-    const float s = i == 1 ? 130.0f : 104.0f;
-    eng::Node& star = UiNode(w, "Star" + std::to_string(i), &panel, at + Vec2(x, 60 + lift), {s, s});
+    const float x = (static_cast<float>(i) - 1) * 195, lift = i == 1 ? 33.0f : 0.0f;
+    const float s = i == 1 ? 195.0f : 156.0f;
+    eng::Node& star = UiNode(w, "Star" + std::to_string(i), &panel, at + Vec2(x, 90 + lift), {s, s});
     auto& img = star.AddComponent<eng::UiImage>();
     img.sprite = StarSprite();
     img.color = kGold;
   }
-  Label(UiNode(w, "Praise", &panel, at + Vec2(0, -55), {520, 60}), "Kit " + std::to_string(level) + " is as good as new",
-        28, kInk);
-  next = &PillButton(w, "NextButton", &panel, at + Vec2(0, -170), {330, 116}, "Next", 46, kPink);
+  Label(UiNode(w, "Praise", &panel, at + Vec2(0, -82), {780, 90}), "Kit " + std::to_string(level) + " is as good as new",
+        42, kInk);
+  next = &PillButton(w, "NextButton", &panel, at + Vec2(0, -255), {495, 174}, "Next", 69, kPink);
   // Grows into place when shown.
   auto& grow = panel.AddComponent<Scale>();
   grow.initialScale = Vec3(0.3f);
@@ -193,15 +193,15 @@ LevelUi BuildLevelUi(eng::World& w, int level, const std::string& hint) {
   ui.canvas = &canvas;
 
   // The hint sits low, by the player's thumb, under the tray and over the in-play bar.
-  eng::Node& hintNode = Panel(w, "HintText", &canvas, {360, 178}, {560, 92}, 30, {0.30f, 0.16f, 0.28f, 0.72f});
-  Label(hintNode, hint, 26, {1, 1, 1, 1});
+  eng::Node& hintNode = Panel(w, "HintText", &canvas, {540, 267}, {840, 138}, 45, {0.30f, 0.16f, 0.28f, 0.72f});
+  Label(hintNode, hint, 39, {1, 1, 1, 1});
   ui.hintText = &hintNode;
 
-  eng::Node& title = Panel(w, "LevelTitle", &canvas, {360, 1110}, {220, 54}, 27, {1, 1, 1, 0.85f});
-  Label(title, "LEVEL " + std::to_string(level), 28, kPink);
+  eng::Node& title = Panel(w, "LevelTitle", &canvas, {540, 1665}, {330, 81}, 40, {1, 1, 1, 0.85f});
+  Label(title, "LEVEL " + std::to_string(level), 42, kPink);
 
   eng::Node& bar = MakeNode(w, "PlayBar", &canvas);
-  ui.skip = &PillButton(w, "SkipButton", &bar, {634, 54}, {140, 60}, "Skip", 26, {0.62f, 0.52f, 0.78f, 1});
+  ui.skip = &PillButton(w, "SkipButton", &bar, {951, 81}, {210, 90}, "Skip", 39, {0.62f, 0.52f, 0.78f, 1});
   ui.playBar = &bar;
 
   ui.levelEnd = &BuildLevelEnd(w, canvas, ui.next, level);

@@ -44,26 +44,27 @@ inline constexpr CustomerLook kCustomerLooks[kCustomers] = {
     {"Leo Santos", {0.84f, 0.64f, 0.50f, 1}, {0.20f, 0.12f, 0.08f, 1}, {0.35f, 0.35f, 0.38f, 1}, 0.275f, false},
 };
 
-// Screen layout (pixels, origin bottom left) of a 720 x 1280 portrait screen.
-inline constexpr eng::Vec2 kStartButton{360, 260};
-inline constexpr eng::Vec2 kHintPanel{360, 1120};  // just below a top banner
-inline constexpr eng::Vec2 kRestartButton{360, 170};
-inline constexpr eng::Vec2 kPostShareButton{610, 350};
-inline constexpr eng::Vec2 kAlertToast{360, 980};
-inline constexpr eng::Vec2 kAlertToastSize{560, 76};
+// Screen layout (pixels, origin bottom left) of the 1080 x 1920 portrait reference.
+inline constexpr eng::Vec2 kScreen{1080, 1920};
+inline constexpr eng::Vec2 kStartButton{540, 390};
+inline constexpr eng::Vec2 kHintPanel{540, 1672};  // just below a top banner
+inline constexpr eng::Vec2 kRestartButton{540, 165};
+inline constexpr eng::Vec2 kPostShareButton{915, 400};
+inline constexpr eng::Vec2 kAlertToast{540, 1470};
+inline constexpr eng::Vec2 kAlertToastSize{840, 114};
 // The post's reactions: the area over the photo, the height they rise to, the bar.
-inline constexpr eng::Vec2 kReactionArea{360, 690};
-inline constexpr eng::Vec2 kReactionAreaSize{480, 400};
-inline constexpr float kReactionTop = 980;
-inline constexpr eng::Vec2 kReactionBar{195, 440};
-inline constexpr float kReactionStep = 110;
+inline constexpr eng::Vec2 kReactionArea{540, 1045};
+inline constexpr eng::Vec2 kReactionAreaSize{720, 600};
+inline constexpr float kReactionTop = 1470;
+inline constexpr eng::Vec2 kReactionBar{293, 520};
+inline constexpr float kReactionStep = 165;
 // The main menu: play in the middle, sound and share below it, then the three links,
 // all clear of the start button.
-inline constexpr eng::Vec2 kMenuPlay{360, 620};
-inline constexpr eng::Vec2 kMenuSound{195, 470};
-inline constexpr eng::Vec2 kMenuShare{525, 470};
-inline constexpr eng::Vec2 kMenuRate{130, 370};
-inline constexpr eng::Vec2 kMenuLike{360, 370};
-inline constexpr eng::Vec2 kMenuRemoveAds{590, 370};
+inline constexpr eng::Vec2 kMenuPlay{540, 930};
+inline constexpr eng::Vec2 kMenuSound{293, 705};
+inline constexpr eng::Vec2 kMenuShare{788, 705};
+inline constexpr eng::Vec2 kMenuRate{195, 555};
+inline constexpr eng::Vec2 kMenuLike{540, 555};
+inline constexpr eng::Vec2 kMenuRemoveAds{885, 555};
 
 }  // namespace content::layout

@@ -33,7 +33,7 @@ constexpr EmojiGlyph kSymbol[] = {{"heart", "\xE2\x9D\xA4\xEF\xB8\x8F"},
                                   {"sparkles", "\xE2\x9C\xA8"},
                                   {"fire", "\xF0\x9F\x94\xA5"}};
 
-constexpr int kPicturePixels = 72;
+constexpr int kPicturePixels = 108;
 
 template <size_t N>
 std::vector<Emoji> Emojis(eng::Renderer& renderer, const EmojiGlyph (&glyphs)[N]) {
@@ -55,7 +55,7 @@ eng::Node& UiNode(eng::World& w, std::string name, eng::Node* parent, Vec2 at, V
 
 // One floating emoji: a holder, its picture on child 0.
 eng::Node& BuildFloatingEmoji(eng::World& w, eng::Node* parent) {
-  eng::Node& holder = MakeNode(w, "Emoji", parent, {{0, -120, 0}});
+  eng::Node& holder = MakeNode(w, "Emoji", parent, {{0, -180, 0}});
   holder.AddComponent<eng::RectTransform>().size = {kPicturePixels, kPicturePixels};
   eng::Node& picture = MakeNode(w, "Image", &holder);
   picture.AddComponent<eng::RectTransform>().size = {kPicturePixels, kPicturePixels};
@@ -84,13 +84,16 @@ Emojies& BuildReactionBar(eng::World& w, eng::Node& post) {
   eng::Ref<Emojies> target = &emojies;
   for (size_t i = 0; i < std::size(bar); ++i) {
     const Vec2 at = layout::kReactionBar + Vec2(static_cast<float>(i) * layout::kReactionStep, 0);
-    eng::Node& button = UiNode(w, std::string("React_") + bar[i], &post, at, {84, 84});
-    button.AddComponent<eng::UiImage>().color = {1, 0.93f, 0.96f, 1};
+    eng::Node& button = UiNode(w, std::string("React_") + bar[i], &post, at, {126, 126});
+    auto& round = button.AddComponent<eng::UiImage>();
+    round.color = {1, 0.93f, 0.96f, 1};
+    round.cornerRadius = 63;
+    round.shadow = 10;
     const std::string name = bar[i];
     button.AddComponent<eng::Button>().onClick = [target, name] {
       if (Emojies* e = target.get()) e->Play(name, false);
     };
-    eng::Node& face = UiNode(w, "Face", &button, at, {64, 64});
+    eng::Node& face = UiNode(w, "Face", &button, at, {96, 96});
     face.AddComponent<eng::UiImage>().sprite = emojies.GetSelectedEmoji(name);
   }
   // A visit's post opens with a happy emoji.
@@ -100,10 +103,12 @@ Emojies& BuildReactionBar(eng::World& w, eng::Node& post) {
 
 eng::Text& BuildAlertToast(eng::World& w, eng::Node& canvas) {
   eng::Node& toast = UiNode(w, "AlertToast", &canvas, layout::kAlertToast, layout::kAlertToastSize);
-  toast.AddComponent<eng::UiImage>().color = {0.1f, 0.1f, 0.12f, 0.8f};
-  eng::Node& label = UiNode(w, "AlertText", &toast, layout::kAlertToast, layout::kAlertToastSize - Vec2(20, 6));
+  auto& panel = toast.AddComponent<eng::UiImage>();
+  panel.color = {0.1f, 0.1f, 0.12f, 0.8f};
+  panel.cornerRadius = layout::kAlertToastSize.y / 2;
+  eng::Node& label = UiNode(w, "AlertText", &toast, layout::kAlertToast, layout::kAlertToastSize - Vec2(30, 9));
   auto& text = label.AddComponent<eng::Text>();
-  text.fontSize = 30;
+  text.fontSize = 45;
   text.color = {1, 1, 1, 1};
   toast.SetActive(false);
   return text;

@@ -31,10 +31,26 @@ eng::Text& Label(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Ve
   return t;
 }
 
+// The salon's palette: a warm pink for what the player presses, plum for text panels.
+constexpr eng::Color kPink{0.96f, 0.42f, 0.58f, 1};
+constexpr eng::Color kBlue{0.33f, 0.55f, 0.93f, 1};
+constexpr eng::Color kPlum{0.27f, 0.13f, 0.25f, 0.78f};
+constexpr eng::Color kInk{0.22f, 0.12f, 0.2f, 1};
+
+// A rounded panel with a soft shadow under it.
+eng::UiImage& RoundedPanel(eng::Node& n, eng::Color color, float radius, float shadow) {
+  auto& img = n.AddComponent<eng::UiImage>();
+  img.color = color;
+  img.cornerRadius = radius;
+  img.shadow = shadow;
+  return img;
+}
+
+// A pill-shaped button with its caption.
 eng::Button& ButtonAt(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, std::string caption,
-                      int fontSize = 44, eng::Color color = {0.95f, 0.45f, 0.55f, 1}) {
+                      int fontSize = 66, eng::Color color = kPink) {
   eng::Node& n = UiNode(w, std::move(name), parent, at, size);
-  n.AddComponent<eng::UiImage>().color = color;
+  RoundedPanel(n, color, size.y * 0.5f, 18);
   auto& b = n.AddComponent<eng::Button>();
   Label(w, "Label", &n, at, size, std::move(caption), fontSize).color = {1, 1, 1, 1};
   return b;
@@ -43,16 +59,16 @@ eng::Button& ButtonAt(eng::World& w, std::string name, eng::Node* parent, Vec2 a
 // A small badge at the top right corner of a button.
 eng::Node& Badge(eng::World& w, std::string name, eng::Button& button, std::string text, eng::Color color) {
   const auto& rect = button.node().RequireComponent<eng::RectTransform>();
-  const Vec2 corner = rect.max() - Vec2(18, 18);
-  eng::Node& n = UiNode(w, std::move(name), &button.node(), corner, {76, 40});
-  n.AddComponent<eng::UiImage>().color = color;
-  Label(w, "Label", &n, corner, {76, 40}, std::move(text), 22).color = {1, 1, 1, 1};
+  const Vec2 corner = rect.max() - Vec2(27, 27);
+  eng::Node& n = UiNode(w, std::move(name), &button.node(), corner, {114, 60});
+  RoundedPanel(n, color, 30, 6);
+  Label(w, "Label", &n, corner, {114, 60}, std::move(text), 33).color = {1, 1, 1, 1};
   return n;
 }
 
 // Each marker sits where its point lies relative to its group on the face close-up.
 void BuildHintPoints(eng::World& w, eng::Node& hintPoints) {
-  constexpr float kPixelsPerUnit = 1100;  // about the face camera's scale
+  constexpr float kPixelsPerUnit = 1650;  // about the face camera's scale
   for (int g = 0; g < kGroups; ++g) {
     eng::Node& group = MakeNode(w, "HintGroup" + std::to_string(g), &hintPoints);
     const auto points = GroupPoints(0, g);
@@ -62,9 +78,9 @@ void BuildHintPoints(eng::World& w, eng::Node& hintPoints) {
       // Sideways groups are seen turned, so their points spread along the model's z.
       const Vec2 offset = g <= 1 ? Vec2(d.z, d.y) : Vec2(-d.x, d.y);
       eng::Node& point = MakeNode(w, "HintPoint" + std::to_string(p), &group, {Vec3(offset * kPixelsPerUnit, 0)});
-      eng::Node& marker = MakeNode(w, "Marker", &point, {{0, 40, 0}});  // the arrow points down at the spot
-      marker.AddComponent<eng::RectTransform>().size = {48, 48};
-      marker.AddComponent<eng::UiImage>().color = {1.0f, 0.85f, 0.1f, 1};
+      eng::Node& marker = MakeNode(w, "Marker", &point, {{0, 60, 0}});  // the arrow points down at the spot
+      marker.AddComponent<eng::RectTransform>().size = {72, 72};
+      RoundedPanel(marker, {1.0f, 0.85f, 0.1f, 1}, 36, 10);
       marker.SetActive(false);
     }
     group.SetActive(false);
@@ -97,7 +113,7 @@ std::vector<std::shared_ptr<eng::Sprite>> ProfileSprites() {
 
 UiParts BuildUi(eng::World& w) {
   UiParts ui;
-  const Vec2 screen(720, 1280);
+  const Vec2 screen = layout::kScreen;
   eng::Node& canvas = MakeNode(w, "Canvas", nullptr);
   canvas.AddComponent<eng::Canvas>().renderMode = eng::Canvas::RenderMode::ScreenSpaceCamera;
   ui.canvas = &canvas;
@@ -105,14 +121,14 @@ UiParts BuildUi(eng::World& w) {
   // Child 0 holds the two states the start button switches between.
   eng::Node& panels = MakeNode(w, "Panels", &canvas);
   eng::Node& startPanel = MakeNode(w, "StartPanel", &panels);
-  ui.start = &ButtonAt(w, "StartButton", &startPanel, layout::kStartButton, {320, 120}, "Start");
+  ui.start = &ButtonAt(w, "StartButton", &startPanel, layout::kStartButton, {480, 170}, "Start", 78);
   ui.startButton = &ui.start->node();
   ui.startButton->SetActive(false);
 
   eng::Node& playPanel = MakeNode(w, "PlayPanel", &panels);
-  eng::Node& hintPanel = UiNode(w, "HintPanel", &playPanel, layout::kHintPanel, {680, 90});
-  hintPanel.AddComponent<eng::UiImage>().color = {0, 0, 0, 0.45f};
-  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {660, 80}, "", 21);
+  eng::Node& hintPanel = UiNode(w, "HintPanel", &playPanel, layout::kHintPanel, {1020, 130});
+  RoundedPanel(hintPanel, kPlum, 40, 12);
+  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {990, 120}, "", 34);
   ui.textHint->color = {1, 1, 1, 1};
   hintPanel.SetActive(false);
   eng::Node& hintContainer = MakeNode(w, "HintContainer", &playPanel);
@@ -123,19 +139,24 @@ UiParts BuildUi(eng::World& w) {
   playPanel.SetActive(false);
 
   // The photo post.
+  // The photo post: a card like a social network's, the face photo large in the middle.
   eng::Node& winner = UiNode(w, "WinnerPanel", &canvas, screen * 0.5f, screen);
-  winner.AddComponent<eng::UiImage>().color = {1, 1, 1, 1};
-  eng::Node& profile = UiNode(w, "ProfilePic", &winner, {90, 1070}, {110, 110});
-  ui.profilePic = &profile.AddComponent<eng::UiImage>();
-  ui.characterName = &Label(w, "CharacterName", &winner, {400, 1070}, {460, 60}, "", 40);
-  eng::Node& photo = UiNode(w, "Photo", &winner, {360, 690}, {600, 600});
-  ui.rawImage = &photo.AddComponent<eng::RawImage>();
-  ui.numberOfLikes = &Label(w, "Likes", &winner, {250, 350}, {240, 60}, "0", 40);
-  Label(w, "LikesCaption", &winner, {430, 350}, {140, 60}, "likes", 34);
-  ui.postCaption = &Label(w, "PostCaption", &winner, {360, 280}, {640, 70}, "", 32);
-  ui.restart = &ButtonAt(w, "RestartButton", &winner, layout::kRestartButton, {360, 120}, "Next customer");
-  ui.share = &ButtonAt(w, "ShareButton", &winner, layout::kPostShareButton, {150, 70}, "Share", 30,
-                       {0.3f, 0.55f, 0.9f, 1});
+  winner.AddComponent<eng::UiImage>().color = {0.99f, 0.95f, 0.95f, 1};
+  eng::Node& profile = UiNode(w, "ProfilePic", &winner, {125, 1600}, {150, 150});
+  ui.profilePic = &RoundedPanel(profile, {1, 1, 1, 1}, 75, 10);
+  ui.characterName = &Label(w, "CharacterName", &winner, {470, 1600}, {500, 90}, "", 60);
+  ui.characterName->color = kInk;
+  eng::Node& photo = UiNode(w, "Photo", &winner, {540, 1045}, {870, 870});
+  auto& raw = photo.AddComponent<eng::RawImage>();
+  raw.cornerRadius = 40;
+  ui.rawImage = &raw;
+  ui.numberOfLikes = &Label(w, "Likes", &winner, {330, 400}, {360, 90}, "0", 62);
+  ui.numberOfLikes->color = kPink;
+  Label(w, "LikesCaption", &winner, {580, 400}, {200, 90}, "likes", 50).color = kInk;
+  ui.postCaption = &Label(w, "PostCaption", &winner, {540, 305}, {960, 90}, "", 46);
+  ui.postCaption->color = kInk;
+  ui.restart = &ButtonAt(w, "RestartButton", &winner, layout::kRestartButton, {600, 150}, "Next customer", 60);
+  ui.share = &ButtonAt(w, "ShareButton", &winner, layout::kPostShareButton, {230, 100}, "Share", 44, kBlue);
   winner.SetActive(false);
   ui.winnerPanel = &winner;
   return ui;
@@ -143,7 +164,7 @@ UiParts BuildUi(eng::World& w) {
 
 MenuParts BuildMainMenu(eng::World& w) {
   MenuParts menu;
-  const Vec2 screen(720, 1280);
+  const Vec2 screen = layout::kScreen;
   eng::Node& root = MakeNode(w, "MainMenu", nullptr);
   auto& canvas = root.AddComponent<eng::Canvas>();
   canvas.renderMode = eng::Canvas::RenderMode::ScreenSpaceCamera;
@@ -155,8 +176,8 @@ MenuParts BuildMainMenu(eng::World& w) {
   panel.AddComponent<eng::UiImage>().color = {0.16f, 0.08f, 0.14f, 0.72f};
   panel.AddComponent<eng::Button>();
   menu.panel = &panel;
-  Label(w, "Title", &panel, {360, 900}, {640, 140}, "Salon", 96).color = {1, 0.9f, 0.95f, 1};
-  Label(w, "Subtitle", &panel, {360, 800}, {640, 60}, "piercing & grooming", 34).color = {1, 0.8f, 0.88f, 1};
+  Label(w, "Title", &panel, {540, 1350}, {960, 210}, "Salon", 168).color = {1, 0.92f, 0.96f, 1};
+  Label(w, "Subtitle", &panel, {540, 1200}, {960, 90}, "piercing & grooming", 54).color = {1, 0.78f, 0.87f, 1};
 
   struct Entry {
     const char* name;
@@ -165,12 +186,12 @@ MenuParts BuildMainMenu(eng::World& w) {
     int fontSize;
   };
   const Entry entries[] = {
-      {"PlayButton", "Play", layout::kMenuPlay, {360, 140}, 60},
-      {"RateButton", "Rate us", layout::kMenuRate, {200, 96}, 32},
-      {"LikeButton", "Like us", layout::kMenuLike, {200, 96}, 32},
-      {"RemoveAdsButton", "No ads", layout::kMenuRemoveAds, {200, 96}, 32},
-      {"SoundButton", "Sound", layout::kMenuSound, {300, 96}, 32},
-      {"ShareButton", "Share", layout::kMenuShare, {300, 96}, 32},
+      {"PlayButton", "Play", layout::kMenuPlay, {540, 210}, 96},
+      {"RateButton", "Rate us", layout::kMenuRate, {300, 144}, 48},
+      {"LikeButton", "Like us", layout::kMenuLike, {300, 144}, 48},
+      {"RemoveAdsButton", "No ads", layout::kMenuRemoveAds, {300, 144}, 48},
+      {"SoundButton", "Sound", layout::kMenuSound, {450, 144}, 50},
+      {"ShareButton", "Share", layout::kMenuShare, {450, 144}, 50},
   };
   for (const Entry& e : entries) menu.buttons.push_back(&ButtonAt(w, e.name, &panel, e.at, e.size, e.caption, e.fontSize));
   menu.musicOnOff = &Badge(w, "musicOnOff", *menu.buttons[4], "OFF", {0.25f, 0.25f, 0.28f, 1});

@@ -34,10 +34,13 @@ class AudioBackend;
 class Preferences;
 class Services;
 
-// The size of the screen in pixels; the runner sets it before the first frame.
+// The size of the screen in pixels; the runner sets it before the first frame. By
+// default the portrait reference of a phone, 1080 x 1920, whatever the window's size:
+// the game's pixel rules (drag scales, hint offsets, swipe thresholds) are in these
+// pixels, and a window shows the screen scaled with the pointer mapped into it.
 struct Screen {
-  int width = 720;
-  int height = 1280;
+  int width = 1080;
+  int height = 1920;
   friend bool operator==(const Screen&, const Screen&) = default;
 };
 

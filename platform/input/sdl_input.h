@@ -31,8 +31,8 @@ class SdlInput final : public InputSource {
  private:
   void Press(Vec2 at);
   void Release(Vec2 at);
-  Vec2 window_{360, 640};
-  Vec2 screen_{720, 1280};
+  Vec2 window_{540, 960};
+  Vec2 screen_{1080, 1920};
   PointerState state_;
   bool mouseDown_ = false;
   std::vector<int64_t> fingers_;  // ids in the order they touched

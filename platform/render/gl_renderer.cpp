@@ -14,10 +14,15 @@
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/drawables.h"
+#include "platform/render/gl_shaders.h"
+#include "platform/render/lighting.h"
 #include "platform/ui/ui.h"
 
 #ifndef SALON_FONT_PATH
 #define SALON_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+#ifndef SALON_FALLBACK_FONT_PATH
+#define SALON_FALLBACK_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 #endif
 
 namespace eng {
@@ -65,68 +70,9 @@ Image ScaledTo(const Image& src, int width) {
   return out;
 }
 
-// From the camera's side and above, so faces turned to the viewer are lit.
-const Vec3 kToLight = glm::normalize(Vec3(-0.35f, 0.75f, -0.55f));
 
-const char* kMeshVs = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uMvp;
-uniform mat3 uNormal;
-out vec3 vNormal;
-void main() {
-  vNormal = uNormal * aNormal;
-  gl_Position = uMvp * vec4(aPos, 1.0);
-})";
-
-const char* kMeshFs = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
-uniform vec4 uColor;
-uniform vec3 uToLight;
-out vec4 fragColor;
-void main() {
-  float len = length(vNormal);
-  float d = len > 1e-5 ? max(dot(vNormal / len, uToLight), 0.0) : 0.5;
-  fragColor = vec4(uColor.rgb * (0.55 + 0.45 * d), uColor.a);
-})";
-
-const char* kPointVs = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-uniform mat4 uViewProj;
-uniform float uPointScale;
-void main() {
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-  gl_PointSize = clamp(uPointScale / max(gl_Position.w, 1e-3), 2.0, 48.0);
-})";
-
-const char* kPointFs = R"(#version 300 es
-precision mediump float;
-uniform vec4 uColor;
-out vec4 fragColor;
-void main() {
-  vec2 d = gl_PointCoord - vec2(0.5);
-  if (dot(d, d) > 0.25) discard;
-  fragColor = uColor;
-})";
-
-const char* kUiVs = R"(#version 300 es
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-uniform mat4 uProj;
-out vec2 vUv;
-void main() {
-  vUv = aUv;
-  gl_Position = uProj * vec4(aPos, 0.0, 1.0);
-})";
-
-const char* kUiFs = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-uniform sampler2D uTex;
-uniform vec4 uColor;
-out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUv) * uColor; })";
+constexpr int kShadowMapSize = 2048;
+constexpr int kWantedSamples = 4;  // MSAA of the scene; the UI is drawn after the resolve
 
 GLuint Compile(GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
@@ -163,16 +109,18 @@ GLuint Link(const char* vs, const char* fs) {
   return p;
 }
 
-GLuint MakeTexture(int w, int h, const void* rgba, bool smooth) {
+GLuint MakeTexture(int w, int h, const void* rgba, bool smooth, GLint internalFormat = GL_RGBA8, bool mipmaps = false) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : smooth ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   return t;
 }
 
@@ -192,41 +140,41 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return out;
 }
 
-bool IsOpaque(const Color& c) { return c.a >= 0.999f; }
+// Maps clip space (-1..1) to shadow-map texture space (0..1).
+const Mat4 kClipToTexture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
 
-void BeginUi(GLuint program, GLint projLoc, GLint texLoc, int w, int h) {
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program);
-  const Mat4 proj = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
-  glUniformMatrix4fv(projLoc, 1, GL_FALSE, &proj[0][0]);
-  glUniform1i(texLoc, 0);
-  glActiveTexture(GL_TEXTURE0);
+// The vertex attributes a mesh may lack take these values instead.
+void DefaultAttributes() {
+  glVertexAttrib2f(2, 0, 0);        // texture coordinates
+  glVertexAttrib4f(3, 1, 1, 1, 1);  // vertex colour
 }
 
 }  // namespace
 
 struct GlRenderer::GpuMesh {
   std::weak_ptr<Mesh> owner;
-  GLuint vao = 0, positions = 0, normals = 0, indices = 0;
+  GLuint vao = 0, positions = 0, normals = 0, uvs = 0, colors = 0, indices = 0;
   size_t vertexCount = 0;
   GLsizei indexCount = 0;
   bool dynamic = false;                // has blend shapes: positions are rewritten
+  bool bounded = true;                 // false: no bounds to cull by (bones move it)
+  Vec3 boundsMin{0}, boundsMax{0};     // the rest pose, grown by every blend shape at full weight
   std::vector<float> uploadedWeights;  // the weights the position buffer holds
   ~GpuMesh() {
     glDeleteVertexArrays(1, &vao);
-    GLuint b[] = {positions, normals, indices};
-    glDeleteBuffers(3, b);
+    GLuint b[] = {positions, normals, uvs, colors, indices};
+    glDeleteBuffers(5, b);
   }
 };
 
+// A target's resolved picture (fbo: read, shown, the UI drawn on it) and, when
+// multisampled, the scene's own buffers that resolve into it.
 struct GlRenderer::GpuTarget {
   std::weak_ptr<RenderTexture> owner;
   GLuint fbo = 0, color = 0, depth = 0;
+  GLuint msFbo = 0, msColor = 0, msDepth = 0;
   int width = 0, height = 0;
-  GpuTarget(int w, int h) : width(w), height(h) {
+  GpuTarget(int w, int h, int samples) : width(w), height(h) {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     color = MakeTexture(w, h, nullptr, true);
@@ -241,20 +189,57 @@ struct GlRenderer::GpuTarget {
     }
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (samples > 1) MakeMultisampled(samples);
   }
   GpuTarget(const GpuTarget&) = delete;
   GpuTarget& operator=(const GpuTarget&) = delete;
   ~GpuTarget() { Release(); }
+
+  [[nodiscard]] GLuint sceneFbo() const { return msFbo ? msFbo : fbo; }
+
+  // The scene's samples averaged into the picture.
+  void Resolve() const {
+    if (!msFbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  }
+
   void Release() {
+    ReleaseMultisampled();
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &color);
     glDeleteRenderbuffers(1, &depth);
     fbo = color = depth = 0;
   }
+
+ private:
+  // Without multisampling (a driver that refuses it) the scene draws into fbo itself.
+  void MakeMultisampled(int samples) {
+    glGenFramebuffers(1, &msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+    glGenRenderbuffers(1, &msColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+    glGenRenderbuffers(1, &msDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) ReleaseMultisampled();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  }
+  void ReleaseMultisampled() {
+    glDeleteFramebuffers(1, &msFbo);
+    glDeleteRenderbuffers(1, &msColor);
+    glDeleteRenderbuffers(1, &msDepth);
+    msFbo = msColor = msDepth = 0;
+  }
 };
 
 struct GlRenderer::GpuTexture {
-  std::weak_ptr<Image> owner;
+  std::weak_ptr<const Image> owner;
   GLuint tex = 0;
   int width = 0, height = 0;
   ~GpuTexture() { glDeleteTextures(1, &tex); }
@@ -276,26 +261,70 @@ struct GlRenderer::Font {
 };
 
 struct GlRenderer::Programs {
-  GLuint mesh = 0, point = 0, ui = 0;
-  GLint meshMvp = -1, meshNormal = -1, meshColor = -1, meshToLight = -1;
+  struct Scene {
+    GLuint id = 0;
+    GLint model = -1, viewProj = -1, normal = -1, shadowMatrix = -1, shadowOffset = -1;
+    GLint baseColor = -1, metallic = -1, roughness = -1, emissive = -1, alphaCutoff = -1, plain = -1;
+    GLint baseTex = -1, occlusionTex = -1, shadowMap = -1, shadowTexel = -1;
+    GLint eye = -1, toLight = -1, key = -1, wrap = -1, sky = -1, ground = -1, rim = -1, exposure = -1,
+          shadowStrength = -1;
+  } scene;
+  struct Depth {
+    GLuint id = 0;
+    GLint model = -1, viewProj = -1, baseTex = -1, alpha = -1, alphaCutoff = -1;
+  } depth;
+  GLuint point = 0, ui = 0;
   GLint pointViewProj = -1, pointScale = -1, pointColor = -1;
-  GLint uiProj = -1, uiTex = -1, uiColor = -1;
+  GLint uiProj = -1, uiTex = -1, uiColor = -1, uiRect = -1, uiRadius = -1, uiSoftness = -1;
   GLuint quadVao = 0, quadVbo = 0;
   GLuint pointVao = 0, pointVbo = 0;
   GLuint white = 0, scratch = 0;
+  GLuint shadowTex = 0, shadowFbo = 0;
   GLint maxTexture = 2048;
+  int samples = 1;
   ~Programs() {
-    glDeleteProgram(mesh);
+    glDeleteProgram(scene.id);
+    glDeleteProgram(depth.id);
     glDeleteProgram(point);
     glDeleteProgram(ui);
     GLuint vaos[] = {quadVao, pointVao};
     glDeleteVertexArrays(2, vaos);
     GLuint bufs[] = {quadVbo, pointVbo};
     glDeleteBuffers(2, bufs);
-    GLuint texs[] = {white, scratch};
-    glDeleteTextures(2, texs);
+    GLuint texs[] = {white, scratch, shadowTex};
+    glDeleteTextures(3, texs);
+    glDeleteFramebuffers(1, &shadowFbo);
   }
 };
+
+namespace {
+
+// The key light's depth, compared in the sampler (a 2x2 filtered compare per tap).
+void MakeShadowMap(GLuint& tex, GLuint& fbo) {
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw std::runtime_error("the GL context has no depth texture target for shadows");
+  glClearDepthf(1);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace
 
 GlRenderer::GlRenderer() {
   if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
@@ -303,19 +332,51 @@ GlRenderer::GlRenderer() {
   }
   gl_ = std::make_unique<Programs>();
   Programs& g = *gl_;
-  g.mesh = Link(kMeshVs, kMeshFs);
-  g.meshMvp = glGetUniformLocation(g.mesh, "uMvp");
-  g.meshNormal = glGetUniformLocation(g.mesh, "uNormal");
-  g.meshColor = glGetUniformLocation(g.mesh, "uColor");
-  g.meshToLight = glGetUniformLocation(g.mesh, "uToLight");
-  g.point = Link(kPointVs, kPointFs);
+  auto& sc = g.scene;
+  sc.id = Link(gl_shaders::kSceneVs, gl_shaders::kSceneFs);
+  auto at = [&](const char* name) { return glGetUniformLocation(sc.id, name); };
+  sc.model = at("uModel");
+  sc.viewProj = at("uViewProj");
+  sc.normal = at("uNormal");
+  sc.shadowMatrix = at("uShadowMatrix");
+  sc.shadowOffset = at("uShadowOffset");
+  sc.baseColor = at("uBaseColor");
+  sc.metallic = at("uMetallic");
+  sc.roughness = at("uRoughness");
+  sc.emissive = at("uEmissive");
+  sc.alphaCutoff = at("uAlphaCutoff");
+  sc.plain = at("uPlain");
+  sc.baseTex = at("uBaseTex");
+  sc.occlusionTex = at("uOcclusionTex");
+  sc.shadowMap = at("uShadowMap");
+  sc.shadowTexel = at("uShadowTexel");
+  sc.eye = at("uEye");
+  sc.toLight = at("uToLight");
+  sc.key = at("uKey");
+  sc.wrap = at("uWrap");
+  sc.sky = at("uSky");
+  sc.ground = at("uGround");
+  sc.rim = at("uRim");
+  sc.exposure = at("uExposure");
+  sc.shadowStrength = at("uShadowStrength");
+  auto& dp = g.depth;
+  dp.id = Link(gl_shaders::kDepthVs, gl_shaders::kDepthFs);
+  dp.model = glGetUniformLocation(dp.id, "uModel");
+  dp.viewProj = glGetUniformLocation(dp.id, "uViewProj");
+  dp.baseTex = glGetUniformLocation(dp.id, "uBaseTex");
+  dp.alpha = glGetUniformLocation(dp.id, "uAlpha");
+  dp.alphaCutoff = glGetUniformLocation(dp.id, "uAlphaCutoff");
+  g.point = Link(gl_shaders::kPointVs, gl_shaders::kPointFs);
   g.pointViewProj = glGetUniformLocation(g.point, "uViewProj");
   g.pointScale = glGetUniformLocation(g.point, "uPointScale");
   g.pointColor = glGetUniformLocation(g.point, "uColor");
-  g.ui = Link(kUiVs, kUiFs);
+  g.ui = Link(gl_shaders::kUiVs, gl_shaders::kUiFs);
   g.uiProj = glGetUniformLocation(g.ui, "uProj");
   g.uiTex = glGetUniformLocation(g.ui, "uTex");
   g.uiColor = glGetUniformLocation(g.ui, "uColor");
+  g.uiRect = glGetUniformLocation(g.ui, "uRect");
+  g.uiRadius = glGetUniformLocation(g.ui, "uRadius");
+  g.uiSoftness = glGetUniformLocation(g.ui, "uSoftness");
 
   glGenVertexArrays(1, &g.quadVao);
   glBindVertexArray(g.quadVao);
@@ -339,6 +400,10 @@ GlRenderer::GlRenderer() {
   g.white = MakeTexture(1, 1, white, false);
   g.scratch = MakeTexture(1, 1, white, true);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &g.maxTexture);
+  GLint maxSamples = 1;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  g.samples = std::clamp(static_cast<int>(maxSamples), 1, kWantedSamples);
+  MakeShadowMap(g.shadowTex, g.shadowFbo);
 
   if (TTF_Init() == 0) {
     ttfStarted_ = true;
@@ -354,6 +419,7 @@ GlRenderer::~GlRenderer() {
   meshes_.clear();
   targets_.clear();
   textures_.clear();
+  materialTextures_.clear();
   texts_.clear();
   screen_.reset();
   spareScreen_.reset();
@@ -361,6 +427,8 @@ GlRenderer::~GlRenderer() {
   fonts_.clear();
   if (ttfStarted_) TTF_Quit();
 }
+
+int GlRenderer::samples() const { return gl_->samples; }
 
 GlRenderer::Viewport GlRenderer::Letterbox(int ww, int wh, int fw, int fh) {
   if (ww <= 0 || wh <= 0 || fw <= 0 || fh <= 0) return {};
@@ -377,7 +445,7 @@ void GlRenderer::EnsureScreenTarget() {
   const int w = std::max(1, screen().width), h = std::max(1, screen().height);
   if (!screen_ || screen_->width != w || screen_->height != h) {
     screen_.reset();
-    screen_ = std::make_shared<GpuTarget>(w, h);
+    screen_ = std::make_shared<GpuTarget>(w, h, gl_->samples);
   }
 }
 
@@ -395,13 +463,47 @@ GlRenderer::GpuTarget* GlRenderer::TargetFor(const std::shared_ptr<RenderTexture
     if (it->second->width == w && it->second->height == h) return it->second.get();
     targets_.erase(it);  // resized
   }
-  auto target = std::make_unique<GpuTarget>(w, h);
+  auto target = std::make_unique<GpuTarget>(w, h, gl_->samples);
   target->owner = texture;
   texture->backendId = NextBackendId();
   GpuTarget* raw = target.get();
   targets_[texture->backendId] = std::move(target);
   return raw;
 }
+
+namespace {
+
+GLuint Buffer(GLenum kind, const void* data, size_t bytes, GLenum usage) {
+  GLuint b = 0;
+  glGenBuffers(1, &b);
+  glBindBuffer(kind, b);
+  glBufferData(kind, static_cast<GLsizeiptr>(bytes), data, usage);
+  return b;
+}
+
+// An optional per-vertex attribute: a buffer when the mesh has one value per vertex.
+template <class T>
+GLuint OptionalAttribute(GLuint location, const std::vector<T>& values, size_t vertices, int components) {
+  if (values.size() != vertices) return 0;
+  GLuint b = Buffer(GL_ARRAY_BUFFER, values.data(), values.size() * sizeof(T), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(location);
+  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, sizeof(T), nullptr);
+  return b;
+}
+
+std::vector<Vec3> FaceNormals(const Mesh& mesh) {
+  std::vector<Vec3> normals(mesh.positions.size(), Vec3(0));
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+    Vec3 f = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+    normals[a] += f;
+    normals[b] += f;
+    normals[c] += f;
+  }
+  return normals;
+}
+
+}  // namespace
 
 GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
   const MeshPtr& mesh = r.mesh;
@@ -422,40 +524,34 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
     }
     return nullptr;
   }
-  std::vector<Vec3> normals = mesh->normals;
-  if (normals.size() != n) {
-    // Missing normals: sum the faces around each vertex.
-    normals.assign(n, Vec3(0));
-    for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
-      uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], c = mesh->indices[i + 2];
-      Vec3 f = glm::cross(mesh->positions[b] - mesh->positions[a], mesh->positions[c] - mesh->positions[a]);
-      normals[a] += f;
-      normals[b] += f;
-      normals[c] += f;
-    }
-  }
   auto g = std::make_unique<GpuMesh>();
   g->owner = mesh;
   g->vertexCount = n;
   g->indexCount = indexCount;
   g->dynamic = !mesh->blendShapes.empty();
+  g->bounded = mesh->joints.empty();
+  g->boundsMin = mesh->boundsMin();
+  g->boundsMax = mesh->boundsMax();
+  for (const BlendShape& shape : mesh->blendShapes) {
+    float reach = 0;
+    for (const Vec3& d : shape.deltas) reach = std::max(reach, glm::length(d));
+    g->boundsMin -= Vec3(reach);
+    g->boundsMax += Vec3(reach);
+  }
   glGenVertexArrays(1, &g->vao);
   glBindVertexArray(g->vao);
-  glGenBuffers(1, &g->positions);
-  glBindBuffer(GL_ARRAY_BUFFER, g->positions);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vec3)), mesh->positions.data(),
-               g->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  g->positions = Buffer(GL_ARRAY_BUFFER, mesh->positions.data(), n * sizeof(Vec3),
+                        g->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-  glGenBuffers(1, &g->normals);
-  glBindBuffer(GL_ARRAY_BUFFER, g->normals);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vec3)), normals.data(), GL_STATIC_DRAW);
+  const std::vector<Vec3> normals = mesh->normals.size() == n ? mesh->normals : FaceNormals(*mesh);
+  g->normals = Buffer(GL_ARRAY_BUFFER, normals.data(), n * sizeof(Vec3), GL_STATIC_DRAW);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-  glGenBuffers(1, &g->indices);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->indices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint32_t)), mesh->indices.data(),
-               GL_STATIC_DRAW);
+  g->uvs = OptionalAttribute(2, mesh->uvs, n, 2);
+  g->colors = OptionalAttribute(3, mesh->colors, n, 4);
+  g->indices = Buffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indices.data(), static_cast<size_t>(indexCount) * sizeof(uint32_t),
+                      GL_STATIC_DRAW);
   glBindVertexArray(0);
   mesh->backendId = NextBackendId();
   GpuMesh* raw = g.get();
@@ -463,96 +559,248 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
   return raw;
 }
 
-void GlRenderer::DrawMesh(const MeshRenderer& r, const Mat4& viewProj) {
-  GpuMesh* g = MeshFor(r);
-  if (!g) return;
-  const Mat4& model = r.node().localToWorld();
-  const glm::mat3 m3(model);
-  if (std::abs(glm::determinant(m3)) < 1e-12f) return;  // scaled to nothing
+// Blend shapes are summed on the CPU when a weight changes, so the position buffer holds
+// the shape every pass (shadow, depth, colour) draws.
+void GlRenderer::UpdateBlendShapes(GpuMesh& g, const MeshRenderer& r) {
+  if (!g.dynamic) return;
   const Mesh& mesh = *r.mesh;
-
-  if (g->dynamic) {
-    std::vector<float> weights;
-    if (const auto* skinned = dynamic_cast<const SkinnedMesh*>(&r)) {
-      weights.resize(mesh.blendShapes.size(), 0);
-      for (int i = 0; i < skinned->blendShapeCount(); ++i) weights[i] = skinned->GetBlendShapeWeight(i);
-    }
-    if (std::all_of(weights.begin(), weights.end(), [](float w) { return w == 0; })) weights.clear();
-    if (weights != g->uploadedWeights) {
-      std::vector<Vec3> pos = mesh.positions;
-      for (size_t s = 0; s < weights.size(); ++s) {
-        const BlendShape& shape = mesh.blendShapes[s];
-        if (weights[s] == 0 || shape.deltas.size() != pos.size()) continue;
-        const float k = weights[s] / 100.0f;
-        for (size_t v = 0; v < pos.size(); ++v) pos[v] += shape.deltas[v] * k;
-      }
-      glBindBuffer(GL_ARRAY_BUFFER, g->positions);
-      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(pos.size() * sizeof(Vec3)), pos.data());
-      g->uploadedWeights = std::move(weights);
-    }
+  std::vector<float> weights;
+  if (const auto* skinned = dynamic_cast<const SkinnedMesh*>(&r)) {
+    weights.resize(mesh.blendShapes.size(), 0);
+    for (int i = 0; i < skinned->blendShapeCount(); ++i) weights[i] = skinned->GetBlendShapeWeight(i);
   }
-
-  const Programs& p = *gl_;
-  const Mat4 mvp = viewProj * model;
-  const glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
-  glUniformMatrix4fv(p.meshMvp, 1, GL_FALSE, &mvp[0][0]);
-  glUniformMatrix3fv(p.meshNormal, 1, GL_FALSE, &normalMat[0][0]);
-  glUniform4f(p.meshColor, r.color.r, r.color.g, r.color.b, r.color.a);
-  glBindVertexArray(g->vao);
-  glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+  if (std::all_of(weights.begin(), weights.end(), [](float w) { return w == 0; })) weights.clear();
+  if (weights == g.uploadedWeights) return;
+  std::vector<Vec3> pos = mesh.positions;
+  for (size_t s = 0; s < weights.size(); ++s) {
+    const BlendShape& shape = mesh.blendShapes[s];
+    if (weights[s] == 0 || shape.deltas.size() != pos.size()) continue;
+    const float k = weights[s] / 100.0f;
+    for (size_t v = 0; v < pos.size(); ++v) pos[v] += shape.deltas[v] * k;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, g.positions);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(pos.size() * sizeof(Vec3)), pos.data());
+  g.uploadedWeights = std::move(weights);
 }
 
-void GlRenderer::DrawScene(World& world, const Camera& camera, int width, int height) {
+uint32_t GlRenderer::MaterialTexture(const std::shared_ptr<const Image>& image, bool srgb) {
+  if (!image || !ValidImage(*image) || image->width > gl_->maxTexture || image->height > gl_->maxTexture)
+    return gl_->white;
+  auto& slot = materialTextures_[image.get()];
+  if (slot && slot->owner.lock() == image && slot->width == image->width && slot->height == image->height)
+    return slot->tex;
+  slot = std::make_unique<GpuTexture>();
+  slot->owner = image;
+  slot->width = image->width;
+  slot->height = image->height;
+  slot->tex = MakeTexture(image->width, image->height, image->rgba.data(), true, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, true);
+  return slot->tex;
+}
+
+void GlRenderer::Draw(const GpuMesh& g) {
+  glBindVertexArray(g.vao);
+  glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  stats_.triangles += g.indexCount / 3;
+}
+
+struct GlRenderer::DrawItem {
+  const MeshRenderer* renderer = nullptr;
+  GpuMesh* mesh = nullptr;
+  Mat4 model{1};
+  float depth = 0;
+  float alphaCutoff = -1;  // Mask materials drop fragments below it
+  bool blended = false;
+};
+
+namespace {
+
+bool IsBlended(const MeshRenderer& r) {
+  return r.color.a < 0.999f || (r.material && r.material->alphaMode == AlphaMode::Blend);
+}
+
+float AlphaCutoff(const MeshRenderer& r) {
+  return r.material && r.material->alphaMode == AlphaMode::Mask ? r.material->alphaCutoff : -1.0f;
+}
+
+}  // namespace
+
+std::vector<GlRenderer::DrawItem> GlRenderer::CollectItems(World& world, Vec3 eye, Vec3 forward) {
+  std::vector<DrawItem> items;
+  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->isActiveAndEnabled() || !r->mesh || r->color.a <= 0.001f) continue;
+    world.Guard(nullptr, "render", [&] {
+      GpuMesh* g = MeshFor(*r);
+      if (!g) return;
+      const Mat4& model = r->node().localToWorld();
+      if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return;  // scaled to nothing
+      UpdateBlendShapes(*g, *r);
+      items.push_back({r, g, model, glm::dot(r->node().position() - eye, forward), AlphaCutoff(*r), IsBlended(*r)});
+    });
+  }
+  return items;
+}
+
+void GlRenderer::DrawShadows(const std::vector<DrawItem>& items, const Mat4& lightViewProj) {
+  const auto& dp = gl_->depth;
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->shadowFbo);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glDepthMask(GL_TRUE);
+  glClearDepthf(1);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(dp.id);
+  glUniformMatrix4fv(dp.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+  glUniform1i(dp.baseTex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  const Frustum light = Frustum::FromViewProj(lightViewProj);
+  for (const DrawItem& it : items) {
+    if (it.blended || (it.mesh->bounded && !light.MayHold(it.model, it.mesh->boundsMin, it.mesh->boundsMax))) continue;
+    BindDepthSurface(*it.renderer, it.alphaCutoff);
+    glUniformMatrix4fv(dp.model, 1, GL_FALSE, &it.model[0][0]);
+    Draw(*it.mesh);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::BindDepthSurface(const MeshRenderer& r, float alphaCutoff) {
+  const auto& dp = gl_->depth;
+  const Material* m = r.material.get();
+  glUniform1f(dp.alpha, r.color.a * (m ? m->baseColor.a : 1.0f));
+  glUniform1f(dp.alphaCutoff, alphaCutoff);
+  glBindTexture(GL_TEXTURE_2D, m && alphaCutoff >= 0 ? MaterialTexture(m->baseColorTexture, true) : gl_->white);
+}
+
+void GlRenderer::BindSurface(const MeshRenderer& r, float alphaCutoff) {
+  const auto& sc = gl_->scene;
+  const Material* m = r.material.get();
+  // The renderer's colour is authored in sRGB, like a picture; the material's is linear.
+  const Vec3 tint = SrgbToLinear(r.color);
+  Vec4 base(tint, r.color.a);
+  if (m) base *= Vec4(m->baseColor.r, m->baseColor.g, m->baseColor.b, m->baseColor.a);
+  glUniform4f(sc.baseColor, base.x, base.y, base.z, base.w);
+  glUniform1f(sc.metallic, m ? std::clamp(m->metallic, 0.0f, 1.0f) : 0.0f);
+  glUniform1f(sc.roughness, m ? m->roughness : 1.0f);
+  glUniform3f(sc.emissive, m ? m->emissive.r : 0.0f, m ? m->emissive.g : 0.0f, m ? m->emissive.b : 0.0f);
+  glUniform1f(sc.alphaCutoff, alphaCutoff);
+  glUniform1f(sc.plain, m ? 0.0f : 1.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, m ? MaterialTexture(m->baseColorTexture, true) : gl_->white);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, m ? MaterialTexture(m->occlusionTexture, false) : gl_->white);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::DrawLit(const DrawItem& it) {
+  const auto& sc = gl_->scene;
+  BindSurface(*it.renderer, it.alphaCutoff);
+  const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
+  glUniformMatrix4fv(sc.model, 1, GL_FALSE, &it.model[0][0]);
+  glUniformMatrix3fv(sc.normal, 1, GL_FALSE, &normalMat[0][0]);
+  Draw(*it.mesh);
+}
+
+void GlRenderer::UseScene(const Mat4& viewProj, const Mat4& shadowMatrix, float shadowTexelWorld, Vec3 eye) {
+  const auto& sc = gl_->scene;
+  const LightingStyle& s = Style();
+  glUseProgram(sc.id);
+  glUniformMatrix4fv(sc.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+  glUniformMatrix4fv(sc.shadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
+  glUniform1f(sc.shadowOffset, 1.5f * shadowTexelWorld);
+  glUniform1f(sc.shadowTexel, 1.0f / kShadowMapSize);
+  glUniform3f(sc.eye, eye.x, eye.y, eye.z);
+  glUniform3f(sc.toLight, s.toLight.x, s.toLight.y, s.toLight.z);
+  const Vec3 key = s.keyColor * s.keyIntensity;
+  glUniform3f(sc.key, key.x, key.y, key.z);
+  glUniform1f(sc.wrap, s.wrap);
+  glUniform3f(sc.sky, s.sky.x, s.sky.y, s.sky.z);
+  glUniform3f(sc.ground, s.ground.x, s.ground.y, s.ground.z);
+  glUniform1f(sc.rim, s.rim);
+  glUniform1f(sc.exposure, s.exposure);
+  glUniform1f(sc.shadowStrength, s.shadowStrength);
+  glUniform1i(sc.baseTex, 0);
+  glUniform1i(sc.occlusionTex, 1);
+  glUniform1i(sc.shadowMap, 2);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, gl_->shadowTex);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::DrawScene(World& world, const Camera& camera, GpuTarget& target) {
+  const int width = target.width, height = target.height;
+  const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
+  const float nearClip = std::max(camera.nearClip, 1e-4f);
+  const float farClip = std::max(camera.farClip, nearClip * 2);
+  const float fov = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f));
+  const Mat4 view = camera.viewMatrix();
+  const Mat4 viewProj = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip) * view;
+  const Vec3 eye = camera.node().position();
+  const Vec3 forward = camera.node().forward();
+
+  std::vector<DrawItem> items = CollectItems(world, eye, forward);
+  const ShadowBox box = FitShadowBox(view, fov, aspect, nearClip, farClip, Style().toLight, kShadowMapSize);
+  DrawShadows(items, box.viewProj);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, target.sceneFbo());
   glViewport(0, 0, width, height);
   glClearColor(camera.background.r, camera.background.g, camera.background.b, camera.background.a);
   glClearDepthf(1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
-  const float nearClip = std::max(camera.nearClip, 1e-4f);
-  const float farClip = std::max(camera.farClip, nearClip * 2);
-  const float fov = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f));
-  const Mat4 viewProj = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip) * camera.viewMatrix();
-  const Vec3 eye = camera.node().position();
-  const Vec3 forward = camera.node().forward();
-
-  struct Item {
-    const MeshRenderer* r;
-    float depth;
-  };
-  std::vector<Item> opaque, blended;
-  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
-    if (!r->isActiveAndEnabled() || !r->mesh || r->color.a <= 0.001f) continue;
-    const float depth = glm::dot(r->node().position() - eye, forward);
-    (IsOpaque(r->color) ? opaque : blended).push_back({r, depth});
-  }
-  // See-through shapes last, the farthest first.
-  std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-
   glDisable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glUseProgram(gl_->mesh);
-  glUniform3f(gl_->meshToLight, kToLight.x, kToLight.y, kToLight.z);
+  DefaultAttributes();
+
+  const Frustum frustum = Frustum::FromViewProj(viewProj);
+  std::erase_if(items, [&](const DrawItem& it) {
+    return it.mesh->bounded && !frustum.MayHold(it.model, it.mesh->boundsMin, it.mesh->boundsMax);
+  });
+  std::vector<DrawItem> blended;
+  for (const DrawItem& it : items)
+    if (it.blended) blended.push_back(it);
+  std::erase_if(items, [](const DrawItem& it) { return it.blended; });
+  // Opaque shapes nearest first, so hidden pixels are not shaded; see-through ones after
+  // them, the farthest first.
+  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+  std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+
+  UseScene(viewProj, kClipToTexture * box.viewProj, box.texelWorld, eye);
   glDisable(GL_BLEND);
-  for (const Item& it : opaque) world.Guard(nullptr, "render", [&] { DrawMesh(*it.r, viewProj); });
+  for (const DrawItem& it : items) world.Guard(nullptr, "render", [&] { DrawLit(it); });
+
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   // Each see-through shape shows its nearest surface only: depth first, then colour.
-  for (const Item& it : blended) {
+  for (const DrawItem& it : blended) {
     world.Guard(nullptr, "render", [&] {
+      const auto& dp = gl_->depth;
+      glUseProgram(dp.id);
+      glUniformMatrix4fv(dp.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+      glUniformMatrix4fv(dp.model, 1, GL_FALSE, &it.model[0][0]);
+      BindDepthSurface(*it.renderer, -1);
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glDepthMask(GL_TRUE);
-      DrawMesh(*it.r, viewProj);
+      Draw(*it.mesh);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDepthMask(GL_FALSE);
-      DrawMesh(*it.r, viewProj);
+      UseScene(viewProj, kClipToTexture * box.viewProj, box.texelWorld, eye);
+      DrawLit(it);
     });
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_FALSE);
+  DrawParticles(world, viewProj, fov, height);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  target.Resolve();
+}
 
+void GlRenderer::DrawParticles(World& world, const Mat4& viewProj, float fov, int height) {
   const float pointScale = kParticleSize * static_cast<float>(height) / (2 * std::tan(fov * 0.5f));
   std::vector<Vec3> points;
   for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
@@ -567,9 +815,8 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, int width, int he
     glBindBuffer(GL_ARRAY_BUFFER, gl_->pointVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Vec3)), points.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size()));
+    ++stats_.drawCalls;
   }
-  glDepthMask(GL_TRUE);
-  glBindVertexArray(0);
 }
 
 // A screen target that a read still holds is left to it; the frame goes to the spare.
@@ -584,14 +831,16 @@ void GlRenderer::FreeScreenFromReads() {
 
 void GlRenderer::RenderFrame(World& world) {
   ++frame_;
+  stats_ = {};
   FreeScreenFromReads();
   BindScreen();
   if (Camera* main = Camera::Main(world.context())) {
-    DrawScene(world, *main, screen_->width, screen_->height);
+    DrawScene(world, *main, *screen_);
   } else {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+  BindScreen();
   DrawUi(world);
   if (frame_ % kSweepEvery == 0) SweepCaches();
 }
@@ -600,7 +849,8 @@ void GlRenderer::RenderCamera(Camera& camera) {
   World& world = camera.node().world();
   if (!camera.targetTexture) {
     BindScreen();
-    DrawScene(world, camera, screen_->width, screen_->height);
+    DrawScene(world, camera, *screen_);
+    BindScreen();
     return;
   }
   GpuTarget* t = nullptr;
@@ -612,9 +862,9 @@ void GlRenderer::RenderCamera(Camera& camera) {
         Image(std::max(0, camera.targetTexture->width), std::max(0, camera.targetTexture->height));
     return;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-  DrawScene(world, camera, t->width, t->height);
+  DrawScene(world, camera, *t);
   Image img(t->width, t->height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
   camera.targetTexture->pixels = std::move(img);
@@ -751,7 +1001,19 @@ void GlRenderer::EndFrame() {
 
 // ---- UI and 2D ----
 
-void GlRenderer::DrawQuad(Vec2 min, Vec2 max, Color color, uint32_t texture) {
+void GlRenderer::BeginUi() {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(gl_->ui);
+  const Mat4 proj = glm::ortho(0.0f, static_cast<float>(screen_->width), 0.0f, static_cast<float>(screen_->height), -1.0f, 1.0f);
+  glUniformMatrix4fv(gl_->uiProj, 1, GL_FALSE, &proj[0][0]);
+  glUniform1i(gl_->uiTex, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::DrawQuad(Vec2 min, Vec2 max, Color color, uint32_t texture, float radius, float softness) {
   if (color.a <= 0.001f || !(max.x > min.x) || !(max.y > min.y)) return;
   const float v[16] = {min.x, min.y, 0, 0, max.x, min.y, 1, 0, min.x, max.y, 0, 1, max.x, max.y, 1, 1};
   glBindVertexArray(gl_->quadVao);
@@ -759,7 +1021,11 @@ void GlRenderer::DrawQuad(Vec2 min, Vec2 max, Color color, uint32_t texture) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
   glBindTexture(GL_TEXTURE_2D, texture ? texture : gl_->white);
   glUniform4f(gl_->uiColor, color.r, color.g, color.b, color.a);
+  glUniform4f(gl_->uiRect, min.x, min.y, max.x, max.y);
+  glUniform1f(gl_->uiRadius, std::max(radius, 0.0f));
+  glUniform1f(gl_->uiSoftness, std::max(softness, 0.0f));
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  ++stats_.drawCalls;
 }
 
 uint32_t GlRenderer::TextureFor(const std::shared_ptr<Image>& image) {
@@ -782,10 +1048,12 @@ GlRenderer::Font* GlRenderer::FontFor(int size) {
   if (!slot) {
     slot = std::make_unique<Font>();
     slot->font = TTF_OpenFont(SALON_FONT_PATH, size);
+    if (!slot->font) slot->font = TTF_OpenFont(SALON_FALLBACK_FONT_PATH, size);
     if (!slot->font) {
       if (!fontMissingLogged_) {
         fontMissingLogged_ = true;
-        log::Error(std::string("Font ") + SALON_FONT_PATH + " does not open; text is not drawn: " + TTF_GetError());
+        log::Error(std::string("Fonts ") + SALON_FONT_PATH + " and " + SALON_FALLBACK_FONT_PATH +
+                   " do not open; text is not drawn: " + TTF_GetError());
       }
     } else {
       slot->lineSkip = TTF_FontLineSkip(slot->font);
@@ -872,7 +1140,7 @@ Vec2 GlRenderer::MeasureText(std::string_view text, int size) {
 
 void GlRenderer::DrawRect(Vec2 min, Vec2 max, Color color) {
   BindScreen();
-  BeginUi(gl_->ui, gl_->uiProj, gl_->uiTex, screen_->width, screen_->height);
+  BeginUi();
   DrawQuad(min, max, color, 0);
 }
 
@@ -880,7 +1148,7 @@ void GlRenderer::DrawText(Vec2 pos, std::string_view text, int size, Color color
   Font* font = FontFor(size);
   if (!font) return;
   BindScreen();
-  BeginUi(gl_->ui, gl_->uiProj, gl_->uiTex, screen_->width, screen_->height);
+  BeginUi();
   const auto lines = Lines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     const TextEntry* t = TextFor(lines[i], size);
@@ -894,7 +1162,7 @@ void GlRenderer::DrawText(Vec2 pos, std::string_view text, int size, Color color
 void GlRenderer::DrawImage(Vec2 min, Vec2 max, const Image& image) {
   if (!ValidImage(image) || image.width > gl_->maxTexture || image.height > gl_->maxTexture) return;
   BindScreen();
-  BeginUi(gl_->ui, gl_->uiProj, gl_->uiTex, screen_->width, screen_->height);
+  BeginUi();
   glBindTexture(GL_TEXTURE_2D, gl_->scratch);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
@@ -912,23 +1180,33 @@ void GlRenderer::DrawUi(World& world) {
   }
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  BeginUi(gl_->ui, gl_->uiProj, gl_->uiTex, screen_->width, screen_->height);
+  BeginUi();
   for (Canvas* c : canvases) world.Guard(nullptr, "render UI", [&] { DrawUiNode(c->node()); });
+}
+
+// A soft shadow under a panel: the same rounded shape, lower, wider and blurred.
+void GlRenderer::DrawDropShadow(Vec2 min, Vec2 max, float radius, float shadow, float alpha) {
+  const Vec2 drop(0, -0.35f * shadow);
+  DrawQuad(min + drop - Vec2(shadow * 0.5f), max + drop + Vec2(shadow * 0.5f), {0.1f, 0.02f, 0.08f, 0.28f * alpha}, 0,
+           radius + shadow * 0.5f, shadow);
 }
 
 void GlRenderer::DrawUiNode(const Node& node) {
   if (!node.activeInHierarchy()) return;
   const auto* rect = node.GetComponent<RectTransform>();
   const Vec3 scale = glm::abs(node.lossyScale());
+  const float pixelScale = std::min(scale.x, scale.y);
   for (const auto& c : node.components()) {
     if (!c->enabled()) continue;
     if (const auto* img = dynamic_cast<const UiImage*>(c.get())) {
       if (!rect) continue;
       const uint32_t tex = img->sprite ? TextureFor(img->sprite->image) : 0;
-      DrawQuad(rect->min(), rect->max(), img->color, tex);
+      const float radius = img->cornerRadius * pixelScale;
+      if (img->shadow > 0) DrawDropShadow(rect->min(), rect->max(), radius, img->shadow * pixelScale, img->color.a);
+      DrawQuad(rect->min(), rect->max(), img->color, tex, radius);
     } else if (const auto* raw = dynamic_cast<const RawImage*>(c.get())) {
       if (!rect) continue;
-      DrawQuad(rect->min(), rect->max(), raw->color, TextureFor(raw->texture));
+      DrawQuad(rect->min(), rect->max(), raw->color, TextureFor(raw->texture), raw->cornerRadius * pixelScale);
     } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
       Font* font = FontFor(text->fontSize);
       if (!font || text->text.empty()) continue;
@@ -954,6 +1232,7 @@ void GlRenderer::SweepCaches() {
   std::erase_if(meshes_, [](const auto& kv) { return kv.second->owner.expired(); });
   std::erase_if(targets_, [](const auto& kv) { return kv.second->owner.expired(); });
   std::erase_if(textures_, [](const auto& kv) { return kv.second->owner.expired(); });
+  std::erase_if(materialTextures_, [](const auto& kv) { return kv.second->owner.expired(); });
   const uint64_t now = frame_;
   std::erase_if(texts_, [now](const auto& kv) { return now - kv.second->lastUsed > kTextKeep; });
 }

@@ -1,16 +1,22 @@
-// The GL ES 3 backend: draws the main camera's scene (meshes with blend shapes, simple
-// directional light, alpha blending for see-through colours, particles as round
-// points), then every canvas's UI (images, raw images, SDL_ttf text) in scene order,
-// into its own screen framebuffer of the engine's screen size. Render hooks
-// draw on top through DrawRect / DrawText / DrawImage. FinishFrame blits the frame to
-// the window's framebuffer, letterboxed.
+// The GL ES 3 backend: draws the main camera's scene in the one style of lighting.h
+// (a key light with a shadow map sampled soft, sky and ground ambient, metallic-
+// roughness materials with their textures and vertex colours, lit in linear light, tone
+// mapped and written as sRGB), 4x multisampled and resolved; opaque shapes nearest
+// first, see-through ones farthest first; particles as soft round points. Shapes
+// outside the view (or the light's box) are not drawn. Then every canvas's UI (images
+// with rounded corners and drop shadows, raw images, SDL_ttf text) in scene order, on
+// the resolved picture, into its own screen framebuffer of the engine's screen size.
+// Render hooks draw on top through DrawRect / DrawText / DrawImage. FinishFrame blits
+// the frame to the window's framebuffer, letterboxed.
 //
 // Needs a current GL ES 3 context (made by the runner) for its whole life. Mesh and
 // target uploads are cached by their backendId; ids are unique per process, so an id
 // left by an earlier renderer (another context) is never mistaken for a live one.
 // Meshes and UI images are uploaded once per object: to change one, replace it (a new
 // shared_ptr) rather than editing its vertices or pixels in place.
-// Does NOT: draw world-space canvases, shadows, textures on meshes, or wrap text.
+// A mesh renderer's colour is sRGB (as authored, like a picture); a material's is linear.
+// Without a material a surface is plain: matte, no highlight.
+// Does NOT: draw world-space canvases, shadows from see-through shapes, or wrap text.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +65,9 @@ class GlRenderer final : public Renderer {
   };
   [[nodiscard]] static Viewport Letterbox(int windowWidth, int windowHeight, int frameWidth, int frameHeight);
 
+  // Samples per pixel of the scene (1 when the driver has no multisampling).
+  [[nodiscard]] int samples() const;
+
   // Cached GPU objects, for tests that check the caches stay bounded.
   [[nodiscard]] size_t cachedMeshes() const { return meshes_.size(); }
   [[nodiscard]] size_t cachedTexts() const { return texts_.size(); }
@@ -70,17 +79,29 @@ class GlRenderer final : public Renderer {
   struct GpuTexture;
   struct TextEntry;
   struct Font;
+  struct DrawItem;
 
   void EnsureScreenTarget();
   void FreeScreenFromReads();
   void BindScreen();
   GpuTarget* TargetFor(const std::shared_ptr<RenderTexture>& texture);
-  void DrawScene(World& world, const Camera& camera, int width, int height);
+  void DrawScene(World& world, const Camera& camera, GpuTarget& target);
+  std::vector<DrawItem> CollectItems(World& world, Vec3 eye, Vec3 forward);
+  void DrawShadows(const std::vector<DrawItem>& items, const Mat4& lightViewProj);
+  void UseScene(const Mat4& viewProj, const Mat4& shadowMatrix, float shadowTexelWorld, Vec3 eye);
+  void BindSurface(const MeshRenderer& r, float alphaCutoff);
+  void BindDepthSurface(const MeshRenderer& r, float alphaCutoff);
+  void DrawLit(const DrawItem& item);
+  void DrawParticles(World& world, const Mat4& viewProj, float fov, int height);
+  void Draw(const GpuMesh& mesh);
   GpuMesh* MeshFor(const MeshRenderer& renderer);
-  void DrawMesh(const MeshRenderer& r, const Mat4& viewProj);
+  void UpdateBlendShapes(GpuMesh& mesh, const MeshRenderer& renderer);
+  uint32_t MaterialTexture(const std::shared_ptr<const Image>& image, bool srgb);
+  void BeginUi();
   void DrawUi(World& world);
   void DrawUiNode(const Node& node);
-  void DrawQuad(Vec2 min, Vec2 max, Color color, uint32_t texture);
+  void DrawDropShadow(Vec2 min, Vec2 max, float radius, float shadow, float alpha);
+  void DrawQuad(Vec2 min, Vec2 max, Color color, uint32_t texture, float radius = 0, float softness = 0);
   uint32_t TextureFor(const std::shared_ptr<Image>& image);
   const TextEntry* TextFor(std::string_view line, int size);
   Font* FontFor(int size);
@@ -90,7 +111,8 @@ class GlRenderer final : public Renderer {
   std::unique_ptr<Programs> gl_;
   std::unordered_map<uint32_t, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<uint32_t, std::unique_ptr<GpuTarget>> targets_;
-  std::unordered_map<const Image*, std::unique_ptr<GpuTexture>> textures_;
+  std::unordered_map<const Image*, std::unique_ptr<GpuTexture>> textures_;          // UI pictures
+  std::unordered_map<const Image*, std::unique_ptr<GpuTexture>> materialTextures_;  // with mipmaps
   std::unordered_map<std::string, std::unique_ptr<TextEntry>> texts_;
   std::unordered_map<int, std::unique_ptr<Font>> fonts_;
   std::unordered_map<std::string, Image> glyphPictures_;  // by font, width and text

@@ -4,6 +4,7 @@
 // Does NOT: own the screen's size (the engine's Context does), or advance anything.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -26,6 +27,13 @@ class ScreenRead {
   [[nodiscard]] virtual bool Ready() = 0;
   // The screen as it was drawn when the read started; waits if not Ready. Once only.
   virtual Image Take() = 0;
+};
+
+// What the last frame cost the GPU: draw calls (every pass: shadows, scene, UI) and
+// scene triangles.
+struct RenderStats {
+  int drawCalls = 0;
+  int64_t triangles = 0;
 };
 
 // One engine's renderer (Context::renderer()).
@@ -70,6 +78,9 @@ class Renderer {
   // the null backend, a font that does not open. Made once per text and kept.
   [[nodiscard]] virtual Image RenderGlyphs(std::string_view text, const char* fontPath, int width) { return {}; }
 
+  // Counted from the start of the last RenderFrame (a photo rendered later adds to it).
+  [[nodiscard]] const RenderStats& stats() const noexcept { return stats_; }
+
   // The target that ReadPixels reads; null means the screen.
   [[nodiscard]] const std::shared_ptr<RenderTexture>& activeTarget() const noexcept { return active_; }
   // Makes target the one ReadPixels reads and returns the previous one.
@@ -81,6 +92,9 @@ class Renderer {
   // The screen this renderer draws at; the engine gives it its own before any frame.
   void UseScreen(const Screen& screen) noexcept { screenSize_ = &screen; }
   [[nodiscard]] const Screen& screen() const noexcept { return *screenSize_; }
+
+ protected:
+  RenderStats stats_;
 
  private:
   static const Screen kDefaultScreen;

@@ -41,8 +41,8 @@ void SaveWaitingSettings(Preferences& store) {
 
 Runner::Runner(RunnerOptions options) : options_(options) {
   if (options_.fps <= 0) options_.fps = 60;
-  if (options_.width <= 0) options_.width = 720;
-  if (options_.height <= 0) options_.height = 1280;
+  if (options_.width <= 0) options_.width = Screen{}.width;
+  if (options_.height <= 0) options_.height = Screen{}.height;
 }
 
 Runner::~Runner() {

@@ -35,9 +35,10 @@ struct RunnerOptions {
   int fps = 60;
   uint64_t seed = 1;
   std::optional<int64_t> frames;  // stop after this many frames
-  int width = 720;
-  int height = 1280;
-  // The window's size in points; 0 means half the screen's (360 x 640).
+  int width = Screen{}.width;  // the screen in pixels: the reference, 1080 x 1920
+  int height = Screen{}.height;
+  // The window's size in points; 0 means half the screen's (540 x 960), made smaller
+  // to fit the display when it does not.
   int windowWidth = 0;
   int windowHeight = 0;
 };

@@ -41,7 +41,7 @@ class SdlVideo final : public VideoBackend {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool offscreen_ = false;
-  Vec2 screen_{720, 1280};  // the screen in pixels, from the runner's options
+  Vec2 screen_{Screen{}.width, Screen{}.height};  // the screen in pixels, from the runner's options
   bool vsync = false;
   bool quit = false;
   bool sdlStarted = false;

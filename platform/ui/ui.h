@@ -50,12 +50,15 @@ class UiImage final : public Component {
  public:
   std::shared_ptr<Sprite> sprite;
   Color color;
+  float cornerRadius = 0;  // pixels, scaled with the node; 0: square corners
+  float shadow = 0;        // pixels of soft drop shadow under it; 0: none
 };
 
 class RawImage final : public Component {
  public:
   std::shared_ptr<Image> texture;
   Color color;
+  float cornerRadius = 0;  // pixels, scaled with the node
 };
 
 class Button final : public Component {

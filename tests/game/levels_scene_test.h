@@ -108,6 +108,7 @@ class LevelTest : public ::testing::Test {
  public:  // table cases reach into the fixture
   LevelTest() {
     ResetGameStatics();
+    engine.screen() = {720, 1280};  // the pixel numbers of these tests (kCentre) are at this size
     engine.input().SetSource(&input);
     world.RegisterScene("Piercing", [](eng::World& w) { w.CreateNode("Salon"); });
     for (const char* name : {"Level_1", "Level_2", "Level_3", "Level_4", "Level_5", "Level_6"}) {

@@ -244,12 +244,12 @@ TEST_F(AdNetworkTest, InterstitialOpensFullScreenAndClosesWithItsCloseButton) {
   auto overlays = net.Overlays(engine.screen());
   ASSERT_EQ(overlays.size(), 1u);
   EXPECT_EQ(overlays[0].format, AdFormat::Interstitial);
-  EXPECT_EQ(overlays[0].rect, (AdRect{0, 0, 720, 1280}));
+  EXPECT_EQ(overlays[0].rect, (AdRect{0, 0, 1080, 1920}));
   EXPECT_EQ(overlays[0].closeButton, net.CloseButtonRect(engine.screen()));
 
   // The close button: a square in the top-right corner, a tenth of the short side.
   const AdRect close = net.CloseButtonRect(engine.screen());
-  EXPECT_EQ(close, (AdRect{720 - 18 - 72, 1280 - 18 - 72, 72, 72}));
+  EXPECT_EQ(close, (AdRect{1080 - 27 - 108, 1920 - 27 - 108, 108, 108}));
   Click(close.center(), close.center());
   EXPECT_FALSE(net.IsInterstitialShowing());
   EXPECT_THAT(log.lines, testing::ElementsAre("loaded", "opening", "closed"));
@@ -430,7 +430,7 @@ TEST(AdNetworkDrawing, EachFrameDrawsTheShownBannersThenTheFullScreenAdAndItsBut
 
   ad.Show();
   engine.RunFrames(1, kDt);
-  EXPECT_TRUE(covers({0, 0, 720, 1280}));
+  EXPECT_TRUE(covers({0, 0, 1080, 1920}));
   EXPECT_TRUE(covers(net.CloseButtonRect(engine.screen())));
   EXPECT_THAT(texts, testing::ElementsAre("Test Ad", "Test Ad", "X"));
 

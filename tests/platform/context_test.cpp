@@ -126,9 +126,9 @@ TEST_F(TwoEngines, TweensInputScreenStoreAndSoundStayInTheirEngine) {
   eng::Camera& camA = MainCamera(*a, "CamA");
   eng::Camera& camB = MainCamera(*b, "CamB");
   EXPECT_EQ(camA.pixelWidth(), 100);
-  EXPECT_EQ(camB.pixelWidth(), 720);
+  EXPECT_EQ(camB.pixelWidth(), 1080);
   EXPECT_EQ(a->renderer().ReadScreen().width, 100);
-  EXPECT_EQ(b->renderer().ReadScreen().width, 720);
+  EXPECT_EQ(b->renderer().ReadScreen().width, 1080);
 
   a->preferences().SetInt("LevelNum", 4);
   EXPECT_FALSE(b->preferences().HasKey("LevelNum"));
@@ -164,7 +164,7 @@ TEST(Context, AnEngineGivenNothingHasAStandInForEveryModule) {
   EXPECT_FALSE(e.preferences().isPersistent());
   EXPECT_EQ(e.preferences().GetInt("GameLevel", 7), 7);
   EXPECT_FALSE(e.services().hasAdNetwork());
-  EXPECT_EQ(e.screen(), (eng::Screen{720, 1280}));
+  EXPECT_EQ(e.screen(), (eng::Screen{1080, 1920}));  // the portrait reference
   EXPECT_EQ(&e.renderer().screen(), &e.screen());
   EXPECT_EQ(e.input().source(), nullptr);
   EXPECT_FALSE(e.input().held());

@@ -18,6 +18,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/drawables.h"
+#include "platform/render/lighting.h"
 #include "platform/runtime/runner.h"
 #include "platform/services/services.h"
 #include "tests/platform/storage_test_support.h"
@@ -90,6 +91,8 @@ class GlRender : public ::testing::Test {
   void SetUp() override {
     eng::RunnerOptions o;
     o.video = eng::VideoMode::Offscreen;
+    o.width = 720;  // small and quick; the pixel checks below are at this size
+    o.height = 1280;
     runner_ = std::make_unique<eng::Runner>(o);
     eng::log::Capture quiet;
     if (runner_->Open() != eng::VideoMode::Offscreen) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
@@ -157,6 +160,114 @@ TEST_F(GlRender, DrawsTheBoxTheUiAndTextOverTheBackground) {
       if (!Near(At(img, x, y), kBackground, 40)) ++outside;
   EXPECT_GT(lit, 300) << "the label's glyphs";
   EXPECT_EQ(outside, 0);
+}
+
+// The scene shader's sums are Shade()'s: the box's face turned to the camera, plain.
+TEST_F(GlRender, APlainSurfaceIsLitAsTheStyleSays) {
+  eng::SurfacePoint p;
+  p.albedo = eng::SrgbToLinear(kRed);
+  p.plain = true;
+  const Vec3 want = eng::Shade(p);
+  const Rgba got = At(Frame(), 360, 640);
+  EXPECT_TRUE(Near(got, {want.x, want.y, want.z, 1}, 3)) << got.r << "," << got.g << "," << got.b;
+}
+
+// A procedural quad with texture coordinates and a two-colour texture (left half, right
+// half), drawn through a material: each half shows its texel colour, lit.
+struct Surface {
+  const char* name;
+  Vec3 vertexColor;     // linear, on every vertex
+  eng::Color baseColor; // the material's, linear
+  float metallic;
+};
+void PrintTo(const Surface& s, std::ostream* os) { *os << s.name; }
+
+class GlRenderMaterial : public GlRender, public ::testing::WithParamInterface<Surface> {};
+
+TEST_P(GlRenderMaterial, TexturesVertexColoursAndTheBaseColourMultiply) {
+  const Surface& c = GetParam();
+  boxNode_->SetActive(false);
+  auto quad = std::make_shared<eng::Mesh>();
+  quad->positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  quad->normals.assign(4, Vec3(0, 0, -1));
+  quad->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  quad->colors.assign(4, eng::Vec4(c.vertexColor, 1));
+  quad->indices = {0, 1, 2, 0, 2, 3};
+  auto texture = std::make_shared<eng::Image>(16, 16);
+  const eng::Color left{0.9f, 0.6f, 0.2f, 1}, right{0.2f, 0.5f, 0.9f, 1};  // sRGB, as pictures are
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const eng::Color& k = x < 8 ? left : right;
+      uint8_t* px = texture->pixel(x, y);
+      px[0] = uint8_t(Byte(k.r)), px[1] = uint8_t(Byte(k.g)), px[2] = uint8_t(Byte(k.b)), px[3] = 255;
+    }
+  auto material = std::make_shared<eng::Material>();
+  material->baseColor = c.baseColor;
+  material->metallic = c.metallic;
+  material->roughness = 1;
+  material->baseColorTexture = texture;
+  eng::Node& n = world().CreateNode("Quad");
+  auto& r = n.AddComponent<eng::MeshRenderer>();
+  r.mesh = quad;
+  r.material = material;
+  const eng::Image img = Frame();
+  for (float x : {-0.5f, 0.5f}) {
+    const eng::Color& k = x < 0 ? left : right;
+    eng::SurfacePoint p;
+    p.albedo = eng::SrgbToLinear(k) * c.vertexColor * Vec3(c.baseColor.r, c.baseColor.g, c.baseColor.b);
+    p.metallic = c.metallic;
+    p.roughness = 1;
+    p.toEye = glm::normalize(camNode_->position() - Vec3(x, 0, 0));
+    const Vec3 want = eng::Shade(p);
+    const Vec2 at = ScreenOf({x, 0, 0});
+    const Rgba got = At(img, int(at.x), int(at.y));
+    EXPECT_TRUE(Near(got, {want.x, want.y, want.z, 1}, 4))
+        << (x < 0 ? "left: " : "right: ") << got.r << "," << got.g << "," << got.b << " want " << Byte(want.x) << ","
+        << Byte(want.y) << "," << Byte(want.z);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlRenderMaterial,
+                         ::testing::Values(Surface{"TextureAlone", {1, 1, 1}, {1, 1, 1, 1}, 0},
+                                           Surface{"HalvedByVertexColours", {0.5f, 0.5f, 0.5f}, {1, 1, 1, 1}, 0},
+                                           Surface{"TintedByTheBaseColour", {1, 1, 1}, {1, 0.5f, 0.25f, 1}, 0},
+                                           Surface{"Metal", {1, 1, 1}, {1, 1, 1, 1}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The key light's shadow: a box over a floor darkens the floor where it blocks the light.
+TEST_F(GlRender, TheBoxCastsASoftShadowOnTheFloor) {
+  camNode_->SetPosition({0, 4, -6});
+  camNode_->SetRotation(eng::QuatFromEuler({35, 0, 0}));
+  boxNode_->SetLocalScale(Vec3(1));
+  boxNode_->SetPosition({0, 1.2f, 0});
+  eng::Node& floorNode = world().CreateNode("Floor");
+  auto& floor = floorNode.AddComponent<eng::MeshRenderer>();
+  auto quad = std::make_shared<eng::Mesh>();
+  quad->positions = {{-6, 0, -6}, {6, 0, -6}, {6, 0, 6}, {-6, 0, 6}};
+  quad->normals.assign(4, Vec3(0, 1, 0));
+  quad->indices = {0, 1, 2, 0, 2, 3};
+  floor.mesh = quad;
+  floor.color = {0.8f, 0.8f, 0.8f, 1};
+  const eng::Image img = Frame();
+  // Down the light's ray from the box's centre to the floor, and well aside of it.
+  const Vec3 toLight = eng::Style().toLight;
+  const Vec3 shadowed = Vec3(0, 1.2f, 0) - toLight * (1.2f / toLight.y);
+  const Vec2 in = ScreenOf(shadowed), out = ScreenOf(shadowed + Vec3(3, 0, 0));
+  const Rgba dark = At(img, int(in.x), int(in.y)), lit = At(img, int(out.x), int(out.y));
+  EXPECT_LT(dark.g + 25, lit.g) << dark.g << " in the shadow, " << lit.g << " in the light";
+}
+
+TEST_F(GlRender, RoundedPanelsLeaveTheirCornersClear) {
+  eng::Node& canvas = world().CreateNode("Canvas");
+  canvas.AddComponent<eng::Canvas>();
+  auto& img = UiNode(canvas, "Panel", {360, 1100}, {200, 100}).AddComponent<eng::UiImage>();
+  img.color = {0, 1, 0, 1};
+  img.cornerRadius = 40;
+  const eng::Image shot = Frame();
+  EXPECT_TRUE(IsBackground(At(shot, 262, 1052))) << "the bottom-left corner is cut";
+  EXPECT_TRUE(IsBackground(At(shot, 457, 1147))) << "the top-right corner is cut";
+  EXPECT_TRUE(Near(At(shot, 262, 1100), {0, 1, 0, 1}, 1)) << "the middle of the left edge is the panel";
+  EXPECT_TRUE(Near(At(shot, 360, 1052), {0, 1, 0, 1}, 1)) << "the middle of the bottom edge is the panel";
 }
 
 struct Hidden {
@@ -335,8 +446,8 @@ TEST(GlRunner, WithoutVideoTheScreenshotIsBlankOfScreenSize) {
   const eng::Image shot = runner.Screenshot();
   EXPECT_EQ(shot.width, runner.engine().screen().width);
   EXPECT_EQ(shot.height, runner.engine().screen().height);
-  EXPECT_EQ(runner.engine().screen().width, 720);
-  EXPECT_EQ(runner.engine().screen().height, 1280);
+  EXPECT_EQ(runner.engine().screen().width, 1080);  // the portrait reference
+  EXPECT_EQ(runner.engine().screen().height, 1920);
 }
 
 TEST(GlRunner, AWindowWithNoDisplayFallsBackToHeadlessWithAnError) {
