@@ -230,7 +230,7 @@ TEST(SharePanelGl, ThePictureShowsInItsBoxOverTheGame) {
     runner.Run([] { return false; });
     screen = runner.Screenshot();
     const uint8_t* p = screen.pixel(static_cast<int>(fit.x + fit.width * 0.25f), static_cast<int>(fit.center().y));
-    if (p[1] > 200) break;
+    if (p[1] > 200 && p[2] < 40) break;  // the picture, not the grey box it waits in
   }
   auto at = [&](float fx) {
     return screen.pixel(static_cast<int>(fit.x + fit.width * fx), static_cast<int>(fit.center().y));
