@@ -36,7 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from web_browser import Browser, BrowserError, Server  # noqa: E402
 
 DATA_FILE = "/persistent/Salon/prefs.sqlite"  # the game's store inside the page's storage
-VISIT_SECONDS = 600  # a visit that has not ended by then (wall clock) has failed
+VISIT_SECONDS = 1200  # a visit that has not ended by then (wall clock) has failed; software GL is slow
 
 
 class Checks:
@@ -185,13 +185,17 @@ def sizes(site):
 
 def menu_play_point(root, css_size):
     """Where the menu's Play button is on the page: its place on the game's screen (from
-    content/salon_layout.h; pixels from the bottom left of 720 x 1280) in CSS pixels of
-    a page that the canvas fills."""
+    content/salon_layout.h: pixels from the bottom left of kScreen) in CSS pixels of a
+    page that the canvas fills as far as its shape allows."""
     with open(os.path.join(root, "content", "salon_layout.h")) as f:
-        m = re.search(r"kMenuPlay\{([\d.]+)f?,\s*([\d.]+)f?\}", f.read())
-    x, y = float(m.group(1)), float(m.group(2))
-    scale = min(css_size[0] / 720.0, css_size[1] / 1280.0)
-    return css_size[0] / 2 + (x - 360) * scale, css_size[1] / 2 - (y - 640) * scale
+        layout = f.read()
+    number = r"([\d.]+)f?"
+    screen = re.search(r"kScreen\{" + number + r",\s*" + number + r"\}", layout)
+    play = re.search(r"kMenuPlay\{" + number + r",\s*" + number + r"\}", layout)
+    width, height = float(screen.group(1)), float(screen.group(2))
+    x, y = float(play.group(1)), float(play.group(2))
+    scale = min(css_size[0] / width, css_size[1] / height)
+    return css_size[0] / 2 + (x - width / 2) * scale, css_size[1] / 2 - (y - height / 2) * scale
 
 
 def touch_play(browser, url, point, checks):

@@ -39,6 +39,8 @@ set(SALON_WEB_LINK_OPTIONS
 # file system at the paths the desktop reads them from; the colour emoji font cut down
 # to the emoji the game draws.
 function(salon_web_game)
+  set(files "")
+  set(deps "")
   get_directory_property(defs DIRECTORY "${CMAKE_SOURCE_DIR}" COMPILE_DEFINITIONS)
   salon_definition(text_font SALON_FONT_PATH "${defs}")
   if(NOT text_font)
@@ -46,11 +48,16 @@ function(salon_web_game)
   endif()
   get_target_property(defs game INTERFACE_COMPILE_DEFINITIONS)
   salon_definition(emoji_font SALON_EMOJI_FONT_PATH "${defs}")
-  set(files "SHELL:--preload-file ${text_font}@${text_font}"
+  salon_definition(fallback_font SALON_FALLBACK_FONT_PATH "${defs}")
+  if(fallback_font AND NOT fallback_font STREQUAL text_font)
+    list(APPEND files "SHELL:--preload-file ${fallback_font}@${fallback_font}")
+    list(APPEND deps "${fallback_font}")
+  endif()
+  list(APPEND files "SHELL:--preload-file ${text_font}@${text_font}"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${SALON_ASSETS_DIR}" "SHELL:--exclude-file *.blend1"
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/test")
   file(GLOB_RECURSE models CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-  set(deps "${text_font}" ${models})
+  list(APPEND deps "${text_font}" ${models})
   if(emoji_font)
     set(cut "${CMAKE_BINARY_DIR}/emoji.ttf")
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*.cpp" "${CMAKE_SOURCE_DIR}/game/*.cpp")

@@ -1,7 +1,7 @@
 // The browser's video: the page's canvas (#canvas) with a WebGL 2 context (GL ES 3.0)
 // made through SDL, SDL's mouse and touch events from the canvas, and sound through
-// SDL2_mixer on Web Audio. The canvas's drawing buffer is the screen (720 x 1280 by
-// default, a phone held upright); the page scales it to fit, keeping its shape, and SDL
+// SDL2_mixer on Web Audio. The canvas's drawing buffer is the screen (the runner's, a
+// phone held upright); the page scales it to fit, keeping its shape, and SDL
 // gives pointer positions in drawing-buffer pixels. The browser shows a frame when the
 // main loop's callback returns, so Present never waits.
 // Does NOT: open more than one canvas, or run offscreen (the page always has one).
@@ -86,7 +86,7 @@ class WebVideo final : public VideoBackend {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool started_ = false;
-  Vec2 screen_{720, 1280};
+  Vec2 screen_{1, 1};
   SdlInput input_;
 };
 
