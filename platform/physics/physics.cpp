@@ -83,11 +83,14 @@ struct Physics::Impl {
     // Declared so that the object goes first, then the shape, then the triangles it uses.
     std::unique_ptr<btTriangleMesh> triangles;
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;  // a btRigidBody when dynamic
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody when dynamic or kinematic
     bool inWorld = false;
 
     [[nodiscard]] btRigidBody* dynamicBody() const {
       return key.motion == Motion::Dynamic ? static_cast<btRigidBody*>(object.get()) : nullptr;
+    }
+    [[nodiscard]] btRigidBody* rigidBody() const {
+      return key.motion == Motion::Static ? nullptr : static_cast<btRigidBody*>(object.get());
     }
   };
 
@@ -255,11 +258,19 @@ struct Physics::Impl {
       // Gravity is set per body (useGravity); the world's setGravity must not reset it.
       body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
       e.object = std::move(body);
+    } else if (key.motion == Motion::Kinematic) {
+      // A body of no mass that the world moves: before each step Bullet takes its
+      // velocity from where it was at the last step to where its node put it, and
+      // contacts hand that velocity on to what it pushes.
+      btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, e.shape.get());
+      auto body = std::make_unique<btRigidBody>(info);
+      body->setCollisionFlags((body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                              btCollisionObject::CF_KINEMATIC_OBJECT);
+      e.object = std::move(body);
     } else {
       e.object = std::make_unique<btCollisionObject>();
       e.object->setCollisionShape(e.shape.get());
-      e.object->setCollisionFlags(key.motion == Motion::Kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                                                  : btCollisionObject::CF_STATIC_OBJECT);
+      e.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     }
     if (key.trigger) {
       e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -345,7 +356,9 @@ struct Physics::Impl {
     // Everyone in one group: the pair filter decides which pairs are checked.
     constexpr int kGroup = btBroadphaseProxy::DefaultFilter;
     constexpr int kMask = btBroadphaseProxy::AllFilter;
-    if (btRigidBody* body = e.dynamicBody()) {
+    if (btRigidBody* body = e.rigidBody()) {
+      // Wherever it comes in, it comes in still: its first step measures no jump.
+      body->setInterpolationWorldTransform(body->getWorldTransform());
       dynamics.addRigidBody(body, kGroup, kMask);
     } else {
       dynamics.addCollisionObject(e.object.get(), kGroup, kMask);
@@ -365,7 +378,7 @@ struct Physics::Impl {
 
   void RemoveFromWorld(Entry& e) {
     if (!e.inWorld) return;
-    if (btRigidBody* body = e.dynamicBody()) {
+    if (btRigidBody* body = e.rigidBody()) {
       dynamics.removeRigidBody(body);
     } else {
       dynamics.removeCollisionObject(e.object.get());

@@ -9,7 +9,10 @@
 // Which Bullet object a collider becomes:
 //   - no RigidBody on its node or an ancestor: a static object that still follows its
 //     node (moving it is allowed, it just never pushes anything);
-//   - a kinematic RigidBody, or a RigidBody on an ancestor: a kinematic object;
+//   - a kinematic RigidBody, or a RigidBody on an ancestor: a kinematic object. It
+//     moves at the velocity its node moved at since the last step (the move over the
+//     step's time), so what it runs into is carried along at that speed; one that joins
+//     the world (first sync, enabled, active again) starts still, wherever it is;
 //   - a dynamic RigidBody on its own node: the first enabled collider of that node is the
 //     simulated body; further colliders of the node follow it as kinematic ones.
 // Colliders under one RigidBody never collide with each other.

@@ -304,28 +304,85 @@ TEST_F(PhysicsTest, AKinematicBodyMadeDynamicFallsAndLandsOnTheFloor) {
   EXPECT_EQ(Events(), (coretest::Journal{"Object:OnCollisionEnter Floor"}));
 }
 
-TEST_F(PhysicsTest, AKinematicBodyMovedByCodePushesADynamicOneAside) {
-  // The scraper in a repair level: dragged by the finger, it shoves fragments out of the pan.
-  Box(Node("Floor", {0, -0.5f, 0}), {10, 1, 10});
+// The scraper in a repair level: dragged by the finger, it shoves fragments out of the
+// pan. A kinematic body moves at the speed its node moved by, so what it runs into is
+// carried along at that speed instead of being left behind or passed through.
+struct PushCase {
+  const char* label;
+  float speed;  // units per second
+};
+
+class Pushes : public PhysicsTest, public ::testing::WithParamInterface<PushCase> {};
+
+TEST_P(Pushes, AKinematicBodyMovedByCodeCarriesADynamicOneAhead) {
+  const float speed = GetParam().speed;
+  Box(Node("Floor", {0, -0.5f, 0}), {20, 1, 20});
   eng::Node& fragment = Node("Fragment", {0, 0.15f, 0});
   Box(fragment, Vec3(0.3f));
-  fragment.AddComponent<eng::RigidBody>();
+  auto& body = fragment.AddComponent<eng::RigidBody>();
   eng::Node& scraper = Node("Scraper", {-1, 0.2f, 0});
   Box(scraper, {0.1f, 0.4f, 1});
   scraper.AddComponent<eng::RigidBody>().isKinematic = true;
   Listen(fragment);
   engine.RunFrames(20, 0.02f);  // settled on the floor
-  const float restX = fragment.position().x;
-  EXPECT_NEAR(restX, 0, 1e-3f);
-  for (int i = 0; i < 60; ++i) {
-    scraper.SetPosition(scraper.position() + Vec3(0.03f, 0, 0));  // 1.5 units a second
+  EXPECT_NEAR(fragment.position().x, 0, 1e-3f);
+  const float stride = 1.6f + 0.2f;  // to the fragment and 1.6 on
+  const int steps = static_cast<int>(std::ceil(stride / (speed * 0.02f)));
+  for (int i = 0; i < steps; ++i) {
+    scraper.SetPosition(scraper.position() + Vec3(speed * 0.02f, 0, 0));
     engine.Frame(0.02f);
   }
-  EXPECT_GT(fragment.position().x, scraper.position().x) << "pushed ahead, not passed through";
-  EXPECT_GT(fragment.position().x, 0.6f);
-  EXPECT_NEAR(fragment.position().y, 0.15f, 0.1f) << "still on the floor";
+  // Ahead of the blade (half of each box apart, or a little more after the first
+  // knock), not flung away, and moving with it.
+  const float gap = fragment.position().x - scraper.position().x;
+  EXPECT_GT(gap, 0.19f) << "pushed ahead, not passed through";
+  EXPECT_LT(gap, 0.4f);
+  EXPECT_NEAR(body.velocity.x, speed, 0.1f * speed);
+  EXPECT_NEAR(fragment.position().y, 0.15f, 0.05f) << "still on the floor";
   EXPECT_EQ(CountOf("Fragment:OnCollisionEnter Scraper"), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Speeds, Pushes,
+                         ::testing::Values(PushCase{"Slow", 1.5f}, PushCase{"Brisk", 4}, PushCase{"Fast", 7}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A kinematic body that comes back somewhere else (switched off, moved, switched on)
+// has not moved at the speed of that jump: it does not fling what it now touches.
+struct ReturnCase {
+  const char* label;
+  bool byCollider;  // switched off and on by its collider, else by its node
+};
+
+class Returns : public PhysicsTest, public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(Returns, AKinematicBodyBackInTheWorldAfterAJumpCarriesNoSpeed) {
+  Box(Node("Floor", {0, -0.5f, 0}), {20, 1, 20});
+  eng::Node& fragment = Node("Fragment", {0, 0.15f, 0});
+  Box(fragment, Vec3(0.3f));
+  auto& body = fragment.AddComponent<eng::RigidBody>();
+  eng::Node& scraper = Node("Scraper", {-5, 0.2f, 0});
+  auto& blade = Box(scraper, {0.1f, 0.4f, 1});
+  scraper.AddComponent<eng::RigidBody>().isKinematic = true;
+  engine.RunFrames(20, 0.02f);
+  auto setOn = [&](bool on) {
+    if (GetParam().byCollider) {
+      blade.SetEnabled(on);
+    } else {
+      scraper.SetActive(on);
+    }
+  };
+  setOn(false);
+  engine.Frame(0.02f);
+  scraper.SetPosition({-0.19f, 0.2f, 0});  // just touching the fragment's side
+  setOn(true);
+  engine.RunFrames(25, 0.02f);
+  EXPECT_NEAR(fragment.position().x, 0, 0.02f);
+  EXPECT_LT(glm::length(body.velocity), 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Returns,
+                         ::testing::Values(ReturnCase{"Collider", true}, ReturnCase{"Node", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // ---- trigger and collision events ------------------------------------------------------
 
