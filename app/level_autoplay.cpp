@@ -20,7 +20,7 @@ namespace {
 using eng::Vec2;
 using eng::Vec3;
 
-constexpr float kSweepSpeed = 1.5f;  // world units per second: the blade keeps up (it does 1.6)
+constexpr float kSweepSpeed = 4.5f;  // world units per second: the blade keeps up (it does 5)
 constexpr float kSweepReach = 1.9f;  // from the kit's centre to where a sweep ends
 constexpr int kAfterDrag = 40;       // frames: a snap or a way home takes 30
 constexpr int kAfterPair = 80;       // a matched pair leaves its halves after 1.1 s

@@ -1,7 +1,8 @@
 // The repair levels' scraper: the finger drags it over the kit as a kinematic body, so
 // its blade pushes the broken pieces ahead of it out of the pan. The blade rides on the
-// surfaces below it (the pan, the case, the floor), never through them, and moves at a
-// bounded speed so a thin fragment is pushed rather than jumped over.
+// surfaces below it (the pan, the case, the floor), never through them. The physics
+// gives it the speed it moves at, so what it meets is carried along; its speed is
+// bounded so that one fixed step never takes the blade past a piece it should push.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,8 @@ class ScraperDrag : public eng::Behaviour {
   // Scene data. The node's origin is the bottom of the blade.
   uint32_t surfaceLayers = 0;  // layers of the surfaces the blade rides on
   float clearance = 0.015f;    // gap between blade and surface
-  float maxSpeed = 1.6f;       // world units per second over the ground plane: a piece
-                               // pushed faster slips under or over the blade
+  float maxSpeed = 5;          // world units per second over the ground plane: a tenth
+                               // of a unit a step, a quarter of the blade's depth
   float dropSpeed = 5;         // how fast a raised blade comes down to the surface
   float stepHeight = 0.6f;     // the highest ledge the blade climbs onto
 

@@ -27,6 +27,9 @@ constexpr float kTouchDistance = 0.005f;
 // Bullet's default collision margin; shrunk for small shapes, whose corners it would round.
 constexpr float kMaxMargin = 0.04f;
 constexpr float kMinExtent = 1e-4f;
+// Every surface's friction (contacts multiply both sides'): rougher than Bullet's 0.5,
+// so a piece shoved off a table's edge skids a little way rather than gliding off.
+constexpr float kFriction = 0.9f;
 
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -275,6 +278,7 @@ struct Physics::Impl {
     if (key.trigger) {
       e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     }
+    e.object->setFriction(kFriction);
     e.object->setUserIndex(static_cast<int>(c.body_.index));
     e.object->forceActivationState(DISABLE_DEACTIVATION);
   }

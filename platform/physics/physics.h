@@ -24,6 +24,7 @@
 // Box edges are rounded by Bullet's collision margin, and a simulated hull grows by it:
 // at most a fifth of the smallest half-size, and never more than 0.04. Spheres are exact.
 // Bodies never sleep: the scenes are small and every pair is checked each step.
+// Every surface has the same friction (0.9, a little rough).
 // Does NOT: joints, continuous collision, or physics materials.
 #pragma once
 

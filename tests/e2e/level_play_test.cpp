@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/headless_game.h"
 #include "game/levels/briefcase_level.h"
@@ -106,6 +107,65 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       LevelCase{5, BriefcaseEmptied}),
     [](const auto& info) { return "Level_" + std::to_string(info.param.level); });
+
+// The scraper played at full speed: a piece leaves the broken part only by being pushed
+// over the lip and off the kit, and vanishes about 2 s after it lands on the table.
+struct ScrapeCase {
+  int level;
+  float outerRadius;  // the kit's rim
+  size_t cleared;     // pieces at most once the broken part counts as cleared
+};
+
+class Scrapes : public ::testing::TestWithParam<ScrapeCase> {};
+
+TEST_P(Scrapes, PiecesLeaveOnlyOverTheLipAndVanishTwoSecondsAfterLanding) {
+  const ScrapeCase& c = GetParam();
+  HeadlessGame game(1, 1, true, "Level_" + std::to_string(c.level));
+  eng::World& world = game.engine().world();
+  eng::Ref<eng::Node> kit, broken;
+  const bool* isPlaying = nullptr;
+  if (c.level == 2) {
+    Level_2& l = OnCamera<Level_2>(world);
+    kit = l.BlushContainer, broken = l.BlushBroken, isPlaying = &l.isPlaying;
+  } else {
+    Level_4& l = OnCamera<Level_4>(world);
+    kit = l.MirrorHandle, broken = l.MirrorBroken, isPlaying = &l.isPlaying;
+  }
+  ASSERT_TRUE(kit && broken);
+  struct Watched {
+    eng::Ref<eng::Node> piece;
+    eng::Vec3 last{0};
+    int offSince = -1;  // the frame it was first seen off the kit, below its rim
+  };
+  std::vector<Watched> pieces;
+  for (size_t i = 0; i < broken->childCount(); ++i) pieces.push_back({&broken->child(static_cast<long long>(i))});
+  size_t vanished = 0;
+  for (int frame = 0; *isPlaying && game.Step(); ++frame) {
+    const eng::Vec3 centre = kit->position();
+    for (Watched& w : pieces) {
+      if (w.offSince == -2) continue;  // already counted
+      if (eng::Node* p = w.piece.get()) {
+        w.last = p->position();
+        const float out = glm::length(eng::Vec2(w.last.x - centre.x, w.last.z - centre.z));
+        if (w.offSince < 0 && w.last.y < centre.y && out > c.outerRadius) w.offSince = frame;
+        continue;
+      }
+      SCOPED_TRACE(::testing::Message() << "a piece gone at frame " << frame << " from " << w.last.x << ", "
+                                        << w.last.y << ", " << w.last.z);
+      ASSERT_GE(w.offSince, 0) << "it left without falling off the kit";
+      // Off the rim, a short fall, then 2 s on the table.
+      EXPECT_GE(frame - w.offSince, 2 * HeadlessGame::kFps);
+      EXPECT_LE(frame - w.offSince, 2 * HeadlessGame::kFps + 30);
+      w.offSince = -2;
+      ++vanished;
+    }
+  }
+  EXPECT_FALSE(*isPlaying) << game.player().failure();
+  EXPECT_GE(vanished, pieces.size() - c.cleared);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Scrapes, ::testing::Values(ScrapeCase{2, 1.38f, 8}, ScrapeCase{4, 1.22f, 5}),
+                         [](const auto& info) { return "Level_" + std::to_string(info.param.level); });
 
 // The cotton tapped away before the rest is sorted: nothing is left to tap when the
 // hidden brush is the last item, so it is never freed. The player has Skip; the
