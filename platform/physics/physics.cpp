@@ -27,6 +27,13 @@ constexpr float kTouchDistance = 0.005f;
 // Bullet's default collision margin; shrunk for small shapes, whose corners it would round.
 constexpr float kMaxMargin = 0.04f;
 constexpr float kMinExtent = 1e-4f;
+// A dynamic body slower than these (units and radians a second) for Bullet's 2 s goes
+// to sleep: it is neither simulated nor checked against what else sleeps or stands.
+constexpr float kSleepLinear = 0.02f;
+constexpr float kSleepAngular = 0.05f;
+// A pose that differs by less than this (units, and rotation matrix entries) from the
+// one the physics holds has not moved: it is that pose, read back through the node.
+constexpr float kMoved = 1e-5f;
 // Every surface's friction (contacts multiply both sides'): rougher than Bullet's 0.5,
 // so a piece shoved off a table's edge skids a little way rather than gliding off.
 constexpr float kFriction = 0.9f;
@@ -280,7 +287,13 @@ struct Physics::Impl {
     }
     e.object->setFriction(kFriction);
     e.object->setUserIndex(static_cast<int>(c.body_.index));
-    e.object->forceActivationState(DISABLE_DEACTIVATION);
+    // Kinematic bodies never sleep, so whatever they touch wakes; static objects always
+    // sleep, so a sleeping body is not checked against them.
+    if (btRigidBody* body = e.dynamicBody()) {
+      body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    } else {
+      e.object->forceActivationState(key.motion == Motion::Kinematic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    }
   }
 
   void BuildShape(Entry& e, const Collider& c) {
@@ -341,19 +354,46 @@ struct Physics::Impl {
     return btTransform(ToBt(r), ToBt(p));
   }
 
+  static bool Moved(const btTransform& from, const btTransform& to) {
+    auto far = [](const btVector3& a, const btVector3& b) {
+      const btVector3 d = (a - b).absolute();
+      return d.x() > kMoved || d.y() > kMoved || d.z() > kMoved;
+    };
+    const btMatrix3x3 &a = from.getBasis(), &b = to.getBasis();
+    return far(from.getOrigin(), to.getOrigin()) || far(a[0], b[0]) || far(a[1], b[1]) || far(a[2], b[2]);
+  }
+
+  // A body that code moves wakes; a static object that moves wakes every body, since
+  // sleeping ones are not checked against it.
   void TakePose(Entry& e, const Collider& c) {
     btTransform t = PoseOf(c);
     if (btRigidBody* body = e.dynamicBody()) {
+      if (Moved(body->getCenterOfMassTransform(), t)) body->activate();
       body->setCenterOfMassTransform(t);
     } else {
+      if (e.key.motion == Motion::Static && e.inWorld && Moved(e.object->getWorldTransform(), t)) wakeAll = true;
       e.object->setWorldTransform(t);
     }
   }
 
   void TakeMotion(btRigidBody& body, const RigidBody& rb) {
-    body.setLinearVelocity(ToBt(rb.velocity));
-    body.setAngularVelocity(ToBt(rb.angularVelocity));
-    body.setGravity(rb.useGravity ? ToBt(self.gravity) : btVector3(0, 0, 0));
+    const btVector3 v = ToBt(rb.velocity), w = ToBt(rb.angularVelocity);
+    const btVector3 g = rb.useGravity ? ToBt(self.gravity) : btVector3(0, 0, 0);
+    if (v != body.getLinearVelocity() || w != body.getAngularVelocity() || g != body.getGravity()) body.activate();
+    body.setLinearVelocity(v);
+    body.setAngularVelocity(w);
+    body.setGravity(g);
+  }
+
+  // What sleeps is not checked against what came or went: everything wakes.
+  void WakeAllIfAsked() {
+    if (!wakeAll) return;
+    wakeAll = false;
+    for (uint32_t i = 1; i < bodies.end(); ++i) {
+      Entry* e = bodies.At(i);
+      if (!e || !e->inWorld) continue;
+      if (btRigidBody* body = e->dynamicBody()) body->activate();
+    }
   }
 
   void AddToWorld(Entry& e) {
@@ -368,6 +408,7 @@ struct Physics::Impl {
       dynamics.addCollisionObject(e.object.get(), kGroup, kMask);
     }
     e.inWorld = true;
+    wakeAll = true;
   }
 
   // Out of the world for a rebuild: still touching what it touched.
@@ -388,6 +429,7 @@ struct Physics::Impl {
       dynamics.removeCollisionObject(e.object.get());
     }
     e.inWorld = false;
+    wakeAll = true;
   }
 
   // --- stepping -----------------------------------------------------------------------
@@ -400,13 +442,14 @@ struct Physics::Impl {
       Collider* c = slot->collider.get();
       RigidBody* rb = slot->owner.get();
       if (!body || !c || !rb) continue;
+      rb->velocity = FromBt(body->getLinearVelocity());
+      rb->angularVelocity = FromBt(body->getAngularVelocity());
+      if (!body->isActive()) continue;  // asleep: where it was
       Node& n = c->node();
       const btTransform& t = body->getWorldTransform();
       Quat r = glm::normalize(FromBt(t.getRotation()));
       n.SetRotation(r);
       n.SetPosition(FromBt(t.getOrigin()) - r * (c->center * n.lossyScale()));
-      rb->velocity = FromBt(body->getLinearVelocity());
-      rb->angularVelocity = FromBt(body->getAngularVelocity());
     }
   }
 
@@ -544,6 +587,7 @@ struct Physics::Impl {
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
   SlotPool<Entry, PhysicsBodyId> bodies;  // a collider's body_ is its entry's id
   uint64_t nextOrder = 1;
+  bool wakeAll = false;  // something came, went or moved since the last step
   std::set<std::pair<uint64_t, uint64_t>> touching;  // attach orders, after the last step
 };
 
@@ -561,6 +605,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
 void Physics::Step(float dt) {
   if (!(dt > 0)) return;
   impl_->SyncAll();
+  impl_->WakeAllIfAsked();
   if (impl_->dynamics.getNumCollisionObjects() == 0) {
     impl_->touching.clear();  // nothing to simulate; an empty step costs more than the game
     return;

@@ -23,7 +23,11 @@
 // vertex and index counts) change; editing a mesh's vertices in place is not seen.
 // Box edges are rounded by Bullet's collision margin, and a simulated hull grows by it:
 // at most a fifth of the smallest half-size, and never more than 0.04. Spheres are exact.
-// Bodies never sleep: the scenes are small and every pair is checked each step.
+// A dynamic body that has been all but still for 2 s sleeps: it is not simulated, and
+// not checked against static objects or other sleepers. It wakes when something touches
+// it that is awake (a kinematic body always is), when code moves it or sets its
+// velocity, and, with every other body, when a collider joins or leaves the world or a
+// static one moves.
 // Every surface has the same friction (0.9, a little rough).
 // Does NOT: joints, continuous collision, or physics materials.
 #pragma once

@@ -57,6 +57,7 @@ class Contacts : public eng::Behaviour {
 
 class PhysicsTest : public coretest::CoreTest {
  public:  // the case tables build their scenes through these
+  using coretest::CoreTest::engine;
   using coretest::CoreTest::world;
   eng::Physics& physics = engine.physics();
 
@@ -383,6 +384,63 @@ TEST_P(Returns, AKinematicBodyBackInTheWorldAfterAJumpCarriesNoSpeed) {
 INSTANTIATE_TEST_SUITE_P(Ways, Returns,
                          ::testing::Values(ReturnCase{"Collider", true}, ReturnCase{"Node", false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A body left at rest for a few seconds sleeps; each of these wakes it, and it moves.
+struct WakeCase {
+  const char* label;
+  std::function<void(PhysicsTest&, eng::Node& floor, eng::Node& body)> wake;
+  Vec3 expected;  // where the body is 1 s later
+  float tolerance;
+};
+
+class Wakes : public PhysicsTest, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(Wakes, ASleepingBodyWakesWhenItsWorldChanges) {
+  const WakeCase& c = GetParam();
+  eng::Node& floor = Node("Floor", {0, -0.5f, 0});
+  Box(floor, {10, 1, 10});
+  Box(Node("Wall", {3, 0.5f, 3}), Vec3(0.5f));  // static, out of the way
+  eng::Node& body = Node("Shard", {0, 0.1f, 0});
+  Box(body, Vec3(0.2f));
+  body.AddComponent<eng::RigidBody>();
+  engine.RunFrames(200, 0.02f);  // 4 s at rest
+  c.wake(*this, floor, body);
+  engine.RunFrames(50, 0.02f);
+  const Vec3 at = body.position();
+  EXPECT_LT(glm::length(at - c.expected), c.tolerance) << at.x << ", " << at.y << ", " << at.z;
+}
+
+// A kinematic blade that has stood long enough for the body beside it to sleep.
+void PushWithABlade(PhysicsTest& t, eng::Node&, eng::Node&) {
+  eng::Node& blade = t.Node("Blade", {-0.5f, 0.2f, 0});
+  t.Box(blade, {0.1f, 0.4f, 1});
+  blade.AddComponent<eng::RigidBody>().isKinematic = true;
+  t.engine.RunFrames(200, 0.02f);
+  for (int i = 0; i < 25; ++i) {
+    blade.SetPosition(blade.position() + Vec3(0.04f, 0, 0));
+    t.engine.Frame(0.02f);
+  }
+}
+
+constexpr float kFall = 0.5f * 9.81f;  // in 1 s
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Wakes,
+    ::testing::Values(
+        WakeCase{"FloorDisabled",
+                 [](PhysicsTest&, eng::Node& floor, eng::Node&) { floor.GetComponent<eng::BoxCollider>()->SetEnabled(false); },
+                 {0, 0.1f - kFall, 0}, 0.1f},
+        WakeCase{"FloorGone", [](PhysicsTest& t, eng::Node& floor, eng::Node&) { t.world.Destroy(floor); },
+                 {0, 0.1f - kFall, 0}, 0.1f},
+        WakeCase{"FloorMovedDown", [](PhysicsTest&, eng::Node& floor, eng::Node&) { floor.SetPosition({0, -2.5f, 0}); },
+                 {0, -1.9f, 0}, 0.05f},
+        WakeCase{"LiftedByCode", [](PhysicsTest&, eng::Node&, eng::Node& body) { body.SetPosition({0, 1.1f, 0}); },
+                 {0, 0.1f, 0}, 0.05f},
+        WakeCase{"VelocitySet",
+                 [](PhysicsTest&, eng::Node&, eng::Node& body) { body.GetComponent<eng::RigidBody>()->velocity = {2, 0, 0}; },
+                 {0.25f, 0.1f, 0}, 0.15f},
+        WakeCase{"PushedByAKinematicBlade", PushWithABlade, {0.9f, 0.1f, 0}, 0.15f}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---- trigger and collision events ------------------------------------------------------
 
