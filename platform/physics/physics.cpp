@@ -104,15 +104,18 @@ struct Physics::Impl {
     }
   };
 
-  // Pairs pass the broad phase only if they could raise an event: at least one side
-  // moves with a RigidBody, and the two do not move with the same one.
+  // Pairs pass the broad phase only if they could raise an event or push: at least one
+  // side moves with a RigidBody, the two do not move with the same one, and two solid
+  // colliders need a simulated side (as in common engines, a kinematic body meets
+  // static and kinematic ones only through triggers).
   struct PairFilter final : btOverlapFilterCallback {
     explicit PairFilter(const Impl& impl) : impl(impl) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
       const BuildKey& a = impl.EntryOf(*static_cast<const btCollisionObject*>(p0->m_clientObject)).key;
       const BuildKey& b = impl.EntryOf(*static_cast<const btCollisionObject*>(p1->m_clientObject)).key;
-      bool anyBody = a.owner.index != 0 || b.owner.index != 0;
-      return anyBody && !(a.owner == b.owner);
+      const bool anyBody = a.owner.index != 0 || b.owner.index != 0;
+      const bool simulated = a.motion == Motion::Dynamic || b.motion == Motion::Dynamic;
+      return anyBody && !(a.owner == b.owner) && (simulated || a.trigger || b.trigger);
     }
     const Impl& impl;
   };
@@ -144,6 +147,7 @@ struct Physics::Impl {
 
   Impl(Physics& self, World& world) : self(self), world(world) {
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+    dynamics.setForceUpdateAllAabbs(false);
   }
 
   ~Impl() {
@@ -371,8 +375,13 @@ struct Physics::Impl {
       if (Moved(body->getCenterOfMassTransform(), t)) body->activate();
       body->setCenterOfMassTransform(t);
     } else {
-      if (e.key.motion == Motion::Static && e.inWorld && Moved(e.object->getWorldTransform(), t)) wakeAll = true;
+      const bool movedStatic = e.key.motion == Motion::Static && e.inWorld && Moved(e.object->getWorldTransform(), t);
       e.object->setWorldTransform(t);
+      // Only what is awake has its bounds refreshed each step: a static object's follow it here.
+      if (movedStatic) {
+        wakeAll = true;
+        dynamics.updateSingleAabb(e.object.get());
+      }
     }
   }
 

@@ -4,7 +4,9 @@
 //
 // Colliders follow their node: their pose is taken from the node before each step and
 // each ray cast. Dynamic bodies write their pose back to their node after a step.
-// Events need at least one of the two nodes to carry a RigidBody, as in common engines.
+// Events need at least one of the two nodes to carry a RigidBody, as in common engines,
+// and two solid colliders need a simulated side: a kinematic body meets static and
+// kinematic colliders only through triggers.
 //
 // Which Bullet object a collider becomes:
 //   - no RigidBody on its node or an ancestor: a static object that still follows its

@@ -509,6 +509,28 @@ TEST_F(PhysicsTest, NoEventWithoutARigidBodyAndNoneBetweenTwoStaticColliders) {
   EXPECT_EQ(Events(), (coretest::Journal{"A:OnTriggerEnter B", "B:OnTriggerEnter A"}));
 }
 
+// As in common engines, a kinematic body meets static and other kinematic colliders only
+// through triggers: two solid ones overlapping raise nothing (nothing can move either).
+TEST_F(PhysicsTest, SolidKinematicBodiesMeetStaticAndKinematicOnesOnlyThroughTriggers) {
+  eng::Node& blade = Node("Blade");
+  Box(blade, Vec3(1));
+  blade.AddComponent<eng::RigidBody>().isKinematic = true;
+  Listen(blade);
+  eng::Node& wall = Node("Wall", {0.2f, 0, 0});
+  Box(wall);
+  Listen(wall);
+  eng::Node& other = Node("Other", {-0.2f, 0, 0});
+  Box(other);
+  other.AddComponent<eng::RigidBody>().isKinematic = true;
+  Listen(other);
+  engine.RunFrames(3, 0.02f);
+  EXPECT_TRUE(Events().empty());
+  wall.GetComponent<eng::BoxCollider>()->isTrigger = true;
+  engine.RunFrames(2, 0.02f);
+  EXPECT_EQ(Events(), (coretest::Journal{"Blade:OnTriggerEnter Wall", "Wall:OnTriggerEnter Blade",
+                                         "Wall:OnTriggerEnter Other", "Other:OnTriggerEnter Wall"}));
+}
+
 TEST_F(PhysicsTest, TheBodysNodeHearsTheContactsOfItsChildColliders) {
   eng::Node& tool = Node("Tool");
   tool.AddComponent<eng::RigidBody>().isKinematic = true;
