@@ -267,11 +267,13 @@ eng::Node& BuildScraper(eng::World& w, Vec3 start, Color color) {
   auto& blade = s.AddComponent<eng::BoxCollider>();
   blade.size = {kBladeWidth, 0.37f, 0.4f};
   blade.center = {0, 0.035f, 0};
-  // Easy to take hold of anywhere on the tool; the grip pushes nothing.
+  // Easy to take hold of anywhere on the tool (the blade's own collider takes a tap
+  // low on it); the grip pushes nothing, and stands clear of the rims and the table
+  // the blade rides on, so it is not checked against them.
   auto& grip = s.AddComponent<eng::BoxCollider>();
   grip.isTrigger = true;
-  grip.size = {kBladeWidth + 0.1f, 1.0f, 1.0f};
-  grip.center = {0, 0.5f, -0.4f};
+  grip.size = {kBladeWidth + 0.1f, 0.8f, 1.0f};
+  grip.center = {0, 0.6f, -0.4f};
   auto& drag = s.AddComponent<ScraperDrag>();
   drag.surfaceLayers = 1u << kSurfaceLayer;
   return s;
