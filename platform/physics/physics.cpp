@@ -84,8 +84,20 @@ Vec3 AbsScale(const Node& node) { return glm::abs(node.lossyScale()); }
 }  // namespace
 
 struct Physics::Impl {
+  // Whom a collider moves with, looked up again only when a body or collider came, went
+  // or was switched on or off (the epoch), or the node's line of ancestors changed: the
+  // lookup casts every component of every ancestor.
+  struct Lineage {
+    uint64_t epoch = 0;           // the physics' epoch it was found in; 0: never
+    std::vector<ObjectId> chain;  // the node, then its ancestors
+    Ref<RigidBody> owner;
+    bool owned = false;    // owner was found (a null Ref then means it is gone)
+    bool primary = false;  // the first enabled collider on the owner's own node
+  };
+
   struct Entry {
     Ref<Collider> collider;
+    Lineage lineage;
     uint64_t order = 0;  // attach order: the events' deterministic order
     BuildKey key;
     bool built = false;
@@ -171,6 +183,7 @@ struct Physics::Impl {
   // --- registration -------------------------------------------------------------------
 
   void Register(Collider& c) {
+    ++epoch;
     c.physics_ = &self;
     Entry e;
     e.collider = &c;
@@ -180,6 +193,7 @@ struct Physics::Impl {
   }
 
   void Unregister(Collider& c) {
+    ++epoch;
     if (Entry* e = EntryOf(c)) Release(c.body_, *e);
     c.physics_ = nullptr;
     c.body_ = {};
@@ -211,7 +225,7 @@ struct Physics::Impl {
       LeaveWorld(e);  // rebuilt, if it changed, once it is back
       return;
     }
-    BuildKey key = KeyOf(c);
+    BuildKey key = KeyOf(e, c);
     if (!e.built || !(key == e.key)) Rebuild(e, c, key);
     bool wanted = e.object && c.isActiveAndEnabled();
     if (wanted) {
@@ -223,7 +237,28 @@ struct Physics::Impl {
     }
   }
 
-  BuildKey KeyOf(const Collider& c) const {
+  static bool SameChain(const std::vector<ObjectId>& chain, const Node& node) {
+    size_t i = 0;
+    for (const Node* n = &node; n; n = n->parent(), ++i)
+      if (i >= chain.size() || !(chain[i] == n->id())) return false;
+    return i == chain.size();
+  }
+
+  const Lineage& LineageOf(Entry& e, const Collider& c) const {
+    Lineage& l = e.lineage;
+    const Node& node = c.node();
+    if (l.epoch == epoch && !(l.owned && !l.owner) && SameChain(l.chain, node)) return l;
+    l.chain.clear();
+    for (const Node* n = &node; n; n = n->parent()) l.chain.push_back(n->id());
+    RigidBody* rb = OwnerOf(node);
+    l.owner = rb;
+    l.owned = rb != nullptr;
+    l.primary = rb && &rb->node() == &node && PrimaryCollider(node) == &c;
+    l.epoch = epoch;
+    return l;
+  }
+
+  BuildKey KeyOf(Entry& e, const Collider& c) const {
     BuildKey k;
     const Node& node = c.node();
     Vec3 scale = AbsScale(node);
@@ -238,9 +273,10 @@ struct Physics::Impl {
       k.scale = scale;
     }
     k.trigger = c.isTrigger;
-    if (RigidBody* rb = OwnerOf(node)) {
+    const Lineage& line = LineageOf(e, c);
+    if (RigidBody* rb = line.owner.get()) {
       k.owner = rb->id();
-      bool simulated = !rb->isKinematic && &rb->node() == &node && PrimaryCollider(node) == &c;
+      bool simulated = !rb->isKinematic && line.primary;
       k.motion = simulated ? Motion::Dynamic : Motion::Kinematic;
       if (simulated) k.mass = rb->mass;
     }
@@ -255,7 +291,7 @@ struct Physics::Impl {
     e.key = key;
     e.built = true;
     e.owner = nullptr;
-    if (key.owner.index != 0) e.owner = OwnerOf(c.node());
+    if (key.owner.index != 0) e.owner = e.lineage.owner;
     BuildShape(e, c);
     if (!e.shape) return;
 
@@ -597,6 +633,7 @@ struct Physics::Impl {
   SlotPool<Entry, PhysicsBodyId> bodies;  // a collider's body_ is its entry's id
   uint64_t nextOrder = 1;
   bool wakeAll = false;  // something came, went or moved since the last step
+  uint64_t epoch = 1;    // counts bodies and colliders coming, going, switching
   std::set<std::pair<uint64_t, uint64_t>> touching;  // attach orders, after the last step
 };
 
@@ -643,15 +680,18 @@ void Collider::OnDetaching() {
 // Leaving takes effect at once, so its pairs end and touching again is a new entry.
 // Coming back waits for the next sync, when the caller has set every field.
 void Collider::OnEnabledChanged() {
-  if (!physics_ || isActiveAndEnabled()) return;
+  if (!physics_) return;
+  ++physics_->impl_->epoch;  // the first enabled collider of a body may be another now
+  if (isActiveAndEnabled()) return;
   if (auto* e = physics_->impl_->EntryOf(*this)) physics_->impl_->LeaveWorld(*e);
 }
 
 void Collider::OnActiveInHierarchyChanged() { OnEnabledChanged(); }
 
-// A RigidBody is read at every sync (motion, mass, velocity), so attaching one needs no
-// work here; and components only leave with their node, whose colliders unregister.
-void RigidBody::OnAttached() {}
-void RigidBody::OnDetaching() {}
+// A RigidBody is read at every sync (motion, mass, velocity); which colliders it owns is
+// looked up again after one comes, goes or is switched.
+void RigidBody::OnAttached() { ++ctx().physics().impl_->epoch; }
+void RigidBody::OnDetaching() { ++ctx().physics().impl_->epoch; }
+void RigidBody::OnEnabledChanged() { ++ctx().physics().impl_->epoch; }
 
 }  // namespace eng

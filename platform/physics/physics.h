@@ -107,6 +107,7 @@ class RigidBody final : public Component {
  protected:
   void OnAttached() override;
   void OnDetaching() override;
+  void OnEnabledChanged() override;
 };
 
 struct RaycastHit {

@@ -442,6 +442,76 @@ INSTANTIATE_TEST_SUITE_P(
         WakeCase{"PushedByAKinematicBlade", PushWithABlade, {0.9f, 0.1f, 0}, 0.15f}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// What a collider moves with follows the scene as it changes after the first steps:
+// bodies switched off and on, a node moved under a body, another collider taking over.
+struct LineageCase {
+  const char* label;
+  std::function<void(PhysicsTest&, eng::Node& n)> change;  // after 10 steps
+  float expectedY;  // 40 steps later
+};
+
+class Lineages : public PhysicsTest, public ::testing::WithParamInterface<LineageCase> {};
+
+TEST_P(Lineages, WhatAColliderMovesWithFollowsTheScene) {
+  Box(Node("Floor", {0, -0.5f, 0}), {10, 1, 10});
+  eng::Node& n = Node("Body", {0, 1, 0});
+  Box(n, Vec3(0.2f));
+  Box(n, Vec3(1.0f));  // follows the first while that one is the body
+  n.AddComponent<eng::RigidBody>().SetEnabled(false);
+  engine.RunFrames(10, 0.02f);
+  GetParam().change(*this, n);
+  engine.RunFrames(40, 0.02f);
+  EXPECT_NEAR(n.position().y, GetParam().expectedY, 0.03f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, Lineages,
+    ::testing::Values(
+        LineageCase{"Unchanged", [](PhysicsTest&, eng::Node&) {}, 1},
+        LineageCase{"BodySwitchedOn",
+                    [](PhysicsTest&, eng::Node& n) { n.GetComponent<eng::RigidBody>()->SetEnabled(true); }, 0.1f},
+        LineageCase{"BodySwitchedOnThenOffMidFall",
+                    [](PhysicsTest& t, eng::Node& n) {
+                      n.GetComponent<eng::RigidBody>()->SetEnabled(true);
+                      t.engine.RunFrames(10, 0.02f);  // 0.2 s: about 0.2 down
+                      n.GetComponent<eng::RigidBody>()->SetEnabled(false);
+                    },
+                    0.784f},
+        LineageCase{"LargerColliderTakesOver",  // the first enabled collider is the body
+                    [](PhysicsTest&, eng::Node& n) {
+                      n.GetComponent<eng::RigidBody>()->SetEnabled(true);
+                      n.GetComponent<eng::BoxCollider>()->SetEnabled(false);
+                    },
+                    0.5f},
+        LineageCase{"MovedUnderAKinematicBody",  // follows the body, which does not fall
+                    [](PhysicsTest& t, eng::Node& n) {
+                      eng::Node& holder = t.Node("Holder", {0, 3, 0});
+                      holder.AddComponent<eng::RigidBody>().isKinematic = true;
+                      n.GetComponent<eng::RigidBody>()->SetEnabled(true);
+                      n.SetParent(&holder);
+                      t.engine.RunFrames(5, 0.02f);
+                      n.GetComponent<eng::RigidBody>()->SetEnabled(false);  // the holder's now
+                      holder.SetPosition({0, 4, 0});
+                    },
+                    1.95f}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Re-parenting alone (no body or collider switched) changes what a collider moves with.
+TEST_F(PhysicsTest, AColliderMovedUnderABodyMeetsWhatTheBodyMeets) {
+  eng::Node& zone = Node("Zone");
+  Box(zone, Vec3(1), true);
+  Listen(zone);
+  eng::Node& holder = Node("Holder", {5, 0, 0});
+  holder.AddComponent<eng::RigidBody>().isKinematic = true;
+  eng::Node& shelf = Node("Shelf", {0.2f, 0, 0});
+  Box(shelf, Vec3(0.5f));
+  engine.RunFrames(3, 0.02f);
+  EXPECT_TRUE(Events().empty()) << "two static colliders";
+  shelf.SetParent(&holder);
+  engine.RunFrames(2, 0.02f);
+  EXPECT_EQ(Events(), (coretest::Journal{"Zone:OnTriggerEnter Shelf"}));
+}
+
 // ---- trigger and collision events ------------------------------------------------------
 
 TEST_F(PhysicsTest, FallingBodyHitsTheFloorOnceAndBothSidesHearIt) {
