@@ -205,6 +205,7 @@ class Converter {
     for (const tinygltf::Mesh& m : file_.meshes) model->meshes.push_back(ConvertMesh(m, model->materials));
     for (const tinygltf::Node& n : file_.nodes) model->nodes.push_back(ConvertNode(n, *model));
     model->roots = Roots(*model);
+    gltf_detail::ReadSkinsAndClips(file_, *model, warnings_);
     return model;
   }
 

@@ -7,7 +7,7 @@
 // corners are reordered so that its winding keeps the front), and its top-left texture
 // origin to the bottom-left one of Image.
 // Does NOT: build scene nodes (see platform/render/model_template.h), upload anything to
-// the GPU, or read skins and animation clips (their indices are kept for whoever does).
+// the GPU. Skins and animation clips: gltf_skin.h.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/assets/gltf_skin.h"
 #include "platform/assets/material.h"
 #include "platform/assets/mesh.h"
 #include "platform/core/math.h"
@@ -53,6 +54,8 @@ struct Model {
   std::vector<MaterialPtr> materials;
   int textureCount = 0;             // textures the file has (decoded or not)
   bool texturesDecoded = false;     // false: materials carry no texture images
+  std::vector<Skin> skins;          // see gltf_skin.h
+  std::vector<AnimationClip> clips;
 
   // Index of the first node named name, depth first from the roots; -1 when none.
   [[nodiscard]] int FindNode(std::string_view name) const;
