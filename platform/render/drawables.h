@@ -9,17 +9,27 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/node.h"
+#include "platform/core/object.h"
 #include "platform/assets/image.h"
 #include "platform/assets/material.h"
 #include "platform/assets/mesh.h"
 
 namespace eng {
 
+// The bones a mesh is skinned to: joint k of the mesh's vertices is joints[k], moved
+// from its rest by inverseBind[k] (model files' skins, see gltf_skin.h).
+struct SkinJoints {
+  std::vector<Ref<Node>> joints;
+  std::vector<Mat4> inverseBind;
+};
+
 class MeshRenderer : public Component {
  public:
   MeshPtr mesh;
   Color color;            // tint over the material; the whole look when there is none
   MaterialPtr material;   // null: a plain surface in `color`
+  std::shared_ptr<const SkinJoints> skin;  // null: rigid; else drawn skinned (on the GPU)
 };
 
 // A mesh whose blend shapes are weighted (0 = rest, 100 = full shape).
