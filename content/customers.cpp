@@ -1,7 +1,6 @@
 #include "content/customers.h"
 
-#include <algorithm>
-#include <cmath>
+#include <array>
 #include <string>
 
 #include "content/build.h"
@@ -11,8 +10,11 @@
 #include "game/tools/grooming.h"
 #include "game/tools/needle.h"
 #include "platform/animation/animator.h"
+#include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/drawables.h"
+#include "platform/render/model_skin.h"
+#include "platform/render/model_template.h"
 
 namespace content {
 namespace {
@@ -20,78 +22,124 @@ namespace {
 using eng::Color;
 using eng::Vec3;
 
-float RadiusOf(int customer) { return layout::kCustomerLooks[customer].headRadius; }
-
-// A point on the head's surface at (x, y), lifted a little off the skin.
-Vec3 OnFace(float r, float x, float y, float lift = 0.006f) {
-  float z = std::sqrt(std::max(r * r - x * x - y * y, 0.0f));
-  return {x, y, z + lift};
-}
-
-Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-
 constexpr Color kGold{0.95f, 0.78f, 0.25f, 1};
 constexpr Color kMarker{0.15f, 0.65f, 0.95f, 1};
 constexpr Color kDirt{0.45f, 0.33f, 0.20f, 1};
 constexpr Color kBlackHead{0.12f, 0.10f, 0.08f, 1};
 
-void BuildBody(eng::World& w, eng::Node& model, int i) {
-  const auto& look = layout::kCustomerLooks[i];
-  const float r = look.headRadius, h = layout::kHeadHeight;
-  MakeShape(w, "Body", &model, meshes::Box(), look.shirt, {{0, 1.25f, 0}, {0, 0, 0}, {0.78f, 1.25f, 0.45f}});
-  MakeShape(w, "Legs", &model, meshes::Box(), Darker(look.shirt, 0.5f), {{0, 0.3f, 0.3f}, {0, 0, 0}, {0.62f, 0.3f, 0.95f}});
-  MakeShape(w, "Neck", &model, meshes::Cylinder(), look.skin, {{0, 1.95f, 0}, {0, 0, 0}, {0.2f, 0.3f, 0.2f}});
-  MakeShape(w, "Head", &model, meshes::Sphere(), look.skin, {{0, h, 0}, {0, 0, 0}, Vec3(2 * r)});
-  MakeShape(w, "Hair", &model, meshes::Sphere(), look.hair,
-            {{0, h + 0.07f, -0.04f}, {0, 0, 0}, {2 * r + 0.03f, 1.7f * r, 2 * r}});
-  if (look.longHair)
-    MakeShape(w, "LongHair", &model, meshes::Box(), look.hair, {{0, h - 0.2f, -0.16f}, {0, 0, 0}, {2 * r + 0.05f, 0.55f, 0.14f}});
-  MakeShape(w, "NoseTip", &model, meshes::Sphere(), Darker(look.skin, 0.95f),
-            {Vec3(0, h, 0) + OnFace(r, 0, -0.03f, 0.0f), {0, 0, 0}, Vec3(0.07f)});
-  MakeShape(w, "Mouth", &model, meshes::Box(), {0.75f, 0.30f, 0.32f, 1},
-            {Vec3(0, h, 0) + OnFace(r, 0, -0.13f, 0.0f), {0, 0, 0}, {0.1f, 0.02f, 0.02f}});
-  for (float side : {-1.0f, 1.0f})
-    MakeShape(w, side < 0 ? "LeftEarShape" : "RightEarShape", &model, meshes::Sphere(), Darker(look.skin, 0.92f),
-              {{side * r, h - 0.02f, 0}, {0, 0, 0}, {0.05f, 0.16f, 0.1f}});
+constexpr const char* kGroupNames[kGroups] = {"RightEar", "LeftEar", "Nose", "LeftEye", "RightEye", "Lip"};
+constexpr int kBeardPatches = 6;
+
+std::string FileOf(int customer) { return std::string(SALON_ASSETS_DIR) + "/" + CustomerModelPath(customer) + ".glb"; }
+
+// The customers' models (assets/customers/customer<i>.glb), read once per process: the
+// scene's shapes, the rig's clips and the marker nodes that say where the game's spots
+// lie on each face. Textures are never decoded: the models have none. They are read
+// one after the other: side by side the wait is shorter, but each reading thread keeps
+// its own heap, and a headless start must stay small. A file that cannot be read is
+// logged and stands as an empty model (no rig, no spots).
+const eng::ModelPtr& CustomerModelPtr(int customer) {
+  static const std::array<eng::ModelPtr, layout::kCustomers> models = [] {
+    std::array<eng::ModelPtr, layout::kCustomers> out;
+    for (int i = 0; i < layout::kCustomers; ++i) {
+      eng::ModelLoadResult r = eng::LoadModel(FileOf(i), {.decodeTextures = false});
+      if (!r.model) eng::log::Error("customer model " + FileOf(i) + ": " + r.error);
+      out[i] = r.model ? r.model : std::make_shared<const eng::Model>();
+    }
+    return out;
+  }();
+  return models[customer];
 }
 
-eng::SkinnedMesh* BuildEyes(eng::World& w, eng::Node& model, int i) {
-  const float r = RadiusOf(i);
-  eng::Node& eyes = MakeNode(w, "Eyes", &model, {Vec3(0, layout::kHeadHeight, 0) + OnFace(r, 0, 0.06f, 0.0f), {0, 0, 0}, Vec3(0.075f)});
-  auto& mesh = eyes.AddComponent<eng::SkinnedMesh>();
-  mesh.mesh = meshes::Eyes();
-  mesh.color = {0.12f, 0.18f, 0.25f, 1};
-  eyes.AddComponent<EyeMovement>();
-  return &mesh;
-}
+const eng::Model& CustomerModel(int customer) { return *CustomerModelPtr(customer); }
 
-void BuildAnimator(eng::Node& model) {
-  auto& animator = model.AddComponent<eng::Animator>();
-  animator.parameters = {"sit", "stand", "Male", "Female"};
-  // Standing up raises the event that branches into the man's or the woman's walk.
-  animator.clips = {{"sit", {}}, {"stand", {{0.6f, "Stand"}}}, {"Male", {}}, {"Female", {}}};
-  model.AddComponent<AnimationEvents>();
+// A marker's place relative to the head centre (model axes); the markers are root
+// nodes of the model, in model space with the customer seated.
+Vec3 HeadSpace(const eng::ModelNode& marker) { return marker.position - Vec3(0, layout::kHeadHeight, 0); }
+
+// Head-space places of the markers prefix_0, prefix_1, ... in order.
+std::vector<Vec3> Markers(int customer, const std::string& prefix) {
+  const eng::Model& model = CustomerModel(customer);
+  std::vector<Vec3> out;
+  for (int k = 0;; ++k) {
+    const int n = model.FindNode(prefix + "_" + std::to_string(k));
+    if (n < 0) break;
+    out.push_back(HeadSpace(model.nodes[n]));
+  }
+  return out;
 }
 
 // Head-space positions of every group's points, one list per group.
 const std::vector<Vec3>& PointsOf(int customer, int group) {
-  static std::vector<std::vector<Vec3>> table[layout::kCustomers];
-  auto& groups = table[customer];
-  if (groups.empty()) {
-    const float r = RadiusOf(customer);
-    groups.resize(kGroups);
-    for (float y : {-0.09f, -0.03f, 0.04f}) {
-      float z = y < -0.06f ? 0.02f : 0.04f;
-      groups[static_cast<int>(Group::RightEar)].push_back({r + 0.012f, y, z});
-      groups[static_cast<int>(Group::LeftEar)].push_back({-r - 0.012f, y, z});
-    }
-    groups[static_cast<int>(Group::Nose)] = {OnFace(r, -0.03f, -0.04f, 0.03f), OnFace(r, 0.03f, -0.04f, 0.03f)};
-    groups[static_cast<int>(Group::LeftEye)] = {OnFace(r, -0.085f, 0.125f), OnFace(r, -0.135f, 0.1f)};
-    groups[static_cast<int>(Group::RightEye)] = {OnFace(r, 0.085f, 0.125f), OnFace(r, 0.135f, 0.1f)};
-    groups[static_cast<int>(Group::Lip)] = {OnFace(r, -0.04f, -0.135f), OnFace(r, 0.04f, -0.135f),
-                                            OnFace(r, 0.0f, -0.16f)};
+  static const auto table = [] {
+    std::array<std::array<std::vector<Vec3>, kGroups>, layout::kCustomers> t;
+    for (int c = 0; c < layout::kCustomers; ++c)
+      for (int g = 0; g < kGroups; ++g) t[c][g] = Markers(c, std::string("Pin_") + kGroupNames[g]);
+    return t;
+  }();
+  return table[customer][group];
+}
+
+// Moves the node built for model node `name` under a new parent, keeping its pose.
+eng::Node* Adopt(const std::vector<eng::Node*>& built, const eng::Model& model, const char* name, eng::Node& parent) {
+  const int n = model.FindNode(name);
+  eng::Node* node = n >= 0 ? built[n] : nullptr;
+  if (node) node->SetParent(&parent);
+  return node;
+}
+
+struct Rig {
+  eng::Node* headCentre = nullptr;
+  std::vector<eng::Node*> built;
+};
+
+// The model's rig (skeleton, skinned body, the head's parts on the head bone) under the
+// customer's node; the head's parts move to "Head", which follows the head bone.
+Rig BuildRig(eng::World& w, eng::Node& model, int i) {
+  const eng::Model& file = CustomerModel(i);
+  Rig rig;
+  const int root = file.FindNode("Rig");
+  if (root < 0) {
+    eng::World::ReportSetupError(&model, "customer model " + CustomerModelPath(i) + " has no node 'Rig'");
+    return rig;
   }
-  return groups[group];
+  eng::Node& built = eng::InstantiateModel(w, file, &model, root);
+  rig.built = eng::BuiltNodes(built, file, root);
+  eng::BindSkins(file, rig.built);
+  const int centre = file.FindNode("HeadCentre");
+  if (centre >= 0) rig.headCentre = rig.built[centre];
+  return rig;
+}
+
+eng::Node& BuildHead(eng::World& w, eng::Node& model, int i, const Rig& rig) {
+  eng::Node& head = MakeNode(w, "Head", &model, {{0, layout::kHeadHeight, 0}});
+  const eng::Model& file = CustomerModel(i);
+  for (const char* part : {"HeadSkin", "Lips", "Brows", "EyeWhites", "Irises", "Hair"}) Adopt(rig.built, file, part, head);
+  return head;
+}
+
+eng::SkinnedMesh* BuildEyes(eng::World& w, eng::Node& model, int i, const Rig& rig) {
+  // The lids: blend shape 0 closes them.
+  eng::Node* eyes = Adopt(rig.built, CustomerModel(i), "Eyes", model);
+  if (!eyes || !eyes->GetComponent<eng::SkinnedMesh>()) {
+    eng::World::ReportSetupError(&model, "customer model " + CustomerModelPath(i) + " has no blinking 'Eyes'");
+    eyes = &MakeNode(w, "Eyes", &model, {{0, layout::kHeadHeight, 0}});
+    eyes->AddComponent<eng::SkinnedMesh>().mesh = meshes::Eyes();
+  }
+  eyes->AddComponent<EyeMovement>();
+  return eyes->GetComponent<eng::SkinnedMesh>();
+}
+
+void BuildAnimator(eng::Node& model, int i, const Rig& rig) {
+  auto& animator = model.AddComponent<eng::Animator>();
+  animator.parameters = {"sit", "stand", "Male", "Female"};
+  // Standing up raises the event that branches into the man's or the woman's walk out.
+  animator.clips = {{"sit", {}, "Sit"}, {"stand", {{0.6f, "Stand"}}, "Stand"}, {"Male", {}, "Male"}, {"Female", {}, "Female"}};
+  const eng::ModelPtr& file = CustomerModelPtr(i);
+  for (const char* name : {"Walk", "Sit", "Stand", "Male", "Female", "Seated"})
+    animator.motions.push_back(eng::BindMotion(file, name, rig.built, std::string_view(name) == "Walk"));
+  animator.entryMotion = "Walk";
+  model.AddComponent<AnimationEvents>();
 }
 
 // The needle's or loop's angles for a group: its down axis points into the head.
@@ -107,10 +155,9 @@ Vec3 ToolAnglesFor(int group) {
 
 eng::Node& BuildPinPoints(eng::World& w, eng::Node& model, int i) {
   eng::Node& root = MakeNode(w, "PinPoints", &model, {{0, layout::kHeadHeight, 0}});
-  static const char* kNames[kGroups] = {"RightEar", "LeftEar", "Nose", "LeftEye", "RightEye", "Lip"};
   for (int g = 0; g < kGroups; ++g) {
     Vec3 centre = GroupCentre(i, g);
-    eng::Node& group = MakeNode(w, kNames[g], &root, {centre});
+    eng::Node& group = MakeNode(w, kGroupNames[g], &root, {centre});
     group.AddComponent<ToolRotaionValue>().rotationValue = ToolAnglesFor(g);
     group.AddComponent<PinPoints>().placedRotation = ToolAnglesFor(g);
     const auto& points = PointsOf(i, g);
@@ -128,12 +175,9 @@ eng::Node& BuildPinPoints(eng::World& w, eng::Node& model, int i) {
 }
 
 eng::Node& BuildDust(eng::World& w, eng::Node& model, int i) {
-  const float r = RadiusOf(i);
   eng::Node& root = MakeNode(w, "Dust", &model, {{0, layout::kHeadHeight, 0}});
-  const Vec3 spots[] = {OnFace(r, -0.12f, -0.06f), OnFace(r, 0.12f, -0.06f), OnFace(r, 0.0f, 0.17f),
-                        OnFace(r, -0.07f, -0.17f), OnFace(r, 0.07f, -0.17f)};
   int n = 0;
-  for (Vec3 s : spots) {
+  for (Vec3 s : Markers(i, "Dust")) {
     eng::Node& patch = MakeNode(w, "DustPatch" + std::to_string(n++), &root, {s});
     MakeShape(w, "Dirt", &patch, meshes::Sphere(), kDirt, {{0, 0, 0}, {0, 0, 0}, {0.085f, 0.065f, 0.012f}});
     patch.SetActive(false);
@@ -141,35 +185,28 @@ eng::Node& BuildDust(eng::World& w, eng::Node& model, int i) {
   return root;
 }
 
-eng::Node& BuildBeard(eng::World& w, eng::Node& model, int i) {
-  const auto& look = layout::kCustomerLooks[i];
-  const float r = look.headRadius;
-  const bool male = i >= 3;
+// Child 0 is what stays after a shave (a man's stubble); child 1 the patches the
+// clipper cuts, each a box collider carrying its tuft of the model's beard.
+eng::Node& BuildBeard(eng::World& w, eng::Node& model, int i, const Rig& rig) {
+  const eng::Model& file = CustomerModel(i);
   eng::Node& beard = MakeNode(w, "Beard", &model, {{0, layout::kHeadHeight, 0}});
   eng::Node& stubble = MakeNode(w, "Stubble", &beard);
-  if (male)
-    MakeShape(w, "Shadow", &stubble, meshes::Sphere(), Darker(look.hair, 0.8f),
-              {OnFace(r, 0, -0.19f, -0.07f), {0, 0, 0}, {2 * r * 0.75f, r * 0.4f, r * 0.9f}});
+  Adopt(rig.built, file, "Stubble", stubble);
   eng::Node& patches = MakeNode(w, "Patches", &beard);
-  const Vec3 spots[] = {OnFace(r, -0.15f, -0.11f), OnFace(r, 0.15f, -0.11f), OnFace(r, -0.09f, -0.18f),
-                        OnFace(r, 0.09f, -0.18f),  OnFace(r, -0.03f, -0.215f), OnFace(r, 0.03f, -0.215f)};
-  int n = 0;
-  for (Vec3 s : spots) {
-    eng::Node& patch = MakeNode(w, "BeardPatch" + std::to_string(n++), &patches, {s});
+  const std::vector<Vec3> spots = Markers(i, "Beard");
+  for (size_t n = 0; n < spots.size() && n < kBeardPatches; ++n) {
+    eng::Node& patch = MakeNode(w, "BeardPatch" + std::to_string(n), &patches, {spots[n]});
     patch.AddComponent<eng::BoxCollider>().size = {0.05f, 0.05f, 0.06f};
-    MakeShape(w, "Hair", &patch, meshes::Box(), Darker(look.hair, 0.7f), {{0, 0, 0}, {0, 0, 0}, {0.055f, 0.05f, 0.02f}});
+    if (eng::Node* tuft = Adopt(rig.built, file, ("BeardPatch" + std::to_string(n)).c_str(), patch)) tuft->SetName("Hair");
   }
   patches.SetActive(false);
   return beard;
 }
 
 eng::Node& BuildBlackHeads(eng::World& w, eng::Node& model, int i) {
-  const float r = RadiusOf(i);
   eng::Node& root = MakeNode(w, "BlackHeads", &model, {{0, layout::kHeadHeight, 0}});
-  const Vec3 spots[] = {OnFace(r, -0.022f, -0.025f, 0.028f), OnFace(r, 0.022f, -0.025f, 0.028f),
-                        OnFace(r, -0.1f, -0.04f), OnFace(r, 0.1f, -0.04f)};
   int n = 0;
-  for (Vec3 s : spots) {
+  for (Vec3 s : Markers(i, "BlackHead")) {
     eng::Node& spot = MakeShape(w, "BlackHead" + std::to_string(n++), &root, meshes::Ball(0.007f), kBlackHead, {s});
     spot.SetActive(false);
   }
@@ -177,20 +214,19 @@ eng::Node& BuildBlackHeads(eng::World& w, eng::Node& model, int i) {
 }
 
 eng::Node& BuildStripPlaces(eng::World& w, eng::Node& model, int i) {
-  const float r = RadiusOf(i);
   eng::Node& root = MakeNode(w, "StripPlaces", &model, {{0, layout::kHeadHeight, 0}});
   struct Place {
     const char* name;
-    Vec3 at;
     Vec3 outline;
   };
-  const Place places[] = {{"NoseStrip", OnFace(r, 0, -0.02f, 0.035f), {0.09f, 0.035f, 0.004f}},
-                          {"ForeheadStrip", OnFace(r, 0, 0.19f), {0.16f, 0.045f, 0.004f}},
-                          {"ChinStrip", OnFace(r, 0, -0.2f), {0.1f, 0.04f, 0.004f}}};
-  for (const Place& p : places) {
-    eng::Node& place = MakeNode(w, p.name, &root, {p.at});
+  const Place places[] = {{"NoseStrip", {0.09f, 0.035f, 0.004f}},
+                          {"ForeheadStrip", {0.16f, 0.045f, 0.004f}},
+                          {"ChinStrip", {0.1f, 0.04f, 0.004f}}};
+  const std::vector<Vec3> spots = Markers(i, "Strip");
+  for (size_t k = 0; k < std::size(places) && k < spots.size(); ++k) {
+    eng::Node& place = MakeNode(w, places[k].name, &root, {spots[k]});
     MakeNode(w, "Anchor", &place);  // child 0: where the strip is laid
-    MakeShape(w, "Outline", &place, meshes::Box(), {1, 1, 1, 0.5f}, {{0, 0, 0}, {0, 0, 0}, p.outline});
+    MakeShape(w, "Outline", &place, meshes::Box(), {1, 1, 1, 0.5f}, {{0, 0, 0}, {0, 0, 0}, places[k].outline});
     place.SetActive(false);
   }
   // The forehead strip is wider than the tool's piece.
@@ -200,13 +236,24 @@ eng::Node& BuildStripPlaces(eng::World& w, eng::Node& model, int i) {
 
 }  // namespace
 
+std::string CustomerModelPath(int customer) { return "customers/customer" + std::to_string(customer); }
+
 std::vector<Vec3> GroupPoints(int customer, int group) { return PointsOf(customer, group); }
+
+std::vector<Vec3> SpotMarkers(int customer, const std::string& prefix) { return Markers(customer, prefix); }
 
 Vec3 GroupCentre(int customer, int group) {
   const auto& pts = PointsOf(customer, group);
   Vec3 sum(0);
   for (Vec3 p : pts) sum += p;
-  return sum / static_cast<float>(pts.size());
+  return pts.empty() ? sum : sum / static_cast<float>(pts.size());
+}
+
+Vec3 PhotoHead() {
+  // The stand clip ends with the hips risen by kStandRise and the body over the feet,
+  // kStandForward ahead of the seat; the staging then steps kStepAway further.
+  constexpr float kStandRise = 0.575f, kStandForward = 0.62f, kStepAway = 0.16f;
+  return SeatedWorld({0, kStandRise, kStandForward + kStepAway});
 }
 
 Vec3 SeatedWorld(Vec3 headSpace) {
@@ -219,16 +266,23 @@ std::vector<CustomerParts> BuildCustomers(eng::World& world, eng::Node& parent) 
   for (int i = 0; i < layout::kCustomers; ++i) {
     eng::Node& model = MakeNode(world, "Customer" + std::to_string(i), &parent,
                                 {layout::kStart, {0, layout::kStartYaw, 0}});
-    BuildAnimator(model);
-    BuildBody(world, model, i);
+    Rig rig = BuildRig(world, model, i);
+    BuildAnimator(model, i, rig);
     CustomerParts parts;
     parts.model = &model;
-    parts.eyes = BuildEyes(world, model, i);
+    eng::Node& head = BuildHead(world, model, i, rig);
+    parts.eyes = BuildEyes(world, model, i, rig);
     parts.pinPoints = &BuildPinPoints(world, model, i);
     parts.dust = &BuildDust(world, model, i);
-    parts.beard = &BuildBeard(world, model, i);
+    parts.beard = &BuildBeard(world, model, i, rig);
     parts.blackHeads = &BuildBlackHeads(world, model, i);
     parts.strips = &BuildStripPlaces(world, model, i);
+    // Everything on the face rides on the head bone.
+    if (rig.headCentre) {
+      auto& animator = model.RequireComponent<eng::Animator>();
+      for (eng::Node* n : {&head, &parts.eyes->node(), parts.pinPoints, parts.dust, parts.beard, parts.blackHeads, parts.strips})
+        animator.Attach(*n, *rig.headCentre);
+    }
     model.SetActive(false);
     out.push_back(parts);
   }

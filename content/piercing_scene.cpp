@@ -43,8 +43,9 @@ eng::Node& BuildMainCamera(eng::World& w) {
 }
 
 eng::Camera& BuildPhotoCamera(eng::World& w) {
-  eng::Node& node = MakeNode(w, "PhotoCamera", nullptr, {SeatedWorld(Vec3(0)) + Vec3(0, -0.25f, -1.9f)});
-  LookAt(node, SeatedWorld(Vec3(0)) + Vec3(0, -0.3f, 0));
+  // The photo is taken once the customer has stood up and stepped forward: face on.
+  eng::Node& node = MakeNode(w, "PhotoCamera", nullptr, {PhotoHead() + Vec3(0, -0.05f, -1.5f)});
+  LookAt(node, PhotoHead() + Vec3(0, -0.05f, 0));
   auto& cam = node.AddComponent<eng::Camera>();
   cam.fieldOfView = 45;
   cam.targetTexture = std::make_shared<eng::RenderTexture>(512, 512);

@@ -24,10 +24,17 @@ Vec3 Seated(int customer, Group g) { return SeatedWorld(GroupCentre(customer, st
 
 Vec3 OnToolPlane(Vec3 p) { return {p.x, p.y, layout::kToolZ}; }
 
+// Where the beard's patches are, on average (head space): the clipper works level with it.
+Vec3 BeardCentre(int customer) {
+  const std::vector<Vec3> spots = SpotMarkers(customer, "Beard");
+  Vec3 sum(0);
+  for (Vec3 s : spots) sum += s;
+  return spots.empty() ? Vec3(0, -0.15f, 0.21f) : sum / static_cast<float>(spots.size());
+}
+
 eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int customer) {
-  const float r = layout::kCustomerLooks[customer].headRadius;
   const Vec3 head = SeatedWorld(Vec3(0));
-  const Vec3 nose = SeatedWorld({0, -0.03f, r});
+  const Vec3 nose = Seated(customer, Group::Nose);
   const Vec3 leftEye = Seated(customer, Group::LeftEye);
   const Vec3 rightEye = Seated(customer, Group::RightEye);
 
@@ -38,8 +45,8 @@ eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int customer) {
       {"Face", head + Vec3(0, -0.09f, -1.5f), head + Vec3(0, -0.1f, 0), 60},
       {"RightEye", rightEye + Vec3(0, -0.04f, -0.8f), rightEye + Vec3(0, -0.03f, 0), 60},
       {"LeftEye", leftEye + Vec3(0, -0.04f, -0.8f), leftEye + Vec3(0, -0.03f, 0), 60},
-      {"EndOfVisit", {-2.25f, 2.4f, -5.8f}, {-2.1f, 1.8f, -1.6f}, 60},
-      {"BlackHeadRemover", nose + Vec3(0, -0.02f, -0.75f), nose, 60},
+      {"EndOfVisit", {-2.25f, 2.9f, -6.4f}, {-2.1f, 2.3f, -1.8f}, 60},  // the customer stands
+      {"BlackHeadRemover", nose + Vec3(0, -0.02f, -0.95f), nose, 60},
   };
   for (const CameraShot& s : shots) {
     eng::Node& cam = MakeNode(w, s.name, &cameras, {s.position});
@@ -48,7 +55,7 @@ eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int customer) {
   }
 
   eng::Node& places = MakeNode(w, "ToolPlaces", &set);
-  const float jawZ = SeatedWorld({0, -0.15f, 0.21f}).z;
+  const float jawZ = SeatedWorld(BeardCentre(customer)).z;
   const Vec3 placesAt[] = {
       OnToolPlane(head + Vec3(0.22f, -0.12f, 0)),    // 0 common rest, highlighter
       OnToolPlane(leftEye + Vec3(0.1f, 0.06f, 0)),   // 1 highlighter, left eye

@@ -19,29 +19,29 @@ inline constexpr float kStartYaw = 90;
 inline constexpr float kHeadHeight = 2.3f;  // head centre above the model's origin
 
 // The tools' working plane, in front of the face.
-inline constexpr float kToolZ = -1.88f;
+inline constexpr float kToolZ = -2.0f;  // clear of the tip of the nose
 // Where tools wait on the tray when not in use (outside every close-up).
 inline constexpr eng::Vec3 kTray{-1.05f, 2.2f, -1.9f};
 
-inline constexpr eng::Vec3 kRackHidden{-0.7f, 2.675f, -1.97f};
-inline constexpr eng::Vec3 kRackPosition{-2.05f, 2.675f, -1.97f};
+inline constexpr eng::Vec3 kRackHidden{-0.7f, 2.675f, -2.06f};
+inline constexpr eng::Vec3 kRackPosition{-2.05f, 2.675f, -2.06f};  // in front of the nose
 
 inline constexpr int kCustomers = 6;
 
+// The models (assets/customers) carry each customer's shape; these are the names the
+// post shows and the colours a picture of the customer is drawn in.
 struct CustomerLook {
   const char* name;  // shown on the post
   eng::Color skin, hair, shirt;
-  float headRadius;
-  bool longHair;
 };
 
 inline constexpr CustomerLook kCustomerLooks[kCustomers] = {
-    {"Emma Rose", {0.96f, 0.80f, 0.69f, 1}, {0.35f, 0.20f, 0.10f, 1}, {0.85f, 0.30f, 0.45f, 1}, 0.26f, true},
-    {"Sofia Lane", {0.78f, 0.57f, 0.44f, 1}, {0.10f, 0.08f, 0.07f, 1}, {0.30f, 0.60f, 0.80f, 1}, 0.255f, true},
-    {"Mia Chen", {0.93f, 0.76f, 0.62f, 1}, {0.05f, 0.05f, 0.06f, 1}, {0.55f, 0.75f, 0.35f, 1}, 0.25f, true},
-    {"Jack Miller", {0.90f, 0.72f, 0.58f, 1}, {0.45f, 0.30f, 0.15f, 1}, {0.25f, 0.30f, 0.55f, 1}, 0.28f, false},
-    {"Omar Haddad", {0.62f, 0.44f, 0.32f, 1}, {0.08f, 0.06f, 0.05f, 1}, {0.80f, 0.55f, 0.20f, 1}, 0.27f, false},
-    {"Leo Santos", {0.84f, 0.64f, 0.50f, 1}, {0.20f, 0.12f, 0.08f, 1}, {0.35f, 0.35f, 0.38f, 1}, 0.275f, false},
+    {"Emma Rose", {0.96f, 0.80f, 0.69f, 1}, {0.35f, 0.20f, 0.10f, 1}, {0.85f, 0.30f, 0.45f, 1}},
+    {"Sofia Lane", {0.78f, 0.57f, 0.44f, 1}, {0.10f, 0.08f, 0.07f, 1}, {0.30f, 0.60f, 0.80f, 1}},
+    {"Mia Chen", {0.93f, 0.76f, 0.62f, 1}, {0.05f, 0.05f, 0.06f, 1}, {0.55f, 0.75f, 0.35f, 1}},
+    {"Jack Miller", {0.90f, 0.72f, 0.58f, 1}, {0.45f, 0.30f, 0.15f, 1}, {0.25f, 0.30f, 0.55f, 1}},
+    {"Omar Haddad", {0.62f, 0.44f, 0.32f, 1}, {0.08f, 0.06f, 0.05f, 1}, {0.80f, 0.55f, 0.20f, 1}},
+    {"Leo Santos", {0.84f, 0.64f, 0.50f, 1}, {0.20f, 0.12f, 0.08f, 1}, {0.35f, 0.35f, 0.38f, 1}},
 };
 
 // Screen layout (pixels, origin bottom left) of the 1080 x 1920 portrait reference.

@@ -2,6 +2,7 @@
 // behaviours need is there, and the geometry lets a player reach every target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -365,6 +366,123 @@ TEST_F(SalonContent, TheMenuShowsOverTheSalonAndItsButtonsPassTheirIdentifiers) 
   EXPECT_FALSE(panel.activeInHierarchy());
   tap(glm::vec2(start->position()));
   EXPECT_FALSE(start->activeInHierarchy());
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+}
+
+// The point of triangle abc nearest to p (Ericson, Real-Time Collision Detection 5.1.5).
+eng::Vec3 ClosestOnTriangle(eng::Vec3 p, eng::Vec3 a, eng::Vec3 b, eng::Vec3 c) {
+  const eng::Vec3 ab = b - a, ac = c - a, ap = p - a;
+  const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  const eng::Vec3 bp = p - b;
+  const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  const float vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  const eng::Vec3 cp = p - c;
+  const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  const float vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  const float va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const float denom = 1 / (va + vb + vc);
+  return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// The nearest distance from p to the triangles of every mesh under node (world space).
+float DistanceToSurface(const eng::Node& node, eng::Vec3 p) {
+  float best = 1e9f;
+  std::vector<eng::MeshRenderer*> renderers;
+  node.GetComponentsInChildren<eng::MeshRenderer>(renderers, true);
+  for (const eng::MeshRenderer* r : renderers) {
+    const eng::Mesh& m = *r->mesh;
+    const eng::Mat4& toWorld = r->node().localToWorld();
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+      const eng::Vec3 a = toWorld * eng::Vec4(m.positions[m.indices[i]], 1);
+      const eng::Vec3 b = toWorld * eng::Vec4(m.positions[m.indices[i + 1]], 1);
+      const eng::Vec3 c = toWorld * eng::Vec4(m.positions[m.indices[i + 2]], 1);
+      best = std::min(best, glm::distance(p, ClosestOnTriangle(p, a, b, c)));
+    }
+  }
+  return best;
+}
+
+// Each point, spot and beard patch sits on its own customer's face, off the skin by
+// no more than a marker's lift.
+TEST_F(SalonContent, EveryPointAndSpotLiesOnTheSkinOfItsCustomersFace) {
+  LoadSalon();
+  world().RunCreationSteps();
+  CharacterSelection& roster = *CharacterSelection::instance;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE("customer " + std::to_string(i));
+    eng::Node& head = *roster.character[i]->FindChild("Head");
+    ASSERT_NE(head.FindChild("HeadSkin"), nullptr);
+    ASSERT_NE(head.FindChild("Lips"), nullptr);
+    auto onSkin = [&](eng::Vec3 p) {
+      return std::min(DistanceToSurface(*head.FindChild("HeadSkin"), p), DistanceToSurface(*head.FindChild("Lips"), p));
+    };
+    std::vector<eng::Node*> spots;
+    for (eng::Node* root : {roster.pinPoint[i].get(), roster.dust[i].get(), roster.blackHead[i].get()})
+      for (size_t g = 0; g < root->childCount(); ++g) {
+        eng::Node& child = root->child(static_cast<long long>(g));
+        if (root == roster.pinPoint[i].get()) {
+          for (size_t p = 0; p < child.childCount(); ++p) spots.push_back(&child.child(static_cast<long long>(p)));
+        } else {
+          spots.push_back(&child);
+        }
+      }
+    for (size_t p = 0; p < roster.beard[i]->child(1).childCount(); ++p)
+      spots.push_back(&roster.beard[i]->child(1).child(static_cast<long long>(p)));
+    ASSERT_GE(spots.size(), 20u);
+    for (eng::Node* spot : spots) EXPECT_LT(onSkin(spot->position()), 0.012f) << spot->path();
+  }
+}
+
+// Only customer 3 has a beard: six tufts, each carried by its patch, so a patch the
+// clipper knocks away takes its hair and the face under it is shaved.
+TEST_F(SalonContent, CustomerThreesBeardIsSixTuftsEachCarriedByItsPatch) {
+  LoadSalon();
+  world().RunCreationSteps();
+  CharacterSelection& roster = *CharacterSelection::instance;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE("customer " + std::to_string(i));
+    eng::Node& patches = roster.beard[i]->child(1);
+    int tufts = 0;
+    for (size_t p = 0; p < patches.childCount(); ++p) {
+      eng::Node& patch = patches.child(static_cast<long long>(p));
+      std::vector<eng::MeshRenderer*> hair;
+      patch.GetComponentsInChildren<eng::MeshRenderer>(hair, true);
+      tufts += !hair.empty();
+    }
+    EXPECT_EQ(tufts, i == 3 ? 6 : 0);
+    std::vector<eng::MeshRenderer*> elsewhere;
+    roster.character[i]->FindChild("Head")->GetComponentsInChildren<eng::MeshRenderer>(elsewhere, true);
+    for (eng::MeshRenderer* r : elsewhere) EXPECT_EQ(r->node().name().rfind("BeardPatch", 0), std::string::npos);
+  }
+}
+
+// The face rides on the head bone: once the sit is over the head and its points are
+// back where the points were laid out, and at the photo the head is where the photo
+// camera looks.
+TEST_F(SalonContent, TheFaceFollowsTheHeadBoneToTheSeatAndToThePhoto) {
+  LoadSalon();
+  RunUntilSeated();
+  engine->RunFrames(60, kDt);  // the sit clip is over
+  CharacterSelection& roster = *CharacterSelection::instance;
+  eng::Node& model = roster.Character();
+  const eng::Vec3 seated = content::SeatedWorld(eng::Vec3(0));
+  EXPECT_LT(glm::distance(model.FindChild("Head")->position(), seated), 1e-3f);
+  EXPECT_LT(glm::distance(roster.PinPoint().position(), seated), 1e-3f);
+  auto& animator = model.RequireComponent<eng::Animator>();
+  EXPECT_EQ(animator.currentMotion(), "Sit");
+
+  world().FindObjectOfType<PlayerController>()->CharacterOutOfScene();
+  const bool male = roster.isMale();
+  engine->RunFrames(male ? 240 : 300, kDt);  // the photo's delay
+  EXPECT_EQ(animator.currentMotion(), male ? "Male" : "Female");
+  EXPECT_LT(glm::distance(model.FindChild("Head")->position(), content::PhotoHead()), 0.06f);
+  EXPECT_LT(glm::distance(roster.PinPoint().position(), model.FindChild("Head")->position()), 1e-3f);
   EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
 }
 

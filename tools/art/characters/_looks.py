@@ -37,23 +37,28 @@ def Cap(front=0.78, back=1.0, top=1.0):
     ]
 
 
+def Fringe(side=1):
+    """A soft sweep of hair over one temple, clear of the forehead's middle."""
+    return [((0.55 * side, 0.62, 0.62), 0.3, "BALL", (1, 1, 1), False),
+            ((0.78 * side, 0.35, 0.55), 0.22, "BALL", (1, 1, 1), False)]
+
+
 def LongHair(r):
-    out = Cap()
+    out = Cap() + Fringe(1)
     for k in range(6):  # a fall of soft locks down the back, clear of the ears
         y = -0.2 - 0.32 * k
         for x in (-0.55, 0.0, 0.55):
             out.append(((x * (1 - 0.05 * k), y, -0.62 - 0.05 * k), 0.42 - 0.02 * k, "BALL", (1, 1, 1), False))
-    out.append(((0.62, 0.55, 0.45), 0.3, "BALL", (1, 1, 1), False))   # a side sweep over the temple
     return out
 
 
 def Bun(r):
-    return Cap(top=1.02) + [((0, 1.05, -0.45), 0.42, "BALL", (1, 1, 1), False),
+    return Cap(top=1.02) + Fringe(-1) + [((0, 1.05, -0.45), 0.42, "BALL", (1, 1, 1), False),
                             ((0, 0.88, -0.3), 0.3, "BALL", (1, 1, 1), False)]
 
 
 def Ponytail(r):
-    out = Cap()
+    out = Cap() + Fringe(1)
     for k in range(6):
         out.append(((0, 0.45 - 0.28 * k, -1.05 - 0.12 * k + 0.02 * k * k), 0.28 - 0.02 * k, "BALL", (1, 1, 1), False))
     return out
@@ -106,17 +111,17 @@ def _l(*c):
 # The roster's order and names; colours are the layout's, in sRGB, made linear.
 CUSTOMERS = [
     Look("Emma Rose", True, _l(0.96, 0.80, 0.69), _l(0.45, 0.26, 0.13), _l(0.85, 0.30, 0.45), _l(0.22, 0.24, 0.42),
-         _l(0.95, 0.92, 0.9), _l(0.25, 0.45, 0.30), _l(0.80, 0.38, 0.42), 0.33, LongHair, jaw=0.3),
+         _l(0.95, 0.92, 0.9), _l(0.25, 0.45, 0.30), _l(0.80, 0.38, 0.42), 0.375, LongHair, jaw=0.3),
     Look("Sofia Lane", True, _l(0.78, 0.57, 0.44), _l(0.10, 0.08, 0.07), _l(0.30, 0.60, 0.80), _l(0.92, 0.9, 0.85),
-         _l(0.55, 0.3, 0.2), _l(0.28, 0.17, 0.08), _l(0.62, 0.30, 0.30), 0.325, Bun, jaw=0.28, long_sleeves=True),
+         _l(0.55, 0.3, 0.2), _l(0.28, 0.17, 0.08), _l(0.62, 0.30, 0.30), 0.37, Bun, jaw=0.28, long_sleeves=True),
     Look("Mia Chen", True, _l(0.93, 0.76, 0.62), _l(0.06, 0.06, 0.07), _l(0.55, 0.75, 0.35), _l(0.15, 0.15, 0.18),
-         _l(0.85, 0.25, 0.3), _l(0.20, 0.13, 0.07), _l(0.82, 0.42, 0.45), 0.32, Ponytail, jaw=0.3),
+         _l(0.85, 0.25, 0.3), _l(0.20, 0.13, 0.07), _l(0.82, 0.42, 0.45), 0.365, Ponytail, jaw=0.3),
     Look("Jack Miller", False, _l(0.90, 0.72, 0.58), _l(0.45, 0.30, 0.15), _l(0.25, 0.30, 0.55), _l(0.3, 0.28, 0.25),
-         _l(0.35, 0.22, 0.15), _l(0.30, 0.45, 0.65), _l(0.72, 0.45, 0.42), 0.33, Crop, jaw=0.18, beard=True,
+         _l(0.35, 0.22, 0.15), _l(0.30, 0.45, 0.65), _l(0.72, 0.45, 0.42), 0.375, Crop, jaw=0.18, beard=True,
          stubble=True, build=1.12),
     Look("Omar Haddad", False, _l(0.62, 0.44, 0.32), _l(0.08, 0.06, 0.05), _l(0.80, 0.55, 0.20), _l(0.2, 0.22, 0.3),
-         _l(0.15, 0.15, 0.15), _l(0.22, 0.14, 0.08), _l(0.52, 0.32, 0.28), 0.335, Curls, jaw=0.17, stubble=True,
+         _l(0.15, 0.15, 0.15), _l(0.22, 0.14, 0.08), _l(0.52, 0.32, 0.28), 0.38, Curls, jaw=0.17, stubble=True,
          long_sleeves=True, build=1.1),
     Look("Leo Santos", False, _l(0.84, 0.64, 0.50), _l(0.20, 0.12, 0.08), _l(0.35, 0.35, 0.38), _l(0.55, 0.45, 0.3),
-         _l(0.9, 0.9, 0.9), _l(0.30, 0.22, 0.12), _l(0.68, 0.42, 0.38), 0.33, Quiff, jaw=0.2, stubble=True, build=1.15),
+         _l(0.9, 0.9, 0.9), _l(0.30, 0.22, 0.12), _l(0.68, 0.42, 0.38), 0.375, Quiff, jaw=0.2, stubble=True, build=1.15),
 ]

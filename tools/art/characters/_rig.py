@@ -110,7 +110,7 @@ def BuildBody(look, mats, arm):
 
     # Neck into the head.
     start = len(part.verts)
-    c.Tube(part, [(0, 1.58, -0.02), (0, 1.8, -0.02), (0, 2.1, -0.03)], [0.14, 0.125, 0.12], seg=12,
+    c.Tube(part, [(0, 1.58, -0.02), (0, 1.8, -0.02), (0, 2.1, -0.03)], [0.16, 0.145, 0.14], seg=12,
            mat_of=lambda k: 3, cap=False)
     mark(start, ["Chest", "Neck", "Head"])
 
@@ -119,8 +119,8 @@ def BuildBody(look, mats, arm):
         sh, el, wr, hd = bones[f"UpperArm.{side}"][0], bones[f"Forearm.{side}"][0], bones[f"Hand.{side}"][0], bones[f"Hand.{side}"][1]
         sleeve = 6 if look.long_sleeves else 2
         start = len(part.verts)
-        pts = [sh + Vector((-0.07 * s, -0.02, 0)), sh, sh.lerp(el, 0.5), el.lerp(sh, 0.1), el, el.lerp(wr, 0.5), wr.lerp(el, 0.1), wr]
-        rad = [0.1, 0.1, 0.088, 0.08, 0.076, 0.068, 0.058, 0.052]
+        pts = [sh + Vector((-0.08 * s, -0.07, 0)), sh + Vector((0, -0.02, 0)), sh.lerp(el, 0.5), el.lerp(sh, 0.1), el, el.lerp(wr, 0.5), wr.lerp(el, 0.1), wr]
+        rad = [0.09, 0.1, 0.088, 0.08, 0.076, 0.068, 0.058, 0.052]
         c.Tube(part, pts, rad, seg=12, mat_of=lambda k, sl=sleeve: 0 if k < sl else 3, cap=True)
         mark(start, ["Chest", f"Shoulder.{side}", f"UpperArm.{side}", f"Forearm.{side}"])
         start = len(part.verts)
@@ -225,6 +225,13 @@ class Poser:
                 self.Aim(f"Forearm.{side}", Vector(pose[f"wrist.{side}"]))
                 self.Aim(f"Hand.{side}", Vector(pose.get(f"hand.{side}", pose[f"wrist.{side}"])))
 
+    def Rest(self):
+        for pb in self.arm.pose.bones:
+            pb.rotation_mode = "QUATERNION"
+            pb.rotation_quaternion = Quaternion()
+            pb.location = Vector()
+        bpy.context.view_layer.update()
+
     def ToModel(self, p):
         """A point given in the root's frame (the body's own) to the armature's."""
         return G(self.root_delta @ B(p))
@@ -313,11 +320,7 @@ def Clip(poser, arm, name, keys):
     act = Action(arm, name)
     for t, pose in keys:
         if pose is None:
-            for pb in arm.pose.bones:
-                pb.rotation_mode = "QUATERNION"
-                pb.rotation_quaternion = Quaternion()
-                pb.location = Vector()
-            bpy.context.view_layer.update()
+            poser.Rest()
         else:
             poser.Set(pose)
         poser.Key(round(t * FPS) + 1)
@@ -347,12 +350,13 @@ def BuildClips(look, arm):
                                      "elbow.L": (-0.7, 0.15, 0.25), "wrist.L": (-0.1, 1, 0.25), "hand.L": (0, 1, 0.1)})
         hold = 3.6
     else:
-        pose = StandPose(z=0.62, **{"elbow.R": (0.2, -0.6, 0.7), "wrist.R": (0, 0.75, 0.65), "hand.R": (0, 1, 0.3)})
+        # A thumbs up at chest height, clear of the face.
+        pose = StandPose(z=0.62, **{"elbow.R": (0.5, -0.75, 0.4), "wrist.R": (0.15, 0.45, 0.9), "hand.R": (0, 1, 0.3)})
         hold = 2.6
     keys = [(0, StandPose(z=0.62)), (0.5, pose), (hold, pose), (hold + 0.4, WalkPose(0, z=0.62, yaw=90))]
     for k in range(1, 13):
         t = hold + 0.4 + k / 8
         keys.append((t, WalkPose(k / 8, z=0.62, yaw=90, x=2 * (k / 8))))
     Clip(poser, arm, "Female" if look.female else "Male", keys)
-    # The seated rest, for holding still in the chair.
-    Clip(poser, arm, "Seated", [(0, None), (1, None)])
+    # Back to the seated rest, the pose the file's nodes hold.
+    poser.Rest()

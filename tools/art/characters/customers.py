@@ -484,7 +484,7 @@ def BuildCustomer(index, out_dir):
         export_frame_range=False, export_skins=True, export_morph=True, export_morph_normal=True,
         export_colors=False, export_extras=False, export_cameras=False, export_lights=False,
         export_def_bones=False, export_current_frame=False, export_optimize_animation_size=True,
-        export_frame_step=2)
+        export_frame_step=1)
     print("customers/customer%d: %d triangles, %d bytes" % (index, total, os.path.getsize(path)))
     return path
 
@@ -505,7 +505,7 @@ def BuildStubble(look, head, mats):
         if all(i in keep for i in p.vertices):
             part.faces.append([keep[i] for i in reversed(p.vertices)])
             part.mats.append(0)
-    return MakeObject("Stubble", part, [mats["stubble"] if "stubble" in mats else Material("Stubble", tuple(c * 0.78 for c in look.skin), 0.9)])
+    return MakeObject("Stubble", part, [mats["stubble"] if "stubble" in mats else Material("Stubble", tuple(c * 0.86 for c in look.skin), 0.9)])
 
 
 def Main():
