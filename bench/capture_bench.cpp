@@ -68,7 +68,11 @@ double Step(eng::Engine& e, double& whole) {
 // Manual time: the main thread's time in Engine::Frame for the frame that asks for the
 // capture (or any frame). The frames after a capture run on as the game's would until
 // the file is written; the slowest of them (the one that takes the pixels) is
-// later_frame_max_ms. whole_frame_ms adds the wait for the GPU (llvmpipe) each frame.
+// later_frame_max_ms. whole_frame_ms adds the wait for the GPU (llvmpipe) each frame;
+// later_whole_max_ms and later_whole_mean_ms are the same for the frames after a capture.
+// The frame that takes the pixels waits inside Engine::Frame for the frame being drawn
+// (llvmpipe finishes it for the read), a wait that its end of frame then does not do:
+// compare its whole time with whole_frame_ms of no_capture.
 void BM_FrameAt1080x1920(benchmark::State& state, bool capture) {
   Salon s;
   if (!s.ok) {
@@ -78,6 +82,7 @@ void BM_FrameAt1080x1920(benchmark::State& state, bool capture) {
   eng::Engine& e = s.runner->engine();
   eng::ScreenCapture& shots = *e.services().capture;
   double read = 0, take = 0, encode = 0, write = 0, laterMax = 0, laterFrames = 0, wholeSum = 0;
+  double laterWholeMax = 0, laterWholeSum = 0;  // the later frames with the GPU wait
   for (auto _ : state) {
     if (capture) e.services().CaptureScreenshot("screenshot.png");
     double whole = 0;
@@ -89,6 +94,8 @@ void BM_FrameAt1080x1920(benchmark::State& state, bool capture) {
     while (shots.inFlight() > 0) {
       double w = 0;
       slowest = std::max(slowest, Step(e, w));
+      laterWholeMax = std::max(laterWholeMax, w);
+      laterWholeSum += w;
       laterFrames += 1;
     }
     const auto t = shots.lastTiming();
@@ -105,6 +112,9 @@ void BM_FrameAt1080x1920(benchmark::State& state, bool capture) {
     state.counters["write_ms"] = write / n;
     state.counters["later_frame_max_ms"] = laterMax;
     state.counters["frames_to_file"] = laterFrames / n;
+    // What a player sees: the later frames' whole time (the wait for llvmpipe included).
+    state.counters["later_whole_max_ms"] = laterWholeMax;
+    state.counters["later_whole_mean_ms"] = laterFrames > 0 ? laterWholeSum / laterFrames : 0;
   }
 }
 BENCHMARK_CAPTURE(BM_FrameAt1080x1920, no_capture, false)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);

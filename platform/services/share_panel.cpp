@@ -16,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"
+#include "platform/services/ads.h"
 #include "platform/services/services.h"
 #include "platform/storage/png.h"
 
@@ -266,12 +267,15 @@ SharePanelLayout SharePanelLayout::For(const Screen& screen) {
   const float u = std::min(w / 720.0f, h / 1280.0f);  // the card is drawn for 720 x 1280
   SharePanelLayout l;
   l.shade = {0, 0, w, h};
-  const float cardWidth = std::min(w - 72 * u, 648 * u), cardHeight = std::min(h - 120 * u, 1100 * u);
-  l.card = {(w - cardWidth) * 0.5f, (h - cardHeight) * 0.5f, cardWidth, cardHeight};
-  const float pad = 28 * u, top = l.card.y + l.card.height;
+  // Clear of a standard banner at the top, whose height grows with the width.
+  const float banner = AdNetwork::BannerRect(screen, AdSize::Banner, AdPosition::Top).height;
+  const float top = std::max(140 * u, banner + 20 * u), bottom = 40 * u;
+  const float cardWidth = std::min(w - 72 * u, 648 * u), cardHeight = std::min(h - top - bottom, 1060 * u);
+  l.card = {(w - cardWidth) * 0.5f, bottom + (h - top - bottom - cardHeight) * 0.5f, cardWidth, cardHeight};
+  const float pad = 28 * u, cardTop = l.card.y + l.card.height;
   const float row = std::max(kMinButtonHeight, 64 * u), buttonHeight = std::max(kMinButtonHeight, 90 * u);
-  l.close = {l.card.x + l.card.width - pad - 150 * u, top - pad - row, 150 * u, row};
-  l.subject = {l.card.x + pad, top - pad - row, l.card.width - 3 * pad - l.close.width, row};
+  l.close = {l.card.x + l.card.width - pad - 150 * u, cardTop - pad - row, 150 * u, row};
+  l.subject = {l.card.x + pad, cardTop - pad - row, l.card.width - 3 * pad - l.close.width, row};
   const float buttonWidth = (l.card.width - 3 * pad) * 0.5f;
   l.copyLink = {l.card.x + pad, l.card.y + pad, buttonWidth, buttonHeight};
   l.openPicture = {l.copyLink.x + buttonWidth + pad, l.copyLink.y, buttonWidth, buttonHeight};

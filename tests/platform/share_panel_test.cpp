@@ -16,6 +16,7 @@
 #include "platform/render/renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/runner.h"
+#include "platform/services/ads.h"
 #include "platform/services/services.h"
 #include "platform/storage/png.h"
 #include "tests/platform/storage_test_support.h"
@@ -45,6 +46,9 @@ class SharePanelLayoutTest : public ::testing::TestWithParam<eng::Screen> {};
 TEST_P(SharePanelLayoutTest, EverythingSitsOnTheCardWithoutOverlapping) {
   const SharePanelLayout l = SharePanelLayout::For(GetParam());
   EXPECT_TRUE(Inside(l.card, l.shade));
+  // Below a standard banner at the top.
+  EXPECT_LE(l.card.y + l.card.height,
+            eng::AdNetwork::BannerRect(GetParam(), eng::AdSize::Banner, eng::AdPosition::Top).y);
   const PanelRect parts[] = {l.subject, l.picture, l.text, l.copyLink, l.openPicture, l.close};
   for (size_t i = 0; i < std::size(parts); ++i) {
     EXPECT_GT(parts[i].width, 0) << i;
