@@ -43,12 +43,13 @@ eng::Node& BuildMainCamera(eng::World& w) {
 }
 
 eng::Camera& BuildPhotoCamera(eng::World& w) {
-  // The photo is taken once the customer has stood up and stepped forward: face on.
-  eng::Node& node = MakeNode(w, "PhotoCamera", nullptr, {PhotoHead() + Vec3(0, -0.05f, -1.5f)});
+  // Taken once the customer has stood up and stepped forward: the face on and close, so the
+  // new piercing or the finished grooming is plain to see.
+  eng::Node& node = MakeNode(w, "PhotoCamera", nullptr, {PhotoHead() + Vec3(0, -0.03f, -1.2f)});
   LookAt(node, PhotoHead() + Vec3(0, -0.05f, 0));
   auto& cam = node.AddComponent<eng::Camera>();
-  cam.fieldOfView = 45;
-  cam.targetTexture = std::make_shared<eng::RenderTexture>(512, 512);
+  cam.fieldOfView = 30;
+  cam.targetTexture = std::make_shared<eng::RenderTexture>(768, 768);
   node.SetActive(false);
   return cam;
 }

@@ -1,4 +1,6 @@
-// Procedural sounds: short synthesised clips for the switchboard and the music loop.
+// Procedural sounds: short synthesised clips with some character for the switchboard,
+// and the music: a seeded composition of about 83 s in four sections (piano, bass, a
+// bell lead, pad, soft drums), made when a mixer first plays it.
 #pragma once
 
 #include "platform/audio/audio.h"
@@ -6,7 +8,7 @@
 namespace content::sounds {
 
 [[nodiscard]] eng::AudioClipPtr Click();
-[[nodiscard]] eng::AudioClipPtr Music();       // a calm loop
+[[nodiscard]] eng::AudioClipPtr Music();       // the background loop, made on first play
 [[nodiscard]] eng::AudioClipPtr Completion();  // a rising chime
 [[nodiscard]] eng::AudioClipPtr PinPoint();
 [[nodiscard]] eng::AudioClipPtr Snapshot();    // a shutter

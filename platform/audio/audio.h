@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,21 @@ struct AudioClip {
   std::string name;
   int sampleRate = 22050;
   std::vector<int16_t> samples;  // mono
-  [[nodiscard]] double seconds() const { return sampleRate > 0 ? double(samples.size()) / sampleRate : 0; }
+  // A long clip (the music) may be made only when a mixer first needs its samples, so a
+  // headless run, which only keeps time, never pays for it; `length` is its sample
+  // count meanwhile.
+  std::function<std::vector<int16_t>()> make;
+  size_t length = 0;
+  [[nodiscard]] double seconds() const {
+    const size_t n = samples.empty() ? length : samples.size();
+    return sampleRate > 0 ? double(n) / sampleRate : 0;
+  }
+  // The samples, made first if they are made on demand.
+  const std::vector<int16_t>& Samples() {
+    if (samples.empty() && make) samples = make();
+    make = nullptr;
+    return samples;
+  }
 };
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 

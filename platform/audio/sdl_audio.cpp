@@ -59,7 +59,7 @@ SdlAudio::~SdlAudio() {
 }
 
 SdlAudio::Chunk* SdlAudio::ChunkFor(const AudioClipPtr& clip) {
-  if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return nullptr;
+  if (!clip || clip->Samples().empty() || clip->sampleRate <= 0) return nullptr;
   auto& slot = chunks_[clip.get()];
   if (slot && slot->owner.lock() == clip && slot->samples == clip->samples.size() && slot->sampleRate == clip->sampleRate)
     return slot->chunk ? slot.get() : nullptr;

@@ -71,7 +71,7 @@ Image ScaledTo(const Image& src, int width) {
 }
 
 
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 1024;  // about a centimetre a texel over the view's first 7 units
 constexpr int kWantedSamples = 4;  // MSAA of the scene; the UI is drawn after the resolve
 
 GLuint Compile(GLenum type, const char* src) {

@@ -22,7 +22,7 @@ struct LightingStyle {
   Vec3 sky{0.62f, 0.66f, 0.74f};      // linear ambient from above
   Vec3 ground{0.36f, 0.30f, 0.27f};   // and from below (a warm floor bounce)
   float rim = 0.18f;                   // a faint edge light that lifts shapes off the background
-  float exposure = 0.95f;
+  float exposure = 0.88f;
   float shadowDistance = 7.0f;         // world units of the view that receive shadows
   float shadowStrength = 0.8f;         // 1: the key light is gone in shadow
 };

@@ -39,7 +39,7 @@ inline eng::Node& BuildMusic(eng::World& w, eng::Node* parent) {
   auto& audio = audiotest::BuildMusicNode(w, parent);
   eng::Node& root = audio.node();
   for (auto [field, name] : audiotest::kSources)
-    (audio.*field)->clip = std::make_shared<eng::AudioClip>(eng::AudioClip{name, 100, std::vector<int16_t>(50, 0)});
+    (audio.*field)->clip = std::make_shared<eng::AudioClip>(eng::AudioClip{name, 100, std::vector<int16_t>(50, 0), {}, 0});
   audio.bg->loop = true;
   audio.bg->Play();
   return root;

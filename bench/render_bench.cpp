@@ -1,0 +1,89 @@
+// A salon frame at the 1080 x 1920 reference on the offscreen GL context (Mesa's
+// llvmpipe, the CPU): the frame's time with the wait for the GPU, its draw calls and
+// triangles against a phone's budget (150 and 300k), and the cold load of the scene
+// (models built and uploaded, textures made) up to its first drawn frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "content/content.h"
+#include "game/statics.h"
+#include "platform/log/log.h"
+#include "platform/runtime/runner.h"
+#include "platform/services/services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Salon {
+  fs::path dir;
+  std::unique_ptr<eng::Runner> runner;
+  bool ok = false;
+  double coldLoadMs = 0;
+
+  explicit Salon(const char* scene) {
+    eng::log::SetStderr(false);
+    ResetGameStatics();
+    std::string tmpl = (fs::temp_directory_path() / "salon-render-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return;
+    dir = tmpl;
+    eng::RunnerOptions o;
+    o.video = eng::VideoMode::Offscreen;
+    runner = std::make_unique<eng::Runner>(o);
+    ok = runner->Open() == eng::VideoMode::Offscreen;
+    eng::Engine& e = runner->engine();
+    e.services().UseRecording(dir);
+    content::RegisterContent(e.world());
+    const auto start = std::chrono::steady_clock::now();
+    e.world().LoadScene(scene);
+    e.world().ApplyPendingLoad();
+    e.Frame(1.0f / 60);
+    e.renderer().EndFrame();
+    coldLoadMs = Ms(std::chrono::steady_clock::now() - start);
+    e.RunFrames(120);  // the customer walks in, caches warm
+  }
+  ~Salon() {
+    runner.reset();
+    fs::remove_all(dir);
+    ResetGameStatics();
+    eng::log::SetStderr(true);
+  }
+};
+
+// Manual time: Engine::Frame and the renderer's end of frame, which waits for the frame
+// before it (so a frame's GPU work is paid for within about one iteration).
+void BM_Frame(benchmark::State& state, const char* scene) {
+  Salon s(scene);
+  if (!s.ok) {
+    state.SkipWithError("no offscreen GL context");
+    return;
+  }
+  eng::Engine& e = s.runner->engine();
+  double calls = 0, triangles = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    e.Frame(1.0f / 60);
+    e.renderer().EndFrame();
+    state.SetIterationTime(Ms(std::chrono::steady_clock::now() - start) / 1000);
+    calls += e.renderer().stats().drawCalls;
+    triangles += static_cast<double>(e.renderer().stats().triangles);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["draw_calls"] = calls / n;
+  state.counters["triangles"] = triangles / n;
+  state.counters["cold_load_ms"] = s.coldLoadMs;
+}
+
+BENCHMARK_CAPTURE(BM_Frame, Salon, "Piercing")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(BM_Frame, Level1, "Level_1")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
+
+BENCHMARK_MAIN();
