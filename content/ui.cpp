@@ -128,7 +128,7 @@ UiParts BuildUi(eng::World& w) {
   eng::Node& playPanel = MakeNode(w, "PlayPanel", &panels);
   eng::Node& hintPanel = UiNode(w, "HintPanel", &playPanel, layout::kHintPanel, {1020, 130});
   RoundedPanel(hintPanel, kPlum, 40, 12);
-  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {990, 120}, "", 42);
+  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {990, 120}, "", 36);  // the longest hint fits on one line
   ui.textHint->color = {1, 1, 1, 1};
   hintPanel.SetActive(false);
   eng::Node& hintContainer = MakeNode(w, "HintContainer", &playPanel);
