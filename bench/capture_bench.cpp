@@ -70,9 +70,8 @@ double Step(eng::Engine& e, double& whole) {
 // the file is written; the slowest of them (the one that takes the pixels) is
 // later_frame_max_ms. whole_frame_ms adds the wait for the GPU (llvmpipe) each frame;
 // later_whole_max_ms and later_whole_mean_ms are the same for the frames after a capture.
-// The frame that takes the pixels waits inside Engine::Frame for the frame being drawn
-// (llvmpipe finishes it for the read), a wait that its end of frame then does not do:
-// compare its whole time with whole_frame_ms of no_capture.
+// With the GL read context the worker takes the pixels (take_ms is its time), and no
+// later frame should stand out from whole_frame_ms of no_capture.
 void BM_FrameAt1080x1920(benchmark::State& state, bool capture) {
   Salon s;
   if (!s.ok) {
@@ -83,11 +82,28 @@ void BM_FrameAt1080x1920(benchmark::State& state, bool capture) {
   eng::ScreenCapture& shots = *e.services().capture;
   double read = 0, take = 0, encode = 0, write = 0, laterMax = 0, laterFrames = 0, wholeSum = 0;
   double laterWholeMax = 0, laterWholeSum = 0;  // the later frames with the GPU wait
+  double frameMax = 0, wholeMax = 0;            // the timed frames' worst (load noise shows here too)
+  // The process's first capture pays once for what the first use of a second frame
+  // target costs llvmpipe (seconds on a busy machine); it is measured on its own.
+  double firstMax = 0, firstWholeMax = 0;
+  if (capture) {
+    e.services().CaptureScreenshot("first.png");
+    double w = 0;
+    firstMax = Step(e, w);
+    firstWholeMax = w;
+    while (shots.inFlight() > 0) {
+      firstMax = std::max(firstMax, Step(e, w));
+      firstWholeMax = std::max(firstWholeMax, w);
+    }
+  }
   for (auto _ : state) {
     if (capture) e.services().CaptureScreenshot("screenshot.png");
     double whole = 0;
-    state.SetIterationTime(Step(e, whole) / 1000);
+    const double frame = Step(e, whole);
+    state.SetIterationTime(frame / 1000);
     wholeSum += whole;
+    frameMax = std::max(frameMax, frame);
+    wholeMax = std::max(wholeMax, whole);
     if (!capture) continue;
     state.PauseTiming();
     double slowest = 0;
@@ -105,6 +121,8 @@ void BM_FrameAt1080x1920(benchmark::State& state, bool capture) {
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["whole_frame_ms"] = wholeSum / n;
+  state.counters["frame_max_ms"] = frameMax;
+  state.counters["whole_max_ms"] = wholeMax;
   if (capture) {
     state.counters["read_ms"] = read / n;
     state.counters["take_ms"] = take / n;
@@ -115,6 +133,8 @@ void BM_FrameAt1080x1920(benchmark::State& state, bool capture) {
     // What a player sees: the later frames' whole time (the wait for llvmpipe included).
     state.counters["later_whole_max_ms"] = laterWholeMax;
     state.counters["later_whole_mean_ms"] = laterFrames > 0 ? laterWholeSum / laterFrames : 0;
+    state.counters["first_frame_max_ms"] = firstMax;
+    state.counters["first_whole_max_ms"] = firstWholeMax;
   }
 }
 BENCHMARK_CAPTURE(BM_FrameAt1080x1920, no_capture, false)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);

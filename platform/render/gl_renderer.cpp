@@ -917,15 +917,18 @@ Image GlRenderer::ReadScreen() {
 namespace {
 
 // The frame's own target, fenced: the next frame draws into another target while the
-// GPU finishes this one, and the pixels are read once the fence has passed, when the
-// read is a plain copy. (A pixel-buffer read or a GPU copy would make llvmpipe finish
-// the frame on the spot, on the main thread.)
+// GPU finishes this one, and the pixels are read once the fence has passed. With a read
+// context they are read on the calling thread through it (its own FBO on the shared
+// texture), so the main context's queue is never made to finish for the read. (A
+// pixel-buffer read instead costs the asking frame hundreds of milliseconds on
+// llvmpipe, which packs it on the CPU.)
 class GlScreenRead final : public ScreenRead {
  public:
-  GlScreenRead(std::shared_ptr<const void> target, GLuint fbo, int width, int height)
-      : target_(std::move(target)), fbo_(fbo), width_(width), height_(height) {
+  GlScreenRead(std::shared_ptr<const void> target, GLuint fbo, GLuint color, int width, int height,
+               std::shared_ptr<GlReadContext> reader)
+      : target_(std::move(target)), reader_(std::move(reader)), fbo_(fbo), color_(color), width_(width), height_(height) {
     fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glFlush();  // the frame is finished from now on, not at the next wait
+    glFlush();  // the frame is finished from now on, not at the next wait; another context waits on it too
   }
   GlScreenRead(const GlScreenRead&) = delete;
   GlScreenRead& operator=(const GlScreenRead&) = delete;
@@ -938,14 +941,21 @@ class GlScreenRead final : public ScreenRead {
     const GLenum r = glClientWaitSync(fence_, 0, 0);
     return r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED || r == GL_WAIT_FAILED;
   }
+  [[nodiscard]] bool TakesOffMainThread() const override { return reader_ != nullptr; }
 
-  Image Take() override {
-    if (fence_) {
-      while (glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, 100'000'000) == GL_TIMEOUT_EXPIRED) {
-      }
-      glDeleteSync(fence_);
-      fence_ = nullptr;
+  Image Take() override { return reader_ ? TakeThroughReader() : TakeHere(); }
+
+ private:
+  void WaitAndDropFence(GLbitfield flags) {
+    if (!fence_) return;
+    while (glClientWaitSync(fence_, flags, 100'000'000) == GL_TIMEOUT_EXPIRED) {
     }
+    glDeleteSync(fence_);
+    fence_ = nullptr;
+  }
+
+  Image TakeHere() {
+    WaitAndDropFence(GL_SYNC_FLUSH_COMMANDS_BIT);
     Image out(width_, height_);
     // Bound for reading only: binding it for drawing too would make llvmpipe finish the
     // frame being drawn first.
@@ -959,9 +969,29 @@ class GlScreenRead final : public ScreenRead {
     return out;
   }
 
- private:
+  // On the capture's worker. The target stays held until the read is destroyed, on the
+  // main thread (its framebuffer belongs to the main context).
+  Image TakeThroughReader() {
+    if (!reader_->Bind()) return {};
+    WaitAndDropFence(0);  // the main context flushed after the fence
+    Image out(width_, height_);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glFinish();  // nothing of this read is left for a context that is about to be let go
+    reader_->Unbind();
+    return complete ? out : Image{};
+  }
+
   std::shared_ptr<const void> target_;  // keeps the frame's target from being drawn into or freed
-  GLuint fbo_;
+  std::shared_ptr<GlReadContext> reader_;
+  GLuint fbo_, color_;
   GLsync fence_ = nullptr;
   int width_, height_;
 };
@@ -970,7 +1000,8 @@ class GlScreenRead final : public ScreenRead {
 
 std::unique_ptr<ScreenRead> GlRenderer::ReadScreenLater() {
   EnsureScreenTarget();
-  return std::make_unique<GlScreenRead>(screen_, screen_->fbo, screen_->width, screen_->height);
+  return std::make_unique<GlScreenRead>(screen_, screen_->fbo, screen_->color, screen_->width, screen_->height,
+                                        readContext_);
 }
 
 void GlRenderer::FinishFrame(int windowWidth, int windowHeight) {

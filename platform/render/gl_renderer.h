@@ -34,6 +34,15 @@ class Node;
 class MeshRenderer;
 struct Mesh;
 
+// A context in the renderer's share group that another thread can make current (the
+// video module makes one on a hidden window of its own). Bind and Unbind on that thread.
+class GlReadContext {
+ public:
+  virtual ~GlReadContext() = default;
+  [[nodiscard]] virtual bool Bind() = 0;
+  virtual void Unbind() = 0;
+};
+
 class GlRenderer final : public Renderer {
  public:
   // Throws std::runtime_error when the context cannot run the shaders.
@@ -45,7 +54,11 @@ class GlRenderer final : public Renderer {
   Image ReadPixels(int x, int y, int width, int height) override;
   Image ReadScreen() override;
   // The frame's target, fenced; the next frames draw into a spare until it is taken.
+  // With a read context the pixels are taken on the capture's worker through it, so the
+  // main context never waits: Mesa's llvmpipe finishes the frame being drawn before its
+  // first read, about a whole frame's time at 1080 x 1920.
   std::unique_ptr<ScreenRead> ReadScreenLater() override;
+  void SetReadContext(std::shared_ptr<GlReadContext> context) { readContext_ = std::move(context); }
   void FinishFrame(int windowWidth, int windowHeight) override;
   // Offscreen nothing swaps, so nothing else makes the driver do the queued work: Mesa's
   // llvmpipe would hold every frame's commands and buffers (about 1 MB a frame). One
@@ -118,6 +131,7 @@ class GlRenderer final : public Renderer {
   std::unordered_map<std::string, Image> glyphPictures_;  // by font, width and text
   std::shared_ptr<GpuTarget> screen_;
   std::shared_ptr<GpuTarget> spareScreen_;  // the other target while a screen read holds one
+  std::shared_ptr<GlReadContext> readContext_;  // null: reads are taken on the main thread
   uint64_t frame_ = 0;
   void* inFlight_ = nullptr;  // GLsync of the last ended frame
   uint64_t framesEnded_ = 0;

@@ -26,7 +26,11 @@ class ScreenRead {
   // True once Take will not wait.
   [[nodiscard]] virtual bool Ready() = 0;
   // The screen as it was drawn when the read started; waits if not Ready. Once only.
+  // Empty when the pixels could not be read.
   virtual Image Take() = 0;
+  // True when Take may run on another thread (it brings its own context); the read is
+  // still destroyed on the thread that made it.
+  [[nodiscard]] virtual bool TakesOffMainThread() const { return false; }
 };
 
 // What the last frame cost the GPU: draw calls (every pass: shadows, scene, UI) and

@@ -9,6 +9,7 @@
 
 #include "platform/audio/sdl_audio.h"
 #include "platform/input/sdl_input.h"
+#include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/runtime/runner.h"
@@ -36,10 +37,55 @@ void KeepGlLibrariesForTheLeakChecker() {
 #endif
 }
 
+// A second context in the main one's share group, current on its own hidden window (a
+// surface is current in one thread at a time): the screen capture's worker reads finished
+// frames with it. Destroy ends it; after that Bind fails.
+class SdlReadContext final : public GlReadContext {
+ public:
+  SdlReadContext(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+  SdlReadContext(const SdlReadContext&) = delete;
+  SdlReadContext& operator=(const SdlReadContext&) = delete;
+  ~SdlReadContext() override { Destroy(); }
+  bool Bind() override { return context_ && SDL_GL_MakeCurrent(window_, context_) == 0; }
+  void Unbind() override {
+    if (context_) SDL_GL_MakeCurrent(window_, nullptr);
+  }
+  void Destroy() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+  }
+
+  // Null (and the reason in why) when the driver gives no shared context.
+  static std::shared_ptr<SdlReadContext> Open(SDL_Window* main, SDL_GLContext mainContext, std::string& why) {
+    SDL_Window* window = SDL_CreateWindow("Salon reader", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+      why = SDL_GetError();
+      return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    SDL_GL_MakeCurrent(main, mainContext);  // creating it made it current here
+    if (!context) {
+      why = SDL_GetError();
+      SDL_DestroyWindow(window);
+      return nullptr;
+    }
+    return std::make_shared<SdlReadContext>(window, context);
+  }
+
+ private:
+  SDL_Window* window_;
+  SDL_GLContext context_;
+};
+
 class SdlVideo final : public VideoBackend {
  public:
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  std::shared_ptr<SdlReadContext> reader;  // null: captures are read on the main thread
   bool offscreen_ = false;
   Vec2 screen_{Screen{}.width, Screen{}.height};  // the screen in pixels, from the runner's options
   bool vsync = false;
@@ -49,6 +95,7 @@ class SdlVideo final : public VideoBackend {
   uint64_t nextFrame = 0;  // performance-counter time of the next frame, without vsync
 
   ~SdlVideo() override {
+    if (reader) reader->Destroy();  // before SDL goes, whoever still holds it
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -107,12 +154,19 @@ class SdlVideo final : public VideoBackend {
       return nullptr;
     }
     SDL_GL_MakeCurrent(v->window, v->context);
+    std::string noReader;
+    v->reader = SdlReadContext::Open(v->window, v->context, noReader);
+    if (!v->reader) log::Info("Screen captures are read on the main thread (no shared GL context: " + noReader + ")");
     if (!offscreen) v->vsync = SDL_GL_SetSwapInterval(1) == 0;
     v->UpdateGeometry();
     return v;
   }
 
-  std::unique_ptr<Renderer> MakeRenderer() override { return std::make_unique<GlRenderer>(); }
+  std::unique_ptr<Renderer> MakeRenderer() override {
+    auto renderer = std::make_unique<GlRenderer>();
+    renderer->SetReadContext(reader);
+    return renderer;
+  }
   std::unique_ptr<AudioBackend> MakeAudio(std::string& why) override { return SdlAudio::Open({}, &why); }
   InputSource& input() override { return input_; }
   void MakeCurrent() override { SDL_GL_MakeCurrent(window, context); }

@@ -3,8 +3,10 @@
 // frame, so everything the frame shows is in it, overlays included), and a worker
 // thread encodes the PNG and writes it. The read itself is deferred too
 // (Renderer::ReadScreenLater: with GL a fenced pixel buffer), so the frame that asks
-// does not wait for the GPU; the pixels are taken, with one copy, at the end of the
-// first frame that finds the read done. The main thread pays for that copy only.
+// does not wait for the GPU. A read that brings its own context (GL with a shared one) is
+// taken by the worker, which waits for its fence; the main thread pays nothing more.
+// Otherwise the pixels are taken, with one copy, at the end of the first frame that finds
+// the read done.
 //
 // The file appears whole or not at all (the write is atomic), so a caller may poll for
 // it with PictureStore::Exists. A capture that fails (a refused name, a failed encode or
@@ -70,9 +72,12 @@ class ScreenCapture {
   [[nodiscard]] Timing lastTiming() const;
 
  private:
+  // One screen to write under its files: its pixels taken already, or its read for the
+  // worker to take (a read that takes off the main thread).
   struct Job {
     std::shared_ptr<const Image> screen;
-    std::filesystem::path file;
+    std::unique_ptr<ScreenRead> read;
+    std::vector<std::filesystem::path> files;
     double readMs = 0;
     double takeMs = 0;
   };
@@ -83,6 +88,10 @@ class ScreenCapture {
   };
   void HandOver(Reading& reading);
   void Work();
+  void WriteJob(Job& job);
+  // Reads the worker has taken go back to the main thread to be destroyed (they hold
+  // the main context's frame target).
+  void DestroyTakenReads();
 
   std::vector<std::filesystem::path> asked_;  // this frame's, main thread only
   std::deque<Reading> reading_;               // started, in order; main thread only
@@ -90,7 +99,8 @@ class ScreenCapture {
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::deque<Job> jobs_;
-  size_t busy_ = 0;                  // jobs taken by the worker and not finished
+  size_t busy_ = 0;                  // files of the job the worker is on
+  std::vector<std::unique_ptr<ScreenRead>> taken_;  // for the main thread to destroy
   std::vector<std::string> failed_;  // messages for the main thread
   Timing timing_;
   bool stop_ = false;
