@@ -969,24 +969,26 @@ class GlScreenRead final : public ScreenRead {
     return out;
   }
 
-  // On the capture's worker. The target stays held until the read is destroyed, on the
-  // main thread (its framebuffer belongs to the main context).
+  // On the capture's worker, through the read context's thread. The target stays held
+  // until the read is destroyed, on the main thread (its framebuffer belongs to the main
+  // context).
   Image TakeThroughReader() {
-    if (!reader_->Bind()) return {};
-    WaitAndDropFence(0);  // the main context flushed after the fence
     Image out(width_, height_);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
-    glFinish();  // nothing of this read is left for a context that is about to be let go
-    reader_->Unbind();
-    return complete ? out : Image{};
+    bool complete = false;
+    const bool ran = reader_->Run([&] {
+      WaitAndDropFence(0);  // the main context flushed after the fence
+      GLuint fbo = 0;
+      glGenFramebuffers(1, &fbo);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      if (complete) glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glDeleteFramebuffers(1, &fbo);
+      glFinish();  // nothing of this read is left behind in that context
+    });
+    return ran && complete ? out : Image{};
   }
 
   std::shared_ptr<const void> target_;  // keeps the frame's target from being drawn into or freed

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,13 +35,13 @@ class Node;
 class MeshRenderer;
 struct Mesh;
 
-// A context in the renderer's share group that another thread can make current (the
-// video module makes one on a hidden window of its own). Bind and Unbind on that thread.
+// A context in the renderer's share group, current on a thread of its own (the video
+// module makes one on a hidden window). Run does work there and returns when it is done;
+// false when the context is gone. Any thread may call it, one call at a time per caller.
 class GlReadContext {
  public:
   virtual ~GlReadContext() = default;
-  [[nodiscard]] virtual bool Bind() = 0;
-  virtual void Unbind() = 0;
+  virtual bool Run(const std::function<void()>& work) = 0;
 };
 
 class GlRenderer final : public Renderer {

@@ -3,7 +3,11 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -37,27 +41,44 @@ void KeepGlLibrariesForTheLeakChecker() {
 #endif
 }
 
-// A second context in the main one's share group, current on its own hidden window (a
-// surface is current in one thread at a time): the screen capture's worker reads finished
-// frames with it. Destroy ends it; after that Bind fails.
+// A second context in the main one's share group, current on a hidden window of its own
+// (a surface is current in one thread at a time) in an SDL thread of its own (SDL keeps
+// per-thread state that only its own threads free): the screen capture's worker has
+// finished frames read there. Destroy stops the thread and ends the context; after that
+// Run does nothing and returns false.
 class SdlReadContext final : public GlReadContext {
  public:
   SdlReadContext(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
   SdlReadContext(const SdlReadContext&) = delete;
   SdlReadContext& operator=(const SdlReadContext&) = delete;
   ~SdlReadContext() override { Destroy(); }
-  bool Bind() override { return context_ && SDL_GL_MakeCurrent(window_, context_) == 0; }
-  void Unbind() override {
-    if (context_) SDL_GL_MakeCurrent(window_, nullptr);
+
+  bool Run(const std::function<void()>& work) override {
+    std::unique_lock lock(mutex_);
+    if (!thread_ || stop_) return false;
+    const uint64_t ticket = ++asked_;
+    work_.push_back({ticket, &work});
+    wake_.notify_all();
+    done_.wait(lock, [&] { return finished_ >= ticket || stop_; });
+    return finished_ >= ticket;
   }
+
   void Destroy() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    done_.notify_all();
+    if (thread_) SDL_WaitThread(thread_, nullptr);
+    thread_ = nullptr;
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     context_ = nullptr;
     window_ = nullptr;
   }
 
-  // Null (and the reason in why) when the driver gives no shared context.
+  // Null (and the reason in why) when the driver gives no shared context or thread.
   static std::shared_ptr<SdlReadContext> Open(SDL_Window* main, SDL_GLContext mainContext, std::string& why) {
     SDL_Window* window = SDL_CreateWindow("Salon reader", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
@@ -73,12 +94,51 @@ class SdlReadContext final : public GlReadContext {
       SDL_DestroyWindow(window);
       return nullptr;
     }
-    return std::make_shared<SdlReadContext>(window, context);
+    auto reader = std::make_shared<SdlReadContext>(window, context);
+    reader->thread_ = SDL_CreateThread(&SdlReadContext::Main, "salon-reader", reader.get());
+    if (!reader->thread_) {
+      why = SDL_GetError();
+      return nullptr;  // the destructor ends the context and the window
+    }
+    return reader;
   }
 
  private:
+  struct Work {
+    uint64_t ticket;
+    const std::function<void()>* run;
+  };
+
+  static int Main(void* self) {
+    static_cast<SdlReadContext*>(self)->Loop();
+    return 0;
+  }
+  void Loop() {
+    const bool bound = SDL_GL_MakeCurrent(window_, context_) == 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || !work_.empty(); });
+      if (stop_) break;
+      Work w = work_.front();
+      work_.pop_front();
+      lock.unlock();
+      if (bound) (*w.run)();
+      lock.lock();
+      finished_ = w.ticket;
+      done_.notify_all();
+    }
+    lock.unlock();
+    if (bound) SDL_GL_MakeCurrent(window_, nullptr);
+  }
+
   SDL_Window* window_;
   SDL_GLContext context_;
+  SDL_Thread* thread_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<Work> work_;
+  uint64_t asked_ = 0, finished_ = 0;
+  bool stop_ = false;
 };
 
 class SdlVideo final : public VideoBackend {
