@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/storage/preferences.h"
+#include "tests/e2e/game_run.h"
 #include "tests/platform/http_test_support.h"
 
 namespace {
@@ -22,37 +22,11 @@ namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::Not;
 
-struct GameRun {
-  int exitCode = -1;
-  std::vector<std::string> lines;
-};
+using e2e::GameRun;
+using e2e::Stored;
 
-fs::path FreshDir(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("salon_e2e_shell_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  return dir;
-}
-
-GameRun Play(const std::string& args, const fs::path& dataDir) {
-  const std::string cmd = std::string(SALON_EXE) + " --video none --data-dir '" + dataDir.string() + "' " + args +
-                          " 2>/dev/null </dev/null";
-  GameRun run;
-  FILE* out = ::popen(cmd.c_str(), "r");
-  if (!out) return run;
-  char buf[4096];
-  std::string line;
-  while (fgets(buf, sizeof buf, out)) {
-    line += buf;
-    if (line.back() == '\n') {
-      line.pop_back();
-      run.lines.push_back(line);
-      line.clear();
-    }
-  }
-  const int status = ::pclose(out);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+fs::path FreshDir(const std::string& name) { return e2e::FreshDir("shell_" + name); }
+GameRun Play(const std::string& args, const fs::path& dataDir) { return e2e::PlaySalon(args, dataDir); }
 
 std::vector<std::string> Starting(const GameRun& run, const std::string& prefix) {
   std::vector<std::string> out;
@@ -64,9 +38,6 @@ long At(const GameRun& run, const std::string& prefix) {
   for (size_t i = 0; i < run.lines.size(); ++i)
     if (run.lines[i].rfind(prefix, 0) == 0) return static_cast<long>(i);
   return -1;
-}
-int Stored(const fs::path& dir, const char* key, int fallback) {
-  return eng::Preferences::OpenInDataDir(dir)->GetInt(key, fallback);
 }
 
 TEST(AutoplayShell, SharesTogglesTheSoundAndUnlocksAPieceOncePerRun) {

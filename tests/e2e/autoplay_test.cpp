@@ -15,52 +15,20 @@
 #include <vector>
 
 #include "content/salon_layout.h"
-#include "platform/storage/preferences.h"
+#include "tests/e2e/game_run.h"
 #include "tests/platform/http_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-  int exitCode = -1;
-  std::vector<std::string> lines;
-  std::string errors;
-};
-
-fs::path FreshDir(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("salon_e2e_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  return dir;
-}
+using e2e::FreshDir;
+using e2e::GameRun;
+using e2e::Stored;
 
 // The autoplay's unlock asks the probe: a closed local port keeps it off the network.
 GameRun Play(const std::string& args, const fs::path& dataDir) {
-  const fs::path errFile = dataDir.string() + ".stderr";
-  const std::string cmd = std::string(SALON_EXE) + " --video none --data-dir '" + dataDir.string() + "' " + args +
-                          " --probe-url " + http_test::ClosedPortUrl() +
-                          " 2>'" + errFile.string() + "' </dev/null";
-  GameRun run;
-  FILE* out = ::popen(cmd.c_str(), "r");
-  if (!out) return run;
-  char buf[4096];
-  std::string line;
-  while (fgets(buf, sizeof buf, out)) {
-    line += buf;
-    if (!line.empty() && line.back() == '\n') {
-      line.pop_back();
-      run.lines.push_back(line);
-      line.clear();
-    }
-  }
-  int status = ::pclose(out);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  std::stringstream ss;
-  ss << err.rdbuf();
-  run.errors = ss.str();
-  fs::remove(errFile);
-  return run;
+  return e2e::PlaySalon(args + " --probe-url " + http_test::ClosedPortUrl(), dataDir);
 }
 
 struct Visit {
@@ -111,11 +79,6 @@ Summary Read(const GameRun& run) {
     }
   }
   return s;
-}
-
-int Stored(const fs::path& dir, const char* key, int fallback) {
-  auto prefs = eng::Preferences::OpenInDataDir(dir);
-  return prefs->GetInt(key, fallback);
 }
 
 class AutoplayVisits : public ::testing::TestWithParam<int> {};

@@ -18,20 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using eng::Image;
 using eng::PictureStore;
+using storage_test::Pattern;
 using storage_test::TempDir;
-
-Image Pattern(int w, int h) {
-  Image img(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = img.pixel(x, y);
-      p[0] = static_cast<uint8_t>(20 * x + 3);
-      p[1] = static_cast<uint8_t>(30 * y + 5);
-      p[2] = static_cast<uint8_t>(x * 11 + y * 17);
-      p[3] = static_cast<uint8_t>(x == 0 ? 0 : 255 - 9 * x - 21 * y);  // transparent, partial and opaque
-    }
-  return img;
-}
 
 using testsupport::Decoded;
 using testsupport::DecodeWithLibpng;

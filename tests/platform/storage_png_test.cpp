@@ -14,21 +14,8 @@ namespace {
 
 using eng::Image;
 using eng::log::Level;
+using storage_test::Pattern;
 using storage_test::TempDir;
-
-// Every pixel different, alpha included, so any swap of rows, columns or channels shows.
-Image Pattern(int w, int h) {
-  Image img(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = img.pixel(x, y);
-      p[0] = static_cast<uint8_t>(10 * x + 1);
-      p[1] = static_cast<uint8_t>(10 * y + 2);
-      p[2] = static_cast<uint8_t>(x * 7 + y * 13);
-      p[3] = static_cast<uint8_t>(255 - x - 3 * y);
-    }
-  return img;
-}
 
 TEST(StoragePng, RoundTripKeepsEveryPixel) {
   TempDir dir;

@@ -1,5 +1,5 @@
-// Test helpers for storage: a fresh temporary directory per test, and a child process
-// that is killed with SIGKILL the moment its work returns.
+// Test helpers for storage: a fresh temporary directory per test, a child process that is
+// killed with SIGKILL the moment its work returns, and a test picture.
 #pragma once
 
 #include <signal.h>
@@ -16,6 +16,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/assets/image.h"
 
 namespace storage_test {
 
@@ -95,5 +97,20 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// Every pixel different, alpha included (a transparent column, partial and opaque), so any
+// swap of rows, columns or channels, or a lost alpha, shows.
+inline eng::Image Pattern(int w, int h) {
+  eng::Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = img.pixel(x, y);
+      p[0] = static_cast<uint8_t>(20 * x + 3);
+      p[1] = static_cast<uint8_t>(30 * y + 5);
+      p[2] = static_cast<uint8_t>(x * 11 + y * 17);
+      p[3] = static_cast<uint8_t>(x == 0 ? 0 : 255 - 9 * x - 21 * y);
+    }
+  return img;
+}
 
 }  // namespace storage_test
