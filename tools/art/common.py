@@ -65,6 +65,11 @@ def material(name, color, metallic=0.0, roughness=0.6, emissive=None, alpha=None
     return m
 
 
+def metal(name, srgb, roughness=0.22):
+    """Polished metal: jewellery settings and the tools' steel."""
+    return material(name, srgb, metallic=1.0, roughness=roughness)
+
+
 def painted_image(name, width, height, paint):
     """An image painted by paint(x, y) -> (r, g, b, a) in sRGB 0..1, x right, y up from the
     bottom; packed into the file so that the export embeds it as PNG."""

@@ -8,13 +8,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common  # noqa: E402
-from common import box, material  # noqa: E402
+from common import box, material, metal  # noqa: E402
 
 BUDGET = 1500
-
-
-def metal(name, srgb):
-    return material(name, srgb, metallic=1.0, roughness=0.22)
 
 
 def gem(name, srgb):

@@ -14,7 +14,7 @@ BUDGET = 3000  # triangles a tool
 
 
 def steel():
-    return material("Steel", (0.86, 0.87, 0.9), metallic=1.0, roughness=0.22)
+    return common.metal("Steel", (0.86, 0.87, 0.9))
 
 
 def rod(name, radius, a, b, mat, parent=None, segments=12):
