@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -81,17 +82,30 @@ eng::AudioClipPtr FromFloats(const char* name, const std::vector<float>& v, doub
   return clip;
 }
 
+// A clip of `seconds` whose samples are made when a mixer first plays it: a headless
+// run only keeps time, so it never pays for the synthesis.
+eng::AudioClipPtr OnFirstPlay(const char* name, double seconds, double peak, std::function<std::vector<float>()> make) {
+  auto clip = std::make_shared<eng::AudioClip>();
+  clip->name = name;
+  clip->sampleRate = kRate;
+  clip->length = static_cast<size_t>(seconds * kRate);
+  clip->make = [name, peak, make = std::move(make)] { return FromFloats(name, make(), peak)->samples; };
+  return clip;
+}
+
 // Renders f(t) for the given seconds with a short fade at both ends, at its own level.
 template <class F>
 eng::AudioClipPtr Render(const char* name, double seconds, double peak, F f) {
-  const auto n = static_cast<size_t>(seconds * kRate);
-  std::vector<float> v(n);
-  const double fade = 0.003 * kRate;
-  for (size_t i = 0; i < n; ++i) {
-    const double env = std::min({1.0, i / fade, (n - i) / fade});
-    v[i] = static_cast<float>(f(static_cast<double>(i) / kRate) * env);
-  }
-  return FromFloats(name, v, peak);
+  return OnFirstPlay(name, seconds, peak, [seconds, f] {
+    const auto n = static_cast<size_t>(seconds * kRate);
+    std::vector<float> v(n);
+    const double fade = 0.003 * kRate;
+    for (size_t i = 0; i < n; ++i) {
+      const double env = std::min({1.0, i / fade, (n - i) / fade});
+      v[i] = static_cast<float>(f(static_cast<double>(i) / kRate) * env);
+    }
+    return v;
+  });
 }
 
 // ---- The music: a seeded composition in four sections, rendered into a loop ----
@@ -269,13 +283,8 @@ eng::AudioClipPtr Click() {
 }
 
 eng::AudioClipPtr Music() {
-  // About 83 s: made when a mixer first plays it (never in a headless run).
-  auto clip = std::make_shared<eng::AudioClip>();
-  clip->name = "music";
-  clip->sampleRate = kRate;
-  clip->length = static_cast<size_t>(32 * 4 * (60.0 / 92) * kRate);
-  clip->make = [] { return FromFloats("music", Compose(), 0.7)->samples; };
-  return clip;
+  // About 83 s: 32 bars of four beats at 92 a minute.
+  return OnFirstPlay("music", 32 * 4 * (60.0 / 92), 0.7, Compose);
 }
 
 eng::AudioClipPtr Completion() {
@@ -318,30 +327,34 @@ eng::AudioClipPtr Needle() {
 
 eng::AudioClipPtr Pick() {
   // A plucked string (Karplus-Strong): noise through a short averaging delay.
-  constexpr int kPeriod = kRate / 660;
-  std::vector<float> v(static_cast<size_t>(0.3 * kRate));
-  for (size_t i = 0; i < v.size(); ++i) {
-    const float feed = i >= kPeriod ? 0.497f * (v[i - kPeriod] + v[i - kPeriod + 1]) : static_cast<float>(Noise(uint32_t(i)));
-    v[i] = feed;
-  }
-  for (size_t i = 0; i < v.size(); ++i)
-    v[i] *= static_cast<float>(std::min({1.0, i / (0.002 * kRate), (v.size() - i) / (0.01 * kRate)}));
-  return FromFloats("pick", v, 0.5);
+  return OnFirstPlay("pick", 0.3, 0.5, [] {
+    constexpr int kPeriod = kRate / 660;
+    std::vector<float> v(static_cast<size_t>(0.3 * kRate));
+    for (size_t i = 0; i < v.size(); ++i) {
+      const float feed = i >= kPeriod ? 0.497f * (v[i - kPeriod] + v[i - kPeriod + 1]) : static_cast<float>(Noise(uint32_t(i)));
+      v[i] = feed;
+    }
+    for (size_t i = 0; i < v.size(); ++i)
+      v[i] *= static_cast<float>(std::min({1.0, i / (0.002 * kRate), (v.size() - i) / (0.01 * kRate)}));
+    return v;
+  });
 }
 
 eng::AudioClipPtr Spray() {
   // A mist: noise, smoothed a little, swelling and fading with a flutter.
-  std::vector<float> v(static_cast<size_t>(0.45 * kRate));
-  float low = 0;
-  for (size_t i = 0; i < v.size(); ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    const double n = Noise(uint32_t(i) * 7u + 3u);
-    low += 0.35f * (static_cast<float>(n) - low);
-    const double end = (v.size() - i) / (0.02 * kRate);
-    const double env = std::min({1.0, t / 0.04, end}) * Decay(t * 4) * (0.8 + 0.2 * Tone(23, t));
-    v[i] = static_cast<float>((n - low) * env);
-  }
-  return FromFloats("spray", v, 0.4);
+  return OnFirstPlay("spray", 0.45, 0.4, [] {
+    std::vector<float> v(static_cast<size_t>(0.45 * kRate));
+    float low = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      const double t = static_cast<double>(i) / kRate;
+      const double n = Noise(uint32_t(i) * 7u + 3u);
+      low += 0.35f * (static_cast<float>(n) - low);
+      const double end = (v.size() - i) / (0.02 * kRate);
+      const double env = std::min({1.0, t / 0.04, end}) * Decay(t * 4) * (0.8 + 0.2 * Tone(23, t));
+      v[i] = static_cast<float>((n - low) * env);
+    }
+    return v;
+  });
 }
 
 }  // namespace content::sounds

@@ -1,6 +1,7 @@
 // Procedural sounds: short synthesised clips with some character for the switchboard,
 // and the music: a seeded composition of about 83 s in four sections (piano, bass, a
-// bell lead, pad, soft drums), made when a mixer first plays it.
+// bell lead, pad, soft drums). Each is made when a mixer first plays it: a headless run
+// knows only their lengths.
 #pragma once
 
 #include "platform/audio/audio.h"
@@ -8,7 +9,7 @@
 namespace content::sounds {
 
 [[nodiscard]] eng::AudioClipPtr Click();
-[[nodiscard]] eng::AudioClipPtr Music();       // the background loop, made on first play
+[[nodiscard]] eng::AudioClipPtr Music();       // the background loop
 [[nodiscard]] eng::AudioClipPtr Completion();  // a rising chime
 [[nodiscard]] eng::AudioClipPtr PinPoint();
 [[nodiscard]] eng::AudioClipPtr Snapshot();    // a shutter

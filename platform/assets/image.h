@@ -36,8 +36,8 @@ struct RenderTexture {
   int width = 0;
   int height = 0;
   uint32_t backendId = 0;  // 0 until the backend creates it
-  Image pixels;            // what the last render left (the null backend: cleared)
-  RenderTexture(int w, int h) : width(w), height(h), pixels(w, h) {}
+  Image pixels;            // what the last render left (the null backend: cleared); empty before one
+  RenderTexture(int w, int h) : width(w), height(h) {}
 };
 
 // A picture for UI images (profile pictures, icons): pixels plus a name.

@@ -1,6 +1,6 @@
-// The synthesised sounds: the music is long, varied, made only when a mixer asks for
-// it, the same every run and free of clipping; the effects are short and start and end
-// in silence (no click at either end).
+// The synthesised sounds, each made only when a mixer asks for it: the music is long,
+// varied, the same every run and free of clipping; the effects are short and start and
+// end in silence (no click at either end).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,8 +65,11 @@ TEST(Effects, AreShortAndStartAndEndInSilence) {
                {"Needle", content::sounds::Needle()},     {"Pick", content::sounds::Pick()},
                {"Spray", content::sounds::Spray()}};
   for (const Case& c : cases) {
+    EXPECT_TRUE(c.clip->samples.empty()) << c.name << ": made before a mixer asks";
+    const double promised = c.clip->seconds();
     const auto& s = c.clip->Samples();
     ASSERT_FALSE(s.empty()) << c.name;
+    EXPECT_DOUBLE_EQ(c.clip->seconds(), promised) << c.name << ": the length known beforehand is the length made";
     EXPECT_LT(c.clip->seconds(), 2.0) << c.name;
     EXPECT_GT(Peak(s, 0, s.size()), 8000) << c.name << " is heard";
     EXPECT_LT(std::abs(int(s.front())), 1500) << c.name << " starts without a click";

@@ -175,7 +175,8 @@ TEST(Context, AnEngineGivenNothingHasAStandInForEveryModule) {
   n.AddComponent<eng::AudioSource>().Play();
   auto& cam = n.AddComponent<eng::Camera>();
   cam.targetTexture = std::make_shared<eng::RenderTexture>(8, 4);
-  cam.targetTexture->pixels.rgba.assign(cam.targetTexture->pixels.rgba.size(), 255);
+  cam.targetTexture->pixels = eng::Image(8, 4);
+  cam.targetTexture->pixels.rgba.assign(cam.targetTexture->pixels.rgba.size(), 255);  // as a last render left it
   cam.Render();
   EXPECT_EQ(cam.targetTexture->pixels.rgba, eng::Image(8, 4).rgba) << "the null renderer leaves the target blank";
   eng::BannerView banner(e.services(), "unit/x", eng::AdSize::Banner, eng::AdPosition::Top);
