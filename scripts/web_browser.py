@@ -64,17 +64,65 @@ class BrowserError(RuntimeError):
     pass
 
 
-class Browser:
-    """Headless Chromium with one page; profile is the user data directory (kept by the
-    caller to reopen the same profile)."""
+class Tab:
+    """One page of the browser, on its own DevTools session."""
 
-    def __init__(self, profile, width=360, height=640):
+    def __init__(self, browser, target, session):
+        self.browser = browser
+        self.target = target
+        self.session = session
+
+    def call(self, method, timeout=60, **params):
+        return self.browser.call(method, session=self.session, timeout=timeout, **params)
+
+    def navigate(self, url):
+        self.call("Page.navigate", url=url)
+
+    def reload(self):
+        self.call("Page.reload", ignoreCache=True)
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise BrowserError("the page threw: %s" % result["exceptionDetails"])
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout):
+        """Polls expression until it is truthy; its value, or None after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(0.25)
+        return None
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def close(self):
+        """Closes the page as a player closes its tab (its Web Locks are freed)."""
+        self.browser.call("Target.closeTarget", session=False, targetId=self.target)
+
+
+class Browser:
+    """Headless Chromium with one page (more with open_tab); profile is the user data
+    directory (kept by the caller to reopen the same profile). The pages are a phone held
+    upright: width x height CSS pixels at scale device pixels each, with a touch screen.
+    Unless autoplay_audio, sound waits for a touch or click as in a browser
+    out of the box."""
+
+    def __init__(self, profile, width=360, height=640, scale=2, autoplay_audio=True):
         self.profile = profile
         self.size = (width, height)
+        self.scale = scale
+        self.autoplay_audio = autoplay_audio
         self.next_id = 0
         self.buffer = b""
         self.events = []
-        self.session = None
+        self.page = None
 
     def __enter__(self):
         to_browser_r, self.to_browser = os.pipe()
@@ -82,9 +130,11 @@ class Browser:
         chromium = shutil.which("chromium") or "/usr/bin/chromium"
         args = [chromium, "--headless=new", "--remote-debugging-pipe", "--no-first-run", "--no-default-browser-check",
                 "--user-data-dir=" + self.profile, "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                "--ignore-gpu-blocklist", "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+                "--ignore-gpu-blocklist", "--mute-audio",
                 "--window-size=%d,%d" % self.size, "--disable-background-timer-throttling",
                 "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows"]
+        if self.autoplay_audio:
+            args.append("--autoplay-policy=no-user-gesture-required")
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         self.log = tempfile.TemporaryFile()
@@ -96,15 +146,20 @@ class Browser:
                                      close_fds=False, preexec_fn=wire)
         os.close(to_browser_r)
         os.close(from_browser_w)
-        target = self.call("Target.createTarget", url="about:blank")["targetId"]
-        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        self.call("Page.enable")
-        self.call("Runtime.enable")
-        # A phone held upright, with a touch screen.
-        width, height = self.size
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=True)
-        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        self.page = self.open_tab()
         return self
+
+    def open_tab(self):
+        target = self.call("Target.createTarget", session=False, url="about:blank")["targetId"]
+        session = self.call("Target.attachToTarget", session=False, targetId=target, flatten=True)["sessionId"]
+        tab = Tab(self, target, session)
+        tab.call("Page.enable")
+        tab.call("Runtime.enable")
+        width, height = self.size
+        tab.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=self.scale,
+                 mobile=True)
+        tab.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        return tab
 
     def __exit__(self, *exc):
         try:
@@ -139,10 +194,14 @@ class Browser:
         return json.loads(message)
 
     def call(self, method, session=True, timeout=60, **params):
+        """A DevTools call: on the first page's session (True), the browser's (False), or
+        the session named."""
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params}
-        if session and self.session:
-            message["sessionId"] = self.session
+        if session is True:
+            session = self.page.session if self.page else None
+        if session:
+            message["sessionId"] = session
         os.write(self.to_browser, json.dumps(message).encode() + b"\0")
         deadline = time.monotonic() + timeout
         while True:
@@ -153,29 +212,18 @@ class Browser:
                 return reply.get("result", {})
             self.events.append(reply)
 
+    # The first page's.
     def navigate(self, url):
-        self.call("Page.navigate", url=url)
+        self.page.navigate(url)
 
     def reload(self):
-        self.call("Page.reload", ignoreCache=True)
+        self.page.reload()
 
     def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
-        if "exceptionDetails" in result:
-            raise BrowserError("the page threw: %s" % result["exceptionDetails"])
-        return result["result"].get("value")
+        return self.page.evaluate(expression)
 
     def wait_for(self, expression, timeout):
-        """Polls expression until it is truthy; its value, or None after timeout seconds."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            time.sleep(0.25)
-        return None
+        return self.page.wait_for(expression, timeout)
 
     def screenshot(self, path):
-        data = self.call("Page.captureScreenshot", format="png")["data"]
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(data))
+        self.page.screenshot(path)

@@ -15,6 +15,12 @@ and holds them against the desktop game's.
 
 4. A finger on the menu's Play button (a touch event of the page, not the autoplay)
    starts the visit: "menu Play" in the trace.
+5. Two tabs of the game in one browser: the second tells the player the game is open in
+   the other tab and starts nothing (its files are never loaded or saved) until the
+   first tab is closed; then it starts.
+6. Sound: in a browser that lets pages play sound only after a gesture, the audio
+   context waits for the first touch, then runs, and the mixer's output is not silent
+   (the menu's music).
 
 Prints what it measured (download size, time to first frame, frame time) and one line
 "web: N passed, M failed". Exit 1 on any failure."""
@@ -183,15 +189,15 @@ def sizes(site):
     return report, total
 
 
-def menu_play_point(root, css_size):
-    """Where the menu's Play button is on the page: its place on the game's screen (from
+def screen_point(root, css_size, name):
+    """Where a point of the game's screen is on the page: its place (named in
     content/salon_layout.h: pixels from the bottom left of kScreen) in CSS pixels of a
     page that the canvas fills as far as its shape allows."""
     with open(os.path.join(root, "content", "salon_layout.h")) as f:
         layout = f.read()
     number = r"([\d.]+)f?"
     screen = re.search(r"kScreen\{" + number + r",\s*" + number + r"\}", layout)
-    play = re.search(r"kMenuPlay\{" + number + r",\s*" + number + r"\}", layout)
+    play = re.search(name + r"\{" + number + r",\s*" + number + r"\}", layout)
     width, height = float(screen.group(1)), float(screen.group(2))
     x, y = float(play.group(1)), float(play.group(2))
     scale = min(css_size[0] / width, css_size[1] / height)
@@ -211,6 +217,63 @@ def touch_play(browser, url, point, checks):
     played = browser.wait_for("window.salon.lines.includes('menu Play')", 20)
     checks.check(played, "touch: a finger on Play starts the visit",
                  "trace: %s" % browser.evaluate("window.salon.lines"))
+
+
+def one_tab_at_a_time(browser, url, checks):
+    first = browser.page
+    first.navigate(url)
+    drawn = first.wait_for("window.salon && window.salon.firstFrameMs", 120)
+    if not checks.check(drawn is not None and first.evaluate("Module.salonStorage.lock") == "held",
+                        "two tabs: the first tab holds the saved game and draws the menu"):
+        return None
+    second = browser.open_tab()
+    second.navigate(url)
+    waiting = second.wait_for("window.salon && window.salon.storageLock === 'elsewhere'", 60)
+    state = second.evaluate("""({status: document.getElementById('status').textContent,
+        shown: !document.getElementById('status').hidden, ran: !!Module.calledRun,
+        saved: Module.salonStorage.saved, busy: Module.salonStorage.busy})""") if waiting else None
+    checks.check(waiting and state["shown"] and "open in another tab" in state["status"],
+                 "two tabs: the second tells the player the game is open in another tab", "state %s" % state)
+    checks.check(waiting and not state["ran"] and state["saved"] == 0 and not state["busy"],
+                 "two tabs: the second neither runs the game nor touches the saved game meanwhile", "state %s" % state)
+    first.close()
+    started = second.wait_for("window.salon.firstFrameMs && Module.salonStorage.lock === 'held'", 120)
+    checks.check(started, "two tabs: the second starts once the first tab is closed",
+                 "lock %s, errors %s" % (second.evaluate("Module.salonStorage.lock"),
+                                         second.evaluate("window.salon.errors")))
+    return second if started else None
+
+
+# The mixer's output as Web Audio takes it: SDL fills each buffer in the callback.
+LISTEN = """(() => {
+  const node = Module.SDL2.audio.scriptProcessorNode, fill = node.onaudioprocess;
+  window.heard = { buffers: 0, peak: 0 };
+  node.onaudioprocess = e => {
+    fill(e);
+    heard.buffers++;
+    for (let c = 0; c < e.outputBuffer.numberOfChannels; c++)
+      for (const v of e.outputBuffer.getChannelData(c)) heard.peak = Math.max(heard.peak, Math.abs(v));
+  };
+  return true;
+})()"""
+
+
+def sound_after_a_touch(tab, root, checks):
+    state = tab.evaluate("Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state")
+    if not checks.check(state == "suspended", "sound: the audio context waits for the player's first touch",
+                        "state %s" % state):
+        return
+    tab.evaluate(LISTEN)
+    x, y = screen_point(root, tab.browser.size, "kMenuPlay")
+    y -= 150  # above the buttons: a touch on nothing
+    tab.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    tab.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    running = tab.wait_for("Module.SDL2.audioContext.state === 'running'", 30)
+    checks.check(running, "sound: the first touch starts the audio context",
+                 "state %s" % tab.evaluate("Module.SDL2.audioContext.state"))
+    heard = tab.wait_for("heard.buffers >= 4 && heard.peak > 0.001 && heard", 60)
+    checks.check(heard, "sound: the mixer plays into Web Audio (%s)" % heard,
+                 "heard %s" % tab.evaluate("window.heard"))
 
 
 def main():
@@ -244,7 +307,13 @@ def main():
             print("web: FAIL the desktop's second reference visit exited %d:\n%s" % (code2, err2))
             return 1
         query = "index.html?autoplay=1&trace&seed=%d&probe-url=%sprobe" % (args.seed, server.url)
+        root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
         try:
+            # Its own profile, in a browser that plays sound only after a gesture.
+            with Browser(os.path.join(work, "tabs"), autoplay_audio=False) as browser:
+                tab = one_tab_at_a_time(browser, server.url + "index.html?trace&seed=%d" % args.seed, checks)
+                if tab:
+                    sound_after_a_touch(tab, root, checks)
             with Browser(profile) as browser:
                 first, end, lines, errors = web_visit(browser, server.url + query, checks, "first visit", args.shot)
                 checks.check(end is not None and end.get("code") == 0, "first visit: the autoplayed visit ends well",
@@ -288,9 +357,8 @@ def main():
                 checks.check(end is not None and end.get("code") == 0, "second visit: the autoplayed visit ends well",
                              "end %s; page errors:\n%s" % (end, "\n".join(errors[-20:])))
                 same_lines(checks, "second visit: the trace equals the desktop's second visit", lines, desktop2)
-                root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
                 touch_play(browser, server.url + "index.html?trace&seed=%d" % args.seed,
-                           menu_play_point(root, browser.size), checks)
+                           screen_point(root, browser.size, "kMenuPlay"), checks)
         except BrowserError as e:
             checks.check(False, "the browser runs the page", str(e))
 

@@ -76,6 +76,9 @@ function(salon_web_game)
   target_link_options(salon PRIVATE ${SALON_WEB_LINK_OPTIONS} ${files})
   set_target_properties(salon PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SALON_WEB_OUTPUT}"
     LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library_salon.js;${deps}")
-  add_custom_command(TARGET salon POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/index.html" "${SALON_WEB_OUTPUT}/index.html")
+  # The page is copied whenever it changes, with or without the game.
+  add_custom_command(OUTPUT "${SALON_WEB_OUTPUT}/index.html"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${SALON_WEB_OUTPUT}/index.html"
+    DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html" VERBATIM)
+  add_custom_target(salon_web_page ALL DEPENDS "${SALON_WEB_OUTPUT}/index.html")
 endfunction()

@@ -1,15 +1,21 @@
 // The browser's video: the page's canvas (#canvas) with a WebGL 2 context (GL ES 3.0)
 // made through SDL, SDL's mouse and touch events from the canvas, and sound through
-// SDL2_mixer on Web Audio. The canvas's drawing buffer is the screen (the runner's, a
-// phone held upright); the page scales it to fit, keeping its shape, and SDL
-// gives pointer positions in drawing-buffer pixels. The browser shows a frame when the
-// main loop's callback returns, so Present never waits.
+// SDL2_mixer on Web Audio (the browser lets its audio context run from the first touch
+// or click on the page; SDL asks emscripten to resume it then). The game's screen stays
+// the runner's (the reference phone held upright), and SDL gives pointer positions in
+// it; the canvas's drawing buffer is the page's real pixels (the canvas's CSS size
+// times the device's pixel ratio, followed every frame), and the frame is scaled into
+// it. The browser shows a frame when the main loop's callback returns, so Present never
+// waits.
 // Does NOT: open more than one canvas, or run offscreen (the page always has one).
 #include <SDL2/SDL.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/audio/sdl_audio.h"
 #include "platform/input/sdl_input.h"
@@ -22,6 +28,23 @@ extern "C" void salon_keep_sdl_helpers();  // web/library_salon.js
 
 namespace eng {
 namespace {
+
+constexpr const char* kCanvas = "#canvas";  // SDL's default canvas
+
+// The canvas's drawing buffer at the size the page shows it in device pixels; its size
+// in pixels. Setting the size clears the buffer, so it is set only when it changes.
+std::pair<int, int> FitCanvasToPage() {
+  int w = 0, h = 0;
+  emscripten_get_canvas_element_size(kCanvas, &w, &h);
+  double cssW = 0, cssH = 0;
+  if (emscripten_get_element_css_size(kCanvas, &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssW < 1 || cssH < 1)
+    return {w, h};
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const int fitW = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+  const int fitH = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  if (fitW != w || fitH != h) emscripten_set_canvas_element_size(kCanvas, fitW, fitH);
+  return {fitW, fitH};
+}
 
 class WebVideo final : public VideoBackend {
  public:
@@ -76,10 +99,11 @@ class WebVideo final : public VideoBackend {
     return true;
   }
 
+  // SDL's window keeps the screen's size (its pointer positions are in it); the
+  // drawing buffer under it is the page's.
   void Present(Renderer& renderer, int /*fps*/) override {
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    renderer.FinishFrame(dw, dh);
+    const auto [w, h] = FitCanvasToPage();
+    renderer.FinishFrame(w, h);
   }
 
  private:
