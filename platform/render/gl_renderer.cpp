@@ -15,6 +15,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/drawables.h"
 #include "platform/render/gl_shaders.h"
+#include "platform/render/gl_skinning.h"
 #include "platform/render/lighting.h"
 #include "platform/ui/ui.h"
 
@@ -157,13 +158,17 @@ struct GlRenderer::GpuMesh {
   size_t vertexCount = 0;
   GLsizei indexCount = 0;
   bool dynamic = false;                // has blend shapes: positions are rewritten
-  bool bounded = true;                 // false: no bounds to cull by (bones move it)
   Vec3 boundsMin{0}, boundsMax{0};     // the rest pose, grown by every blend shape at full weight
   std::vector<float> uploadedWeights;  // the weights the position buffer holds
+  gl_skinning::Buffers skin;           // joint indices and weights, when the mesh has them
+  // Per joint, the rest bounds of the vertices it moves (grown like boundsMin/Max); empty
+  // for a joint that moves none.
+  std::vector<gl_skinning::Bounds> jointBounds;
   ~GpuMesh() {
     glDeleteVertexArrays(1, &vao);
     GLuint b[] = {positions, normals, uvs, colors, indices};
     glDeleteBuffers(5, b);
+    if (skin.joints) gl_skinning::Delete(skin);
   }
 };
 
@@ -260,19 +265,25 @@ struct GlRenderer::Font {
   }
 };
 
+struct GlSceneProgram {
+  GLuint id = 0;
+  GLint model = -1, viewProj = -1, normal = -1, shadowMatrix = -1, shadowOffset = -1;
+  GLint baseColor = -1, metallic = -1, roughness = -1, emissive = -1, alphaCutoff = -1, plain = -1;
+  GLint baseTex = -1, occlusionTex = -1, shadowMap = -1, shadowTexel = -1;
+  GLint eye = -1, toLight = -1, key = -1, wrap = -1, sky = -1, ground = -1, rim = -1, exposure = -1,
+        shadowStrength = -1;
+  GLint joints = -1;  // the skinned variant's only
+};
+struct GlDepthProgram {
+  GLuint id = 0;
+  GLint model = -1, viewProj = -1, baseTex = -1, alpha = -1, alphaCutoff = -1;
+  GLint joints = -1;
+};
+
 struct GlRenderer::Programs {
-  struct Scene {
-    GLuint id = 0;
-    GLint model = -1, viewProj = -1, normal = -1, shadowMatrix = -1, shadowOffset = -1;
-    GLint baseColor = -1, metallic = -1, roughness = -1, emissive = -1, alphaCutoff = -1, plain = -1;
-    GLint baseTex = -1, occlusionTex = -1, shadowMap = -1, shadowTexel = -1;
-    GLint eye = -1, toLight = -1, key = -1, wrap = -1, sky = -1, ground = -1, rim = -1, exposure = -1,
-          shadowStrength = -1;
-  } scene;
-  struct Depth {
-    GLuint id = 0;
-    GLint model = -1, viewProj = -1, baseTex = -1, alpha = -1, alphaCutoff = -1;
-  } depth;
+  // Each program twice: [0] rigid, [1] skinned (gl_skinning's variant of the vertex stage).
+  GlSceneProgram scene[2];
+  GlDepthProgram depth[2];
   GLuint point = 0, ui = 0;
   GLint pointViewProj = -1, pointScale = -1, pointColor = -1;
   GLint uiProj = -1, uiTex = -1, uiColor = -1, uiRect = -1, uiRadius = -1, uiSoftness = -1;
@@ -283,8 +294,10 @@ struct GlRenderer::Programs {
   GLint maxTexture = 2048;
   int samples = 1;
   ~Programs() {
-    glDeleteProgram(scene.id);
-    glDeleteProgram(depth.id);
+    for (int v = 0; v < 2; ++v) {
+      glDeleteProgram(scene[v].id);
+      glDeleteProgram(depth[v].id);
+    }
     glDeleteProgram(point);
     glDeleteProgram(ui);
     GLuint vaos[] = {quadVao, pointVao};
@@ -324,16 +337,8 @@ void MakeShadowMap(GLuint& tex, GLuint& fbo) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-}  // namespace
-
-GlRenderer::GlRenderer() {
-  if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
-    throw std::runtime_error("the GL context is not OpenGL ES 3 (version " + std::to_string(epoxy_gl_version()) + ")");
-  }
-  gl_ = std::make_unique<Programs>();
-  Programs& g = *gl_;
-  auto& sc = g.scene;
-  sc.id = Link(gl_shaders::kSceneVs, gl_shaders::kSceneFs);
+void LinkScene(GlSceneProgram& sc, const char* vs) {
+  sc.id = Link(vs, gl_shaders::kSceneFs);
   auto at = [&](const char* name) { return glGetUniformLocation(sc.id, name); };
   sc.model = at("uModel");
   sc.viewProj = at("uViewProj");
@@ -359,13 +364,33 @@ GlRenderer::GlRenderer() {
   sc.rim = at("uRim");
   sc.exposure = at("uExposure");
   sc.shadowStrength = at("uShadowStrength");
-  auto& dp = g.depth;
-  dp.id = Link(gl_shaders::kDepthVs, gl_shaders::kDepthFs);
+  sc.joints = at("uJoints");
+}
+
+void LinkDepth(GlDepthProgram& dp, const char* vs) {
+  dp.id = Link(vs, gl_shaders::kDepthFs);
   dp.model = glGetUniformLocation(dp.id, "uModel");
   dp.viewProj = glGetUniformLocation(dp.id, "uViewProj");
   dp.baseTex = glGetUniformLocation(dp.id, "uBaseTex");
   dp.alpha = glGetUniformLocation(dp.id, "uAlpha");
   dp.alphaCutoff = glGetUniformLocation(dp.id, "uAlphaCutoff");
+  dp.joints = glGetUniformLocation(dp.id, "uJoints");
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() {
+  if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
+    throw std::runtime_error("the GL context is not OpenGL ES 3 (version " + std::to_string(epoxy_gl_version()) + ")");
+  }
+  gl_ = std::make_unique<Programs>();
+  Programs& g = *gl_;
+  const std::string skinnedScene = gl_skinning::SkinnedVariant(gl_shaders::kSceneVs);
+  const std::string skinnedDepth = gl_skinning::SkinnedVariant(gl_shaders::kDepthVs);
+  LinkScene(g.scene[0], gl_shaders::kSceneVs);
+  LinkScene(g.scene[1], skinnedScene.c_str());
+  LinkDepth(g.depth[0], gl_shaders::kDepthVs);
+  LinkDepth(g.depth[1], skinnedDepth.c_str());
   g.point = Link(gl_shaders::kPointVs, gl_shaders::kPointFs);
   g.pointViewProj = glGetUniformLocation(g.point, "uViewProj");
   g.pointScale = glGetUniformLocation(g.point, "uPointScale");
@@ -529,15 +554,17 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
   g->vertexCount = n;
   g->indexCount = indexCount;
   g->dynamic = !mesh->blendShapes.empty();
-  g->bounded = mesh->joints.empty();
   g->boundsMin = mesh->boundsMin();
   g->boundsMax = mesh->boundsMax();
+  float reach = 0;  // every blend shape at full weight
   for (const BlendShape& shape : mesh->blendShapes) {
-    float reach = 0;
-    for (const Vec3& d : shape.deltas) reach = std::max(reach, glm::length(d));
-    g->boundsMin -= Vec3(reach);
-    g->boundsMax += Vec3(reach);
+    float most = 0;
+    for (const Vec3& d : shape.deltas) most = std::max(most, glm::length(d));
+    reach += most;
   }
+  g->boundsMin -= Vec3(reach);
+  g->boundsMax += Vec3(reach);
+  g->jointBounds = gl_skinning::JointBounds(*mesh, reach);
   glGenVertexArrays(1, &g->vao);
   glBindVertexArray(g->vao);
   g->positions = Buffer(GL_ARRAY_BUFFER, mesh->positions.data(), n * sizeof(Vec3),
@@ -550,6 +577,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
   g->uvs = OptionalAttribute(2, mesh->uvs, n, 2);
   g->colors = OptionalAttribute(3, mesh->colors, n, 4);
+  g->skin = gl_skinning::Upload(*mesh);
   g->indices = Buffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indices.data(), static_cast<size_t>(indexCount) * sizeof(uint32_t),
                       GL_STATIC_DRAW);
   glBindVertexArray(0);
@@ -608,9 +636,12 @@ struct GlRenderer::DrawItem {
   const MeshRenderer* renderer = nullptr;
   GpuMesh* mesh = nullptr;
   Mat4 model{1};
+  Vec3 boundsMin{0}, boundsMax{0};  // in the node's space, as posed
   float depth = 0;
   float alphaCutoff = -1;  // Mask materials drop fragments below it
   bool blended = false;
+  int joints = -1;       // first of its matrices in jointMatrices_; -1: drawn rigid
+  int jointCount = 0;
 };
 
 namespace {
@@ -627,6 +658,7 @@ float AlphaCutoff(const MeshRenderer& r) {
 
 std::vector<GlRenderer::DrawItem> GlRenderer::CollectItems(World& world, Vec3 eye, Vec3 forward) {
   std::vector<DrawItem> items;
+  jointMatrices_.clear();
   for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
     if (!r->isActiveAndEnabled() || !r->mesh || r->color.a <= 0.001f) continue;
     world.Guard(nullptr, "render", [&] {
@@ -635,14 +667,54 @@ std::vector<GlRenderer::DrawItem> GlRenderer::CollectItems(World& world, Vec3 ey
       const Mat4& model = r->node().localToWorld();
       if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return;  // scaled to nothing
       UpdateBlendShapes(*g, *r);
-      items.push_back({r, g, model, glm::dot(r->node().position() - eye, forward), AlphaCutoff(*r), IsBlended(*r)});
+      DrawItem item{r, g, model, g->boundsMin, g->boundsMax, glm::dot(r->node().position() - eye, forward),
+                    AlphaCutoff(*r), IsBlended(*r)};
+      if (g->skin.joints && gl_skinning::IsSkinned(*r)) Pose(item);
+      items.push_back(item);
     });
   }
   return items;
 }
 
+// The joints' matrices for the draw, and the bounds of the mesh as they pose it.
+void GlRenderer::Pose(DrawItem& it) {
+  gl_skinning::JointMatrices(*it.renderer, jointScratch_);
+  const gl_skinning::Bounds posed = gl_skinning::PosedBounds(it.mesh->jointBounds, jointScratch_);
+  if (!posed.empty) {
+    it.boundsMin = posed.min;
+    it.boundsMax = posed.max;
+  }
+  it.joints = static_cast<int>(jointMatrices_.size());
+  it.jointCount = static_cast<int>(std::min<size_t>(it.renderer->skin->joints.size(), jointScratch_.size()));
+  jointMatrices_.insert(jointMatrices_.end(), jointScratch_.begin(), jointScratch_.begin() + it.jointCount);
+}
+
+void GlRenderer::SetJoints(GLint location, const DrawItem& it) {
+  if (it.joints < 0 || location < 0) return;
+  glUniformMatrix4fv(location, it.jointCount, GL_FALSE, &jointMatrices_[static_cast<size_t>(it.joints)][0][0]);
+}
+
+void GlRenderer::UseDepth(const Mat4& viewProj) {
+  for (const GlDepthProgram& dp : gl_->depth) {
+    glUseProgram(dp.id);
+    glUniformMatrix4fv(dp.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform1i(dp.baseTex, 0);
+  }
+}
+
+void GlRenderer::DrawDepth(const DrawItem& it, float alphaCutoff) {
+  const GlDepthProgram& dp = gl_->depth[it.joints >= 0 ? 1 : 0];
+  glUseProgram(dp.id);
+  SetJoints(dp.joints, it);
+  const Material* m = it.renderer->material.get();
+  glUniform1f(dp.alpha, it.renderer->color.a * (m ? m->baseColor.a : 1.0f));
+  glUniform1f(dp.alphaCutoff, alphaCutoff);
+  glBindTexture(GL_TEXTURE_2D, m && alphaCutoff >= 0 ? MaterialTexture(m->baseColorTexture, true) : gl_->white);
+  glUniformMatrix4fv(dp.model, 1, GL_FALSE, &it.model[0][0]);
+  Draw(*it.mesh);
+}
+
 void GlRenderer::DrawShadows(const std::vector<DrawItem>& items, const Mat4& lightViewProj) {
-  const auto& dp = gl_->depth;
   glBindFramebuffer(GL_FRAMEBUFFER, gl_->shadowFbo);
   glViewport(0, 0, kShadowMapSize, kShadowMapSize);
   glDepthMask(GL_TRUE);
@@ -653,30 +725,17 @@ void GlRenderer::DrawShadows(const std::vector<DrawItem>& items, const Mat4& lig
   glDisable(GL_BLEND);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
-  glUseProgram(dp.id);
-  glUniformMatrix4fv(dp.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  glUniform1i(dp.baseTex, 0);
   glActiveTexture(GL_TEXTURE0);
+  UseDepth(lightViewProj);
   const Frustum light = Frustum::FromViewProj(lightViewProj);
   for (const DrawItem& it : items) {
-    if (it.blended || (it.mesh->bounded && !light.MayHold(it.model, it.mesh->boundsMin, it.mesh->boundsMax))) continue;
-    BindDepthSurface(*it.renderer, it.alphaCutoff);
-    glUniformMatrix4fv(dp.model, 1, GL_FALSE, &it.model[0][0]);
-    Draw(*it.mesh);
+    if (it.blended || !light.MayHold(it.model, it.boundsMin, it.boundsMax)) continue;
+    DrawDepth(it, it.alphaCutoff);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::BindDepthSurface(const MeshRenderer& r, float alphaCutoff) {
-  const auto& dp = gl_->depth;
-  const Material* m = r.material.get();
-  glUniform1f(dp.alpha, r.color.a * (m ? m->baseColor.a : 1.0f));
-  glUniform1f(dp.alphaCutoff, alphaCutoff);
-  glBindTexture(GL_TEXTURE_2D, m && alphaCutoff >= 0 ? MaterialTexture(m->baseColorTexture, true) : gl_->white);
-}
-
-void GlRenderer::BindSurface(const MeshRenderer& r, float alphaCutoff) {
-  const auto& sc = gl_->scene;
+void GlRenderer::BindSurface(const GlSceneProgram& sc, const MeshRenderer& r, float alphaCutoff) {
   const Material* m = r.material.get();
   // The renderer's colour is authored in sRGB, like a picture; the material's is linear.
   const Vec3 tint = SrgbToLinear(r.color);
@@ -696,35 +755,39 @@ void GlRenderer::BindSurface(const MeshRenderer& r, float alphaCutoff) {
 }
 
 void GlRenderer::DrawLit(const DrawItem& it) {
-  const auto& sc = gl_->scene;
-  BindSurface(*it.renderer, it.alphaCutoff);
+  const GlSceneProgram& sc = gl_->scene[it.joints >= 0 ? 1 : 0];
+  glUseProgram(sc.id);
+  SetJoints(sc.joints, it);
+  BindSurface(sc, *it.renderer, it.alphaCutoff);
   const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
   glUniformMatrix4fv(sc.model, 1, GL_FALSE, &it.model[0][0]);
   glUniformMatrix3fv(sc.normal, 1, GL_FALSE, &normalMat[0][0]);
   Draw(*it.mesh);
 }
 
+// The pass's uniforms, on both variants of the scene program.
 void GlRenderer::UseScene(const Mat4& viewProj, const Mat4& shadowMatrix, float shadowTexelWorld, Vec3 eye) {
-  const auto& sc = gl_->scene;
   const LightingStyle& s = Style();
-  glUseProgram(sc.id);
-  glUniformMatrix4fv(sc.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-  glUniformMatrix4fv(sc.shadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
-  glUniform1f(sc.shadowOffset, 1.5f * shadowTexelWorld);
-  glUniform1f(sc.shadowTexel, 1.0f / kShadowMapSize);
-  glUniform3f(sc.eye, eye.x, eye.y, eye.z);
-  glUniform3f(sc.toLight, s.toLight.x, s.toLight.y, s.toLight.z);
   const Vec3 key = s.keyColor * s.keyIntensity;
-  glUniform3f(sc.key, key.x, key.y, key.z);
-  glUniform1f(sc.wrap, s.wrap);
-  glUniform3f(sc.sky, s.sky.x, s.sky.y, s.sky.z);
-  glUniform3f(sc.ground, s.ground.x, s.ground.y, s.ground.z);
-  glUniform1f(sc.rim, s.rim);
-  glUniform1f(sc.exposure, s.exposure);
-  glUniform1f(sc.shadowStrength, s.shadowStrength);
-  glUniform1i(sc.baseTex, 0);
-  glUniform1i(sc.occlusionTex, 1);
-  glUniform1i(sc.shadowMap, 2);
+  for (const GlSceneProgram& sc : gl_->scene) {
+    glUseProgram(sc.id);
+    glUniformMatrix4fv(sc.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(sc.shadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
+    glUniform1f(sc.shadowOffset, 1.5f * shadowTexelWorld);
+    glUniform1f(sc.shadowTexel, 1.0f / kShadowMapSize);
+    glUniform3f(sc.eye, eye.x, eye.y, eye.z);
+    glUniform3f(sc.toLight, s.toLight.x, s.toLight.y, s.toLight.z);
+    glUniform3f(sc.key, key.x, key.y, key.z);
+    glUniform1f(sc.wrap, s.wrap);
+    glUniform3f(sc.sky, s.sky.x, s.sky.y, s.sky.z);
+    glUniform3f(sc.ground, s.ground.x, s.ground.y, s.ground.z);
+    glUniform1f(sc.rim, s.rim);
+    glUniform1f(sc.exposure, s.exposure);
+    glUniform1f(sc.shadowStrength, s.shadowStrength);
+    glUniform1i(sc.baseTex, 0);
+    glUniform1i(sc.occlusionTex, 1);
+    glUniform1i(sc.shadowMap, 2);
+  }
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, gl_->shadowTex);
   glActiveTexture(GL_TEXTURE0);
@@ -757,9 +820,7 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, GpuTarget& target
   DefaultAttributes();
 
   const Frustum frustum = Frustum::FromViewProj(viewProj);
-  std::erase_if(items, [&](const DrawItem& it) {
-    return it.mesh->bounded && !frustum.MayHold(it.model, it.mesh->boundsMin, it.mesh->boundsMax);
-  });
+  std::erase_if(items, [&](const DrawItem& it) { return !frustum.MayHold(it.model, it.boundsMin, it.boundsMax); });
   std::vector<DrawItem> blended;
   for (const DrawItem& it : items)
     if (it.blended) blended.push_back(it);
@@ -776,19 +837,14 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, GpuTarget& target
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   // Each see-through shape shows its nearest surface only: depth first, then colour.
+  if (!blended.empty()) UseDepth(viewProj);
   for (const DrawItem& it : blended) {
     world.Guard(nullptr, "render", [&] {
-      const auto& dp = gl_->depth;
-      glUseProgram(dp.id);
-      glUniformMatrix4fv(dp.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-      glUniformMatrix4fv(dp.model, 1, GL_FALSE, &it.model[0][0]);
-      BindDepthSurface(*it.renderer, -1);
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glDepthMask(GL_TRUE);
-      Draw(*it.mesh);
+      DrawDepth(it, -1);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDepthMask(GL_FALSE);
-      UseScene(viewProj, kClipToTexture * box.viewProj, box.texelWorld, eye);
       DrawLit(it);
     });
   }

@@ -32,6 +32,7 @@
 namespace eng {
 
 class Node;
+struct GlSceneProgram;
 class MeshRenderer;
 struct Mesh;
 
@@ -101,10 +102,13 @@ class GlRenderer final : public Renderer {
   GpuTarget* TargetFor(const std::shared_ptr<RenderTexture>& texture);
   void DrawScene(World& world, const Camera& camera, GpuTarget& target);
   std::vector<DrawItem> CollectItems(World& world, Vec3 eye, Vec3 forward);
+  void Pose(DrawItem& item);
+  void SetJoints(int location, const DrawItem& item);
   void DrawShadows(const std::vector<DrawItem>& items, const Mat4& lightViewProj);
+  void UseDepth(const Mat4& viewProj);
+  void DrawDepth(const DrawItem& item, float alphaCutoff);
   void UseScene(const Mat4& viewProj, const Mat4& shadowMatrix, float shadowTexelWorld, Vec3 eye);
-  void BindSurface(const MeshRenderer& r, float alphaCutoff);
-  void BindDepthSurface(const MeshRenderer& r, float alphaCutoff);
+  void BindSurface(const GlSceneProgram& program, const MeshRenderer& r, float alphaCutoff);
   void DrawLit(const DrawItem& item);
   void DrawParticles(World& world, const Mat4& viewProj, float fov, int height);
   void Draw(const GpuMesh& mesh);
@@ -123,6 +127,8 @@ class GlRenderer final : public Renderer {
 
   struct Programs;
   std::unique_ptr<Programs> gl_;
+  std::vector<Mat4> jointMatrices_;  // this pass's skinned draws', DrawItem::joints into it
+  std::vector<Mat4> jointScratch_;
   std::unordered_map<uint32_t, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<uint32_t, std::unique_ptr<GpuTarget>> targets_;
   std::unordered_map<const Image*, std::unique_ptr<GpuTexture>> textures_;          // UI pictures

@@ -46,6 +46,19 @@ void Delete(Buffers& b);
 // matrix still applies): inverse(mesh node) * joint * inverse bind. A joint that is gone
 // holds its bind pose.
 void JointMatrices(const MeshRenderer& r, std::vector<Mat4>& out);
+// A box in the mesh's space; empty until it holds a point.
+struct Bounds {
+  Vec3 min{0}, max{0};
+  bool empty = true;
+  void Add(Vec3 p);
+};
+// Per joint index (up to kMaxJoints), the box of the rest positions it weighs on, grown
+// by `grow` on every side (for blend shapes). A posed vertex is a weighted mean of its
+// joints' moves of it, so it lies within the union of its joints' moved boxes.
+[[nodiscard]] std::vector<Bounds> JointBounds(const Mesh& mesh, float grow);
+// The box holding every joint's box moved by its matrix: the posed mesh's bounds.
+[[nodiscard]] Bounds PosedBounds(const std::vector<Bounds>& joints, const std::vector<Mat4>& matrices);
+
 // Sets uJoints on the program in use.
 void SetJoints(GLint location, const std::vector<Mat4>& matrices);
 
