@@ -257,6 +257,23 @@ TEST_F(GlRender, TheBoxCastsASoftShadowOnTheFloor) {
   EXPECT_LT(dark.g + 25, lit.g) << dark.g << " in the shadow, " << lit.g << " in the light";
 }
 
+// A slanted edge of the box over the background: with the scene multisampled, pixels
+// the edge crosses take a share of each side (a jagged edge has none between).
+TEST_F(GlRender, SlantedEdgesAreSmoothed) {
+  boxNode_->SetRotation(eng::QuatFromEuler({0, 0, 20}));
+  const eng::Image img = Frame();
+  int between = 0;
+  for (int y = 600; y < 680; ++y)
+    for (int x = 0; x < 360; ++x) {
+      const Rgba p = At(img, x, y);
+      const int fromBackground = std::abs(p.r - Byte(kBackground.r)) + std::abs(p.b - Byte(kBackground.b));
+      const Rgba red = At(img, 360, 640);
+      const int fromRed = std::abs(p.r - red.r) + std::abs(p.b - red.b);
+      if (fromBackground > 30 && fromRed > 30) ++between;
+    }
+  EXPECT_GE(between, 40) << "pixels between the box and the background along 80 rows of its left edge";
+}
+
 TEST_F(GlRender, RoundedPanelsLeaveTheirCornersClear) {
   eng::Node& canvas = world().CreateNode("Canvas");
   canvas.AddComponent<eng::Canvas>();
