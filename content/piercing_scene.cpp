@@ -15,9 +15,11 @@
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
 #include "game/salon/player_controller.h"
+#include "game/salon/stroke_meter.h"
 #include "game/shell/share_updated.h"
 #include "game/shell/ui_events.h"
 #include "game/tools/grooming.h"
+#include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
@@ -69,6 +71,17 @@ CharacterSelection& BuildRoster(eng::World& w, const std::vector<CustomerParts>&
   return roster;
 }
 
+// Every task whose stroke counts toward a goal fills the meter.
+void FollowStrokes(StrokeMeter& meter, const ToolParts& tools) {
+  ToolsController& controller = *tools.controller;
+  for (const eng::Ref<eng::Node>& swiped : {controller.niddle, controller.loop})
+    meter.Follow(eng::Ref<NiddleControls>(swiped->GetComponent<NiddleControls>()));
+  meter.Follow(eng::Ref<BlackHeads>(tools.blackHeads));
+  meter.Follow(eng::Ref<BlackHeadsStrip>(tools.strip));
+  meter.Follow(eng::Ref<Bottle>(tools.bottle));
+  meter.Follow(eng::Ref<Clippers>(tools.clippers));
+}
+
 // The main menu, over everything; the post's share button is the menu's share too.
 void BuildMenu(eng::World& w, const UiParts& ui) {
   const MenuParts menu = BuildMainMenu(w);
@@ -76,6 +89,8 @@ void BuildMenu(eng::World& w, const UiParts& ui) {
   events.musicTemplate = w.LoadTemplate("Music");
   events.musicOnOff = menu.musicOnOff;
   events.adsOnOff = menu.adsOnOff;
+  menu.musicOnOff->SetActive(UI_Events::SoundOffShown(w.context()));
+  menu.adsOnOff->SetActive(UI_Events::AdsShown(w.context()));
   events.winnerPanel = ui.winnerPanel;
   for (size_t id = 0; id < menu.buttons.size(); ++id) {
     BindClick(*menu.buttons[id], events, "UI_Button", static_cast<int>(id));
@@ -135,6 +150,7 @@ void BuildPiercingScene(eng::World& w) {
   manager.rawImage = ui.rawImage;
   manager.alertText = &BuildAlertToast(w, *ui.canvas);
   BuildReactionBar(w, *ui.winnerPanel);
+  FollowStrokes(*ui.strokeMeter, tools);
 
   BindClick(*ui.start, manager, "StartGame");
   BindClick(*ui.restart, manager, "RestartGame");

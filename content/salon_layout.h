@@ -48,6 +48,8 @@ inline constexpr CustomerLook kCustomerLooks[kCustomers] = {
 inline constexpr eng::Vec2 kScreen{1080, 1920};
 inline constexpr eng::Vec2 kStartButton{540, 390};
 inline constexpr eng::Vec2 kHintPanel{540, 1672};  // just below a top banner
+inline constexpr eng::Vec2 kStrokeMeter{540, 1560};  // just below the hint panel
+inline constexpr eng::Vec2 kStrokeMeterSize{560, 44};
 inline constexpr eng::Vec2 kRestartButton{540, 165};
 inline constexpr eng::Vec2 kPostShareButton{915, 400};
 inline constexpr eng::Vec2 kAlertToast{540, 1470};

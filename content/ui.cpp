@@ -6,6 +6,7 @@
 #include "content/build.h"
 #include "content/customers.h"
 #include "content/salon_layout.h"
+#include "game/salon/stroke_meter.h"
 #include "platform/assets/image.h"
 #include "platform/ui/ui.h"
 
@@ -87,6 +88,22 @@ void BuildHintPoints(eng::World& w, eng::Node& hintPoints) {
   }
 }
 
+// A bar in the hint panel's plum, its fill in the pink of what the player presses.
+StrokeMeter& BuildStrokeMeter(eng::World& w, eng::Node& playPanel) {
+  eng::Node& n = MakeNode(w, "StrokeMeter", &playPanel);
+  auto& meter = n.AddComponent<StrokeMeter>();
+  eng::Node& bar = UiNode(w, "Bar", &n, layout::kStrokeMeter, layout::kStrokeMeterSize);
+  RoundedPanel(bar, kPlum, layout::kStrokeMeterSize.y * 0.5f, 10);
+  constexpr float kFillHeight = layout::kStrokeMeterSize.y - 14;
+  eng::Node& fill = UiNode(w, "Fill", &bar, layout::kStrokeMeter, {kFillHeight, kFillHeight});
+  RoundedPanel(fill, kPink, kFillHeight * 0.5f, 0);
+  meter.bar = &bar;
+  meter.fill = &fill;
+  meter.fillHeight = kFillHeight;
+  bar.SetActive(false);
+  return meter;
+}
+
 std::shared_ptr<eng::Image> Avatar(eng::Color bg, eng::Color fg) {
   auto img = std::make_shared<eng::Image>(64, 64);
   for (int y = 0; y < 64; ++y)
@@ -136,6 +153,7 @@ UiParts BuildUi(eng::World& w) {
   BuildHintPoints(w, hintPoints);
   ui.hintPoints = &hintPoints;
   hintContainer.SetActive(false);
+  ui.strokeMeter = &BuildStrokeMeter(w, playPanel);
   playPanel.SetActive(false);
 
   // The photo post.

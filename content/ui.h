@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class StrokeMeter;
+
 namespace eng {
 class Node;
 class World;
@@ -32,6 +34,7 @@ struct UiParts {
   eng::Button* start = nullptr;
   eng::Button* restart = nullptr;
   eng::Button* share = nullptr;  // on the post: the menu's share
+  StrokeMeter* strokeMeter = nullptr;  // under the hint; the scene tells it which tasks to follow
 };
 
 // The main menu: a canvas over the salon's, its panel at child 0 (a full-screen shade

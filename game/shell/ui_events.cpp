@@ -33,11 +33,15 @@ void UI_Events::Initialization() {
   Invoke("MusicInitialization", 0.1);
 }
 
+bool UI_Events::SoundOffShown(const eng::Context& engine) { return GlobalValues::IsMusicOn(engine) != 1; }
+
+bool UI_Events::AdsShown(const eng::Context& engine) { return GlobalValues::removeAds(engine) != 1; }
+
 void UI_Events::MusicInitialization() {
-  const bool soundOn = GlobalValues::IsMusicOn(ctx()) == 1;
-  Switchboard().MuteManagement(!soundOn);
-  eng::Need(musicOnOff, "musicOnOff").SetActive(!soundOn);
-  eng::Need(adsOnOff, "adsOnOff").SetActive(GlobalValues::removeAds(ctx()) != 1);
+  const bool soundOff = SoundOffShown(ctx());
+  Switchboard().MuteManagement(soundOff);
+  eng::Need(musicOnOff, "musicOnOff").SetActive(soundOff);
+  eng::Need(adsOnOff, "adsOnOff").SetActive(AdsShown(ctx()));
 }
 
 void UI_Events::UI_Button(int identifier) {

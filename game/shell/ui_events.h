@@ -33,6 +33,10 @@ class UI_Events : public eng::Behaviour {
   void ShareUs();
   // Whether an app with this package id is installed, walking the host's object bridge.
   [[nodiscard]] static bool checkPackageAppIsPresent(eng::Context& engine, std::string_view package);
+  // Whether the stored settings show each indicator: the scene builds them so, so a load
+  // never flashes the wrong one before MusicInitialization.
+  [[nodiscard]] static bool SoundOffShown(const eng::Context& engine);
+  [[nodiscard]] static bool AdsShown(const eng::Context& engine);
   // The store's page of this app (https).
   [[nodiscard]] static std::string StorePageUrl(const eng::Context& engine);
 

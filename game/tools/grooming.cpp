@@ -63,6 +63,11 @@ void BlackHeads::Update() {
   Manager::OnMainCamera(ctx()).GameCompletion();
 }
 
+std::optional<float> BlackHeads::strokeProgress() const {
+  if (!isActiveAndEnabled() || !selectedPoint || !Manager::isPointPlaced) return std::nullopt;
+  return counter / kExtractionDone;
+}
+
 // Blackhead strip.
 
 int BlackHeadsStrip::PlaceIndex() const { return selectedPoint ? selectedPoint->siblingIndex() : -1; }
@@ -106,6 +111,11 @@ void BlackHeadsStrip::Update() {
   Manager::OnMainCamera(ctx()).GameCompletion();
 }
 
+std::optional<float> BlackHeadsStrip::strokeProgress() const {
+  if (!isActiveAndEnabled() || !isStripping || !Manager::isPointPlaced) return std::nullopt;
+  return _value / 100;
+}
+
 eng::Sequence BlackHeadsStrip::StripPlacingAnimation() {
   _value -= 1;
   StripMesh(PlaceIndex()).SetBlendShapeWeight(0, _value);
@@ -132,7 +142,14 @@ void Bottle::RandomSelection() {
   }
   eng::Node& patch = RandomChild(group, kDustDraw);  // always one of the first four patches
   selectedPoint = &patch;
+  dustScaleAtDraw_ = patch.localScale().x;
   patch.SetActive(true);
+}
+
+std::optional<float> Bottle::strokeProgress() const {
+  const eng::Node* patch = selectedPoint.get();
+  if (!isActiveAndEnabled() || !patch || Manager::isPointPlaced || dustScaleAtDraw_ <= 0) return std::nullopt;
+  return 1 - patch->localScale().x / dustScaleAtDraw_;
 }
 
 void Bottle::Functionality() {
@@ -159,7 +176,15 @@ void Bottle::ScaleDown(eng::Node& _dust) {
 
 // Beard clipper.
 
-void Clippers::Start() { TotalPatches = static_cast<int>(eng::Need(Beard, "Beard").child(1).childCount()); }
+void Clippers::Start() {
+  TotalPatches = static_cast<int>(eng::Need(Beard, "Beard").child(1).childCount());
+  patchesAtStart_ = TotalPatches;
+}
+
+std::optional<float> Clippers::strokeProgress() const {
+  if (!isActiveAndEnabled() || patchesAtStart_ <= 0) return std::nullopt;
+  return 1 - static_cast<float>(TotalPatches) / static_cast<float>(patchesAtStart_);
+}
 
 void Clippers::Functionality() {
   // One closing at a time: the visit must end once even if the node is not hidden.

@@ -1,6 +1,7 @@
 // The grooming tasks: blackhead remover, blackhead strip, spray bottle, beard clipper.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -17,6 +18,8 @@ class BlackHeads : public eng::Behaviour {
 
   void Start() override;
   void Update() override;
+  // How far the press has drawn the blackhead out (0 to 1); nothing before the lock.
+  [[nodiscard]] std::optional<float> strokeProgress() const;
 };
 
 class BlackHeadsStrip : public eng::Behaviour {
@@ -30,6 +33,8 @@ class BlackHeadsStrip : public eng::Behaviour {
 
   void Start() override;
   void Update() override;
+  // How far the strip is peeled (0 to 1); nothing until it may be peeled.
+  [[nodiscard]] std::optional<float> strokeProgress() const;
 
   static void Bind(eng::ClassBinder<BlackHeadsStrip>& b) {
     b.Method("Delay", &BlackHeadsStrip::Delay);
@@ -61,6 +66,12 @@ class Bottle : public eng::Behaviour {
   void RandomSelection();
   void Functionality();
   void ScaleDown(eng::Node& _dust);
+  // How much of the drawn dust patch is washed off (0 to 1); nothing before the draw or
+  // once it is clean.
+  [[nodiscard]] std::optional<float> strokeProgress() const;
+
+ private:
+  float dustScaleAtDraw_ = 0;
 };
 
 class Clippers : public eng::Behaviour {
@@ -74,9 +85,12 @@ class Clippers : public eng::Behaviour {
   void Update() override { Functionality(); }
   void Functionality();
   void OnTriggerEnter(eng::Node& other) override;
+  // The share of the beard's patches shaved off (0 to 1).
+  [[nodiscard]] std::optional<float> strokeProgress() const;
 
   static void Bind(eng::ClassBinder<Clippers>& b) { b.Sequence("GameCompleted", &Clippers::GameCompleted); }
 
  private:
   eng::Sequence GameCompleted();
+  int patchesAtStart_ = 0;
 };

@@ -46,6 +46,16 @@ void NiddleControls::Update() {
   if (input.GetMouseButtonUp(0)) isMouseDown = false;
 }
 
+std::optional<float> NiddleControls::strokeProgress() const {
+  const ToolsController* controller = toolsController.get();
+  if (!isActiveAndEnabled() || !Manager::isPointPlaced || !isMouseDown || !controller) return std::nullopt;
+  switch (controller->selectedTool) {
+    case ToolsController::Tools::Loop: return counter / kLoopDegreesToPierce;
+    case ToolsController::Tools::Niddle: return counter / kNeedleTravelToPierce;
+    default: return std::nullopt;
+  }
+}
+
 void MovementClamper::LateUpdate() {
   eng::Vec3 p = node().position();
   node().SetPosition({std::clamp(p.x, kMinX, kMaxX), std::clamp(p.y, kMinY, kMaxY), p.z});

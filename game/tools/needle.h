@@ -2,6 +2,8 @@
 // data behaviours on point groups.
 #pragma once
 
+#include <optional>
+
 #include "platform/core/behaviour.h"
 #include "platform/core/node.h"
 
@@ -18,6 +20,9 @@ class NiddleControls : public eng::Behaviour {
   bool isMouseDown = false;
 
   void Update() override;
+  // How far the swipe has got toward the piercing (0 to 1 and past it); nothing unless
+  // the tool is locked on its point and the finger is down.
+  [[nodiscard]] std::optional<float> strokeProgress() const;
 };
 
 // Keeps a tool inside a fixed box of the world. Late in the frame, after the tool's

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/headless_game.h"
@@ -15,6 +16,7 @@
 #include "game/salon/manager.h"
 #include "game/salon/lock_icon.h"
 #include "game/salon/player_controller.h"
+#include "game/salon/stroke_meter.h"
 #include "game/salon/visit_events.h"
 #include "game/shell/ads_network_script.h"
 #include "game/shell/ads_script.h"
@@ -329,6 +331,76 @@ TEST_F(SalonContent, TheMusicStartsWithTheMusicNodeUnderTheStoredSoundSetting) {
     EXPECT_EQ(audio.bg->mute, soundOn == 0);
     EXPECT_EQ(audio.click->mute, soundOn == 0);
   }
+}
+
+// The menu's badges show the stored settings from the first frame of a load, before the
+// menu's own MusicInitialization, so a load never flashes the wrong one.
+TEST_F(SalonContent, TheMenusBadgesShowTheStoredSettingsFromTheFirstFrame) {
+  struct Case {
+    std::optional<int> soundOn, removeAds;
+    bool offShown, adsShown;
+  };
+  const Case cases[] = {{std::nullopt, std::nullopt, false, true}, {1, 1, false, false}, {0, 0, true, true}, {7, 1, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("IsMusicOn " + std::to_string(c.soundOn.value_or(-1)) + " removeAds " +
+                 std::to_string(c.removeAds.value_or(-1)));
+    engine->preferences().DeleteKey("IsMusicOn");
+    engine->preferences().DeleteKey("removeAds");
+    if (c.soundOn) GlobalValues::IsMusicOn(*engine, *c.soundOn);
+    if (c.removeAds) GlobalValues::removeAds(*engine, *c.removeAds);
+    LoadSalon();
+    auto* menu = world().FindObjectOfType<UI_Events>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->musicOnOff->activeSelf(), c.offShown) << "as built";
+    EXPECT_EQ(menu->adsOnOff->activeSelf(), c.adsShown) << "as built";
+    engine->RunFrames(1, kDt);
+    EXPECT_EQ(menu->musicOnOff->activeSelf(), c.offShown) << "first frame";
+    engine->RunFrames(12, kDt);  // past MusicInitialization, which agrees
+    EXPECT_EQ(menu->musicOnOff->activeSelf(), c.offShown);
+    EXPECT_EQ(menu->adsOnOff->activeSelf(), c.adsShown);
+  }
+}
+
+// The stroke meter under the hint follows every task that counts a stroke.
+TEST_F(SalonContent, TheStrokeMeterSitsUnderTheHintAndFillsWithTheNeedlesSwipe) {
+  LoadSalon();
+  RunUntilSeated();
+  eng::Node& playPanel = director().canvas->child(0).child(1);
+  eng::Node* meterNode = playPanel.FindChild("StrokeMeter");
+  ASSERT_NE(meterNode, nullptr);
+  auto* meter = meterNode->GetComponent<StrokeMeter>();
+  ASSERT_NE(meter, nullptr);
+  eng::Node& bar = *meter->bar;
+  EXPECT_FALSE(bar.activeSelf());
+  const auto& barRect = bar.RequireComponent<eng::RectTransform>();
+  const auto& hintRect = director().textHint->node().parent()->RequireComponent<eng::RectTransform>();
+  EXPECT_LT(barRect.max().y, hintRect.min().y) << "below the hint panel";
+  EXPECT_GT(barRect.min().x, 0);
+  EXPECT_LT(barRect.max().x, content::layout::kScreen.x);
+  // Lock the needle as the tool controller does and swipe.
+  auto* tools = world().FindObjectOfType<ToolsController>();
+  ASSERT_NE(tools, nullptr);
+  eng::Node& needle = *tools->niddle;
+  auto& controls = needle.RequireComponent<NiddleControls>();
+  tools->selectedTool = ToolsController::Tools::Niddle;
+  controls.SetEnabled(true);
+  Manager::isPointPlaced = true;
+  playPanel.SetActive(true);  // as the start button shows it
+  eng::ScriptedInput input;
+  engine->input().SetSource(&input);
+  input.Press({540, 300});
+  engine->RunFrames(1, kDt);
+  ASSERT_TRUE(bar.activeInHierarchy());
+  ASSERT_TRUE(meter->shown());
+  input.Hold({540, 700});
+  engine->RunFrames(1, kDt);
+  ASSERT_TRUE(meter->shown());
+  EXPECT_GT(*meter->shown(), 0);
+  EXPECT_NEAR(*meter->shown(), controls.counter / 0.165f, 1e-5f);
+  input.Release({540, 700});
+  engine->RunFrames(1, kDt);
+  EXPECT_FALSE(meter->shown());
+  EXPECT_FALSE(bar.activeSelf());
 }
 
 // The menu covers the salon until Play: a press anywhere on it stays on the menu, and

@@ -85,6 +85,22 @@ TEST_F(BlackHeadsTest, LocksOnTheDrawnBlackheadAndCompletesOnThe102ndHeldFrame) 
   EXPECT_EQ(Errors(), 0u) << ErrorLines();
 }
 
+// What the stroke meter reads: nothing before the lock, then the share of the 0.005 draw.
+TEST_F(BlackHeadsTest, ReportsTheExtractionsShareOnceLockedAndNothingOnceDone) {
+  EXPECT_FALSE(remover->strokeProgress()) << "disabled";
+  Draw(0);
+  EXPECT_FALSE(remover->strokeProgress()) << "not locked";
+  PressAt({10, 10});
+  tool->SetPosition(group->child(0).position());
+  for (int held = 1; held <= 40; ++held) {
+    Frame();
+    ASSERT_TRUE(remover->strokeProgress()) << held;
+    EXPECT_NEAR(*remover->strokeProgress(), held / 100.0f, 1e-4f) << held;
+  }
+  while (remover->enabled()) Frame();
+  EXPECT_FALSE(remover->strokeProgress());
+}
+
 TEST_F(BlackHeadsTest, LocksOnlyWithinLessThan0012InXAndYWhateverTheDepth) {
   struct Case {
     Vec3 offset;
@@ -235,6 +251,29 @@ TEST_P(BlackHeadsStripTest, LaysSettlesAndPeelsTheDrawnStrip) {
 
 INSTANTIATE_TEST_SUITE_P(Places, BlackHeadsStripTest, ::testing::Values(0, 1, 2));
 
+// Nothing while the strip is laid and settles (its value runs down then), the peel's
+// share once it may be peeled.
+TEST_F(BlackHeadsStripTest, ReportsThePeelOnlyOnceItMayBePeeled) {
+  Draw(0);
+  PressAt({0, 0});
+  PieceAt(0, {});
+  Frame();
+  ASSERT_TRUE(Manager::isPointPlaced);
+  while (!strip->isStripping) {
+    EXPECT_FALSE(strip->strokeProgress()) << strip->_value;
+    Frame();
+  }
+  ASSERT_TRUE(strip->strokeProgress());
+  EXPECT_EQ(*strip->strokeProgress(), 0);
+  for (int held = 1; held <= 10; ++held) {
+    Frame();
+    ASSERT_TRUE(strip->strokeProgress());
+    EXPECT_NEAR(*strip->strokeProgress(), held * 0.05f, 1e-5f);
+  }
+  while (strip->enabled()) Frame();
+  EXPECT_FALSE(strip->strokeProgress());
+}
+
 TEST_F(BlackHeadsStripTest, LocksOnlyWithinLessThan005OfItsOwnPiece) {
   Draw(2);
   for (Vec3 miss : {Vec3(0.051f, 0, 0), Vec3(0.036f, -0.036f, 0), Vec3(0, 0.06f, -3)}) {
@@ -376,6 +415,24 @@ TEST_F(BottleTest, WashesOnlyInRangeStopsTheWaterAtOnceAndEndsAfter401Frames) {
   EXPECT_EQ(Errors(), 0u) << ErrorLines();
 }
 
+// The share of the drawn patch washed off, against its scale at the draw.
+TEST_F(BottleTest, ReportsTheShareWashedOffAndNothingOnceClean) {
+  EXPECT_FALSE(bottle->strokeProgress()) << "before the draw";
+  dust->child(2).SetLocalScale(Vec3(0.5f));
+  Draw(2);
+  eng::Node& patch = dust->child(2);
+  ASSERT_TRUE(bottle->strokeProgress());
+  EXPECT_EQ(*bottle->strokeProgress(), 0);
+  NozzleAt(patch.position());
+  for (int i = 1; i <= 50; ++i) {
+    Frame();
+    ASSERT_TRUE(bottle->strokeProgress());
+    EXPECT_NEAR(*bottle->strokeProgress(), i * 0.0025f / 0.5f, 1e-4f) << i;
+  }
+  while (!Manager::isPointPlaced) Frame();
+  EXPECT_FALSE(bottle->strokeProgress());
+}
+
 TEST_F(BottleTest, AGroupOfFewerThanFourPatchesIsReportedOnEveryDraw) {
   world.DestroyImmediate(dust->child(4));
   world.DestroyImmediate(dust->child(3));
@@ -474,6 +531,21 @@ TEST_F(ClippersTest, EachPatchIsCutOnceAndTheVisitEndsOneSecondAfterTheLast) {
   Seconds(2);
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(Errors(), 0u) << ErrorLines();
+}
+
+TEST_F(ClippersTest, ReportsTheShareOfPatchesShaved) {
+  tool->SetPosition(kFace + Vec3(0.4f, 0.4f, 0));
+  Draw();
+  ASSERT_TRUE(clippers->strokeProgress());
+  EXPECT_EQ(*clippers->strokeProgress(), 0);
+  SweepOver(patches->child(0).position());
+  EXPECT_NEAR(*clippers->strokeProgress(), 1 / 3.0f, 1e-6f);
+  SweepOver(patches->child(0).position());
+  EXPECT_NEAR(*clippers->strokeProgress(), 1 / 3.0f, 1e-6f) << "a cut patch counts once";
+  SweepOver(patches->child(2).position());
+  EXPECT_NEAR(*clippers->strokeProgress(), 2 / 3.0f, 1e-6f);
+  clippers->SetEnabled(false);
+  EXPECT_FALSE(clippers->strokeProgress());
 }
 
 TEST_F(ClippersTest, AnyBoxColliderCountsAndOtherCollidersAreIgnored) {
