@@ -104,15 +104,18 @@ eng::Node& BuildRemover(eng::World& w, eng::Node& tray, BlackHeads*& script) {
   return tool;
 }
 
-// One strip piece per strip place, in place order, each at the tool's origin.
+// One strip piece per strip place, in place order, each at the tool's origin. A piece
+// stays at unit scale and its sheet (child 0) carries the size, so the forehead place's
+// Scaler widens the piece instead of replacing its size by a whole unit.
 eng::Node& BuildStripTool(eng::World& w, eng::Node& tray, BlackHeadsStrip*& script) {
   eng::Node& tool = Tool(w, tray, "BlackHeadsStripTool", 9, true);
   script = &tool.AddComponent<BlackHeadsStrip>();
-  const Vec3 sizes[] = {{0.09f, 0.035f, 1}, {0.1f, 0.04f, 1}, {0.1f, 0.04f, 1}};
+  const Vec3 sizes[] = {{0.09f, 0.035f, 0.3f}, {0.1f, 0.04f, 0.3f}, {0.1f, 0.04f, 0.3f}};  // z: the lift and peel depth
   int n = 0;
   for (Vec3 s : sizes) {
-    eng::Node& piece = MakeNode(w, "StripPiece" + std::to_string(n++), &tool, {{0, 0, 0}, {0, 0, 0}, s});
-    auto& mesh = piece.AddComponent<eng::SkinnedMesh>();
+    eng::Node& piece = MakeNode(w, "StripPiece" + std::to_string(n++), &tool);
+    eng::Node& sheet = MakeNode(w, "Sheet", &piece, {{0, 0, 0}, {0, 0, 0}, s});
+    auto& mesh = sheet.AddComponent<eng::SkinnedMesh>();
     mesh.mesh = meshes::Strip();
     mesh.color = {0.98f, 0.95f, 0.90f, 1};
     script->Strip.emplace_back(&mesh);

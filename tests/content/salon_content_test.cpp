@@ -333,6 +333,37 @@ TEST_F(SalonContent, TheMusicStartsWithTheMusicNodeUnderTheStoredSoundSetting) {
   }
 }
 
+// Each strip, as the strip task lays it on its place (the forehead place's Scaler on
+// its piece), covers about that place's outline and no more.
+TEST_F(SalonContent, EachLaidStripIsTheSizeOfItsPlacesOutline) {
+  LoadSalon();
+  world().RunCreationSteps();
+  CharacterSelection& roster = *world().FindObjectOfType<CharacterSelection>();
+  auto* strip = world().FindObjectOfType<ToolsController>()->BlackHeadsRemoverStrip.get();
+  ASSERT_NE(strip, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    eng::Node& places = *roster.blackHeads_strip[i];
+    for (size_t k = 0; k < places.childCount(); ++k) {
+      SCOPED_TRACE("customer " + std::to_string(i) + " place " + std::to_string(k));
+      eng::Node& place = places.child(static_cast<long long>(k));
+      eng::Node& piece = strip->child(static_cast<long long>(k));
+      const eng::Vec3 built = piece.localScale();
+      if (auto* scaler = place.GetComponent<Scaler>()) piece.SetLocalScale(scaler->Scale);
+      eng::MeshRenderer* sheet = nullptr;
+      for (size_t c = 0; c < piece.childCount() && !sheet; ++c)
+        sheet = piece.child(static_cast<long long>(c)).GetComponent<eng::SkinnedMesh>();
+      ASSERT_NE(sheet, nullptr);
+      const eng::Vec3 laid = glm::abs(sheet->node().lossyScale());
+      const eng::Vec3 outline = glm::abs(place.FindChild("Outline")->lossyScale());
+      EXPECT_GT(laid.x, outline.x * 0.8f);
+      EXPECT_LT(laid.x, outline.x * 1.25f);
+      EXPECT_GT(laid.y, outline.y * 0.8f);
+      EXPECT_LT(laid.y, outline.y * 1.25f);
+      piece.SetLocalScale(built);
+    }
+  }
+}
+
 // The menu's badges show the stored settings from the first frame of a load, before the
 // menu's own MusicInitialization, so a load never flashes the wrong one.
 TEST_F(SalonContent, TheMenusBadgesShowTheStoredSettingsFromTheFirstFrame) {
