@@ -1,5 +1,5 @@
-// The customers' models: reading one from its file (what a cold salon start pays six
-// times), and a frame of a customer's animator (motion sampling, cross-fade and the
+// The customers' models: reading one from its file (what a cold salon start pays once,
+// for the customer it shows), and a frame of a customer's animator (motion sampling, cross-fade and the
 // face's parts following the head bone), which headless runs pay too.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include "content/customers.h"
 #include "platform/animation/animator.h"
 #include "platform/assets/gltf.h"
+#include "platform/render/model_template.h"
 #include "platform/runtime/engine.h"
 
 namespace {
@@ -35,10 +36,12 @@ BENCHMARK(BM_LoadCustomerModel)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 // One customer walking (the entry motion) in a scene of its own.
 void BM_CustomerAnimatorFrame(benchmark::State& state) {
   eng::Engine engine;
+  eng::ModelLibrary models(SALON_ASSETS_DIR);
   eng::Node& parent = engine.world().CreateNode("Customers");
-  std::vector<content::CustomerParts> parts = content::BuildCustomers(engine.world(), parent);
-  parts[0].model->SetActive(true);
-  auto& animator = parts[0].model->RequireComponent<eng::Animator>();
+  eng::Node& model = *content::BuildCustomerNodes(engine.world(), parent)[0];
+  content::BuildCustomer(engine.world(), model, 0, content::CustomerModel(models, engine, 0));
+  model.SetActive(true);
+  auto& animator = model.RequireComponent<eng::Animator>();
   for (auto _ : state) animator.Advance(kDt);
   state.counters["tracks"] = static_cast<double>(animator.motions.front().tracks.size());
 }

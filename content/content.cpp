@@ -9,12 +9,13 @@
 
 namespace content {
 
-void RegisterContent(eng::World& world) {
-  RegisterModels(world);
-  RegisterReferenceSets(world);
+std::shared_ptr<eng::ModelLibrary> RegisterContent(eng::World& world) {
+  std::shared_ptr<eng::ModelLibrary> models = RegisterModels(world);
+  RegisterReferenceSets(world, models);
   RegisterShellTemplates(world);
-  world.RegisterScene("Piercing", BuildPiercingScene);
+  world.RegisterScene("Piercing", [models](eng::World& w) { BuildPiercingScene(w, models); });
   RegisterLevelScenes(world);
+  return models;
 }
 
 }  // namespace content

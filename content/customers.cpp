@@ -1,6 +1,6 @@
 #include "content/customers.h"
 
-#include <array>
+#include <memory>
 #include <string>
 
 #include "content/build.h"
@@ -30,36 +30,12 @@ constexpr Color kBlackHead{0.12f, 0.10f, 0.08f, 1};
 constexpr const char* kGroupNames[kGroups] = {"RightEar", "LeftEar", "Nose", "LeftEye", "RightEye", "Lip"};
 constexpr int kBeardPatches = 6;
 
-std::string FileOf(int customer) { return std::string(SALON_ASSETS_DIR) + "/" + CustomerModelPath(customer) + ".glb"; }
-
-// The customers' models (assets/customers/customer<i>.glb), read once per process: the
-// scene's shapes, the rig's clips and the marker nodes that say where the game's spots
-// lie on each face. Textures are never decoded: the models have none. They are read
-// one after the other: side by side the wait is shorter, but each reading thread keeps
-// its own heap, and a headless start must stay small. A file that cannot be read is
-// logged and stands as an empty model (no rig, no spots).
-const eng::ModelPtr& CustomerModelPtr(int customer) {
-  static const std::array<eng::ModelPtr, layout::kCustomers> models = [] {
-    std::array<eng::ModelPtr, layout::kCustomers> out;
-    for (int i = 0; i < layout::kCustomers; ++i) {
-      eng::ModelLoadResult r = eng::LoadModel(FileOf(i), {.decodeTextures = false});
-      if (!r.model) eng::log::Error("customer model " + FileOf(i) + ": " + r.error);
-      out[i] = r.model ? r.model : std::make_shared<const eng::Model>();
-    }
-    return out;
-  }();
-  return models[customer];
-}
-
-const eng::Model& CustomerModel(int customer) { return *CustomerModelPtr(customer); }
-
 // A marker's place relative to the head centre (model axes); the markers are root
 // nodes of the model, in model space with the customer seated.
 Vec3 HeadSpace(const eng::ModelNode& marker) { return marker.position - Vec3(0, layout::kHeadHeight, 0); }
 
 // Head-space places of the markers prefix_0, prefix_1, ... in order.
-std::vector<Vec3> Markers(int customer, const std::string& prefix) {
-  const eng::Model& model = CustomerModel(customer);
+std::vector<Vec3> Markers(const eng::Model& model, const std::string& prefix) {
   std::vector<Vec3> out;
   for (int k = 0;; ++k) {
     const int n = model.FindNode(prefix + "_" + std::to_string(k));
@@ -67,17 +43,6 @@ std::vector<Vec3> Markers(int customer, const std::string& prefix) {
     out.push_back(HeadSpace(model.nodes[n]));
   }
   return out;
-}
-
-// Head-space positions of every group's points, one list per group.
-const std::vector<Vec3>& PointsOf(int customer, int group) {
-  static const auto table = [] {
-    std::array<std::array<std::vector<Vec3>, kGroups>, layout::kCustomers> t;
-    for (int c = 0; c < layout::kCustomers; ++c)
-      for (int g = 0; g < kGroups; ++g) t[c][g] = Markers(c, std::string("Pin_") + kGroupNames[g]);
-    return t;
-  }();
-  return table[customer][group];
 }
 
 // Moves the node built for model node `name` under a new parent, keeping its pose.
@@ -95,8 +60,7 @@ struct Rig {
 
 // The model's rig (skeleton, skinned body, the head's parts on the head bone) under the
 // customer's node; the head's parts move to "Head", which follows the head bone.
-Rig BuildRig(eng::World& w, eng::Node& model, int i) {
-  const eng::Model& file = CustomerModel(i);
+Rig BuildRig(eng::World& w, eng::Node& model, int i, const eng::Model& file) {
   Rig rig;
   const int root = file.FindNode("Rig");
   if (root < 0) {
@@ -111,16 +75,15 @@ Rig BuildRig(eng::World& w, eng::Node& model, int i) {
   return rig;
 }
 
-eng::Node& BuildHead(eng::World& w, eng::Node& model, int i, const Rig& rig) {
+eng::Node& BuildHead(eng::World& w, eng::Node& model, const eng::Model& file, const Rig& rig) {
   eng::Node& head = MakeNode(w, "Head", &model, {{0, layout::kHeadHeight, 0}});
-  const eng::Model& file = CustomerModel(i);
   for (const char* part : {"HeadSkin", "Lips", "Brows", "EyeWhites", "Irises", "Hair"}) Adopt(rig.built, file, part, head);
   return head;
 }
 
-eng::SkinnedMesh* BuildEyes(eng::World& w, eng::Node& model, int i, const Rig& rig) {
+eng::SkinnedMesh* BuildEyes(eng::World& w, eng::Node& model, int i, const eng::Model& file, const Rig& rig) {
   // The lids: blend shape 0 closes them.
-  eng::Node* eyes = Adopt(rig.built, CustomerModel(i), "Eyes", model);
+  eng::Node* eyes = Adopt(rig.built, file, "Eyes", model);
   if (!eyes || !eyes->GetComponent<eng::SkinnedMesh>()) {
     eng::World::ReportSetupError(&model, "customer model " + CustomerModelPath(i) + " has no blinking 'Eyes'");
     eyes = &MakeNode(w, "Eyes", &model, {{0, layout::kHeadHeight, 0}});
@@ -130,12 +93,11 @@ eng::SkinnedMesh* BuildEyes(eng::World& w, eng::Node& model, int i, const Rig& r
   return eyes->GetComponent<eng::SkinnedMesh>();
 }
 
-void BuildAnimator(eng::Node& model, int i, const Rig& rig) {
+void BuildAnimator(eng::Node& model, const eng::ModelPtr& file, const Rig& rig) {
   auto& animator = model.AddComponent<eng::Animator>();
   animator.parameters = {"sit", "stand", "Male", "Female"};
   // Standing up raises the event that branches into the man's or the woman's walk out.
   animator.clips = {{"sit", {}, "Sit"}, {"stand", {{0.6f, "Stand"}}, "Stand"}, {"Male", {}, "Male"}, {"Female", {}, "Female"}};
-  const eng::ModelPtr& file = CustomerModelPtr(i);
   for (const char* name : {"Walk", "Sit", "Stand", "Male", "Female", "Seated"})
     animator.motions.push_back(eng::BindMotion(file, name, rig.built, std::string_view(name) == "Walk"));
   animator.entryMotion = "Walk";
@@ -153,14 +115,14 @@ Vec3 ToolAnglesFor(int group) {
   }
 }
 
-eng::Node& BuildPinPoints(eng::World& w, eng::Node& model, int i) {
+eng::Node& BuildPinPoints(eng::World& w, eng::Node& model, const eng::Model& file) {
   eng::Node& root = MakeNode(w, "PinPoints", &model, {{0, layout::kHeadHeight, 0}});
   for (int g = 0; g < kGroups; ++g) {
-    Vec3 centre = GroupCentre(i, g);
+    Vec3 centre = GroupCentre(file, g);
     eng::Node& group = MakeNode(w, kGroupNames[g], &root, {centre});
     group.AddComponent<ToolRotaionValue>().rotationValue = ToolAnglesFor(g);
     group.AddComponent<PinPoints>().placedRotation = ToolAnglesFor(g);
-    const auto& points = PointsOf(i, g);
+    const std::vector<Vec3> points = GroupPoints(file, g);
     for (size_t p = 0; p < points.size(); ++p) {
       eng::Node& point = MakeShape(w, "Point" + std::to_string(p), &group, meshes::Ball(0.03f), kMarker,
                                    {points[p] - centre, {0, 0, 0}, Vec3(0.5f)});
@@ -174,10 +136,10 @@ eng::Node& BuildPinPoints(eng::World& w, eng::Node& model, int i) {
   return root;
 }
 
-eng::Node& BuildDust(eng::World& w, eng::Node& model, int i) {
+eng::Node& BuildDust(eng::World& w, eng::Node& model, const eng::Model& file) {
   eng::Node& root = MakeNode(w, "Dust", &model, {{0, layout::kHeadHeight, 0}});
   int n = 0;
-  for (Vec3 s : Markers(i, "Dust")) {
+  for (Vec3 s : Markers(file, "Dust")) {
     eng::Node& patch = MakeNode(w, "DustPatch" + std::to_string(n++), &root, {s});
     MakeShape(w, "Dirt", &patch, meshes::Sphere(), kDirt, {{0, 0, 0}, {0, 0, 0}, {0.085f, 0.065f, 0.012f}});
     patch.SetActive(false);
@@ -187,13 +149,12 @@ eng::Node& BuildDust(eng::World& w, eng::Node& model, int i) {
 
 // Child 0 is what stays after a shave (a man's stubble); child 1 the patches the
 // clipper cuts, each a box collider carrying its tuft of the model's beard.
-eng::Node& BuildBeard(eng::World& w, eng::Node& model, int i, const Rig& rig) {
-  const eng::Model& file = CustomerModel(i);
+eng::Node& BuildBeard(eng::World& w, eng::Node& model, const eng::Model& file, const Rig& rig) {
   eng::Node& beard = MakeNode(w, "Beard", &model, {{0, layout::kHeadHeight, 0}});
   eng::Node& stubble = MakeNode(w, "Stubble", &beard);
   Adopt(rig.built, file, "Stubble", stubble);
   eng::Node& patches = MakeNode(w, "Patches", &beard);
-  const std::vector<Vec3> spots = Markers(i, "Beard");
+  const std::vector<Vec3> spots = Markers(file, "Beard");
   for (size_t n = 0; n < spots.size() && n < kBeardPatches; ++n) {
     eng::Node& patch = MakeNode(w, "BeardPatch" + std::to_string(n), &patches, {spots[n]});
     patch.AddComponent<eng::BoxCollider>().size = {0.05f, 0.05f, 0.06f};
@@ -203,17 +164,17 @@ eng::Node& BuildBeard(eng::World& w, eng::Node& model, int i, const Rig& rig) {
   return beard;
 }
 
-eng::Node& BuildBlackHeads(eng::World& w, eng::Node& model, int i) {
+eng::Node& BuildBlackHeads(eng::World& w, eng::Node& model, const eng::Model& file) {
   eng::Node& root = MakeNode(w, "BlackHeads", &model, {{0, layout::kHeadHeight, 0}});
   int n = 0;
-  for (Vec3 s : Markers(i, "BlackHead")) {
+  for (Vec3 s : Markers(file, "BlackHead")) {
     eng::Node& spot = MakeShape(w, "BlackHead" + std::to_string(n++), &root, meshes::Ball(0.007f), kBlackHead, {s});
     spot.SetActive(false);
   }
   return root;
 }
 
-eng::Node& BuildStripPlaces(eng::World& w, eng::Node& model, int i) {
+eng::Node& BuildStripPlaces(eng::World& w, eng::Node& model, const eng::Model& file) {
   eng::Node& root = MakeNode(w, "StripPlaces", &model, {{0, layout::kHeadHeight, 0}});
   struct Place {
     const char* name;
@@ -222,7 +183,7 @@ eng::Node& BuildStripPlaces(eng::World& w, eng::Node& model, int i) {
   const Place places[] = {{"NoseStrip", {0.09f, 0.035f, 0.004f}},
                           {"ForeheadStrip", {0.16f, 0.045f, 0.004f}},
                           {"ChinStrip", {0.1f, 0.04f, 0.004f}}};
-  const std::vector<Vec3> spots = Markers(i, "Strip");
+  const std::vector<Vec3> spots = Markers(file, "Strip");
   for (size_t k = 0; k < std::size(places) && k < spots.size(); ++k) {
     eng::Node& place = MakeNode(w, places[k].name, &root, {spots[k]});
     MakeNode(w, "Anchor", &place);  // child 0: where the strip is laid
@@ -238,15 +199,23 @@ eng::Node& BuildStripPlaces(eng::World& w, eng::Node& model, int i) {
 
 std::string CustomerModelPath(int customer) { return "customers/customer" + std::to_string(customer); }
 
-std::vector<Vec3> GroupPoints(int customer, int group) { return PointsOf(customer, group); }
+std::vector<Vec3> GroupPoints(const eng::Model& customer, int group) {
+  return group >= 0 && group < kGroups ? Markers(customer, std::string("Pin_") + kGroupNames[group]) : std::vector<Vec3>{};
+}
 
-std::vector<Vec3> SpotMarkers(int customer, const std::string& prefix) { return Markers(customer, prefix); }
+std::vector<Vec3> SpotMarkers(const eng::Model& customer, const std::string& prefix) { return Markers(customer, prefix); }
 
-Vec3 GroupCentre(int customer, int group) {
-  const auto& pts = PointsOf(customer, group);
+Vec3 GroupCentre(const eng::Model& customer, int group) {
+  const std::vector<Vec3> pts = GroupPoints(customer, group);
   Vec3 sum(0);
   for (Vec3 p : pts) sum += p;
   return pts.empty() ? sum : sum / static_cast<float>(pts.size());
+}
+
+eng::ModelPtr CustomerModel(eng::ModelLibrary& library, eng::Context& context, int customer) {
+  if (eng::ModelPtr model = library.Load(context, CustomerModelPath(customer))) return model;
+  static const eng::ModelPtr empty = std::make_shared<const eng::Model>();
+  return empty;
 }
 
 Vec3 PhotoHead() {
@@ -261,32 +230,36 @@ Vec3 SeatedWorld(Vec3 headSpace) {
   return layout::kSeat + Vec3(0, layout::kHeadHeight, 0) + Vec3(-headSpace.x, headSpace.y, -headSpace.z);
 }
 
-std::vector<CustomerParts> BuildCustomers(eng::World& world, eng::Node& parent) {
-  std::vector<CustomerParts> out;
+std::vector<eng::Node*> BuildCustomerNodes(eng::World& world, eng::Node& parent) {
+  std::vector<eng::Node*> out;
   for (int i = 0; i < layout::kCustomers; ++i) {
     eng::Node& model = MakeNode(world, "Customer" + std::to_string(i), &parent,
                                 {layout::kStart, {0, layout::kStartYaw, 0}});
-    Rig rig = BuildRig(world, model, i);
-    BuildAnimator(model, i, rig);
-    CustomerParts parts;
-    parts.model = &model;
-    eng::Node& head = BuildHead(world, model, i, rig);
-    parts.eyes = BuildEyes(world, model, i, rig);
-    parts.pinPoints = &BuildPinPoints(world, model, i);
-    parts.dust = &BuildDust(world, model, i);
-    parts.beard = &BuildBeard(world, model, i, rig);
-    parts.blackHeads = &BuildBlackHeads(world, model, i);
-    parts.strips = &BuildStripPlaces(world, model, i);
-    // Everything on the face rides on the head bone.
-    if (rig.headCentre) {
-      auto& animator = model.RequireComponent<eng::Animator>();
-      for (eng::Node* n : {&head, &parts.eyes->node(), parts.pinPoints, parts.dust, parts.beard, parts.blackHeads, parts.strips})
-        animator.Attach(*n, *rig.headCentre);
-    }
     model.SetActive(false);
-    out.push_back(parts);
+    out.push_back(&model);
   }
   return out;
+}
+
+CustomerParts BuildCustomer(eng::World& world, eng::Node& model, int i, const eng::ModelPtr& file) {
+  Rig rig = BuildRig(world, model, i, *file);
+  BuildAnimator(model, file, rig);
+  CustomerParts parts;
+  parts.model = &model;
+  eng::Node& head = BuildHead(world, model, *file, rig);
+  parts.eyes = BuildEyes(world, model, i, *file, rig);
+  parts.pinPoints = &BuildPinPoints(world, model, *file);
+  parts.dust = &BuildDust(world, model, *file);
+  parts.beard = &BuildBeard(world, model, *file, rig);
+  parts.blackHeads = &BuildBlackHeads(world, model, *file);
+  parts.strips = &BuildStripPlaces(world, model, *file);
+  // Everything on the face rides on the head bone.
+  if (rig.headCentre) {
+    auto& animator = model.RequireComponent<eng::Animator>();
+    for (eng::Node* n : {&head, &parts.eyes->node(), parts.pinPoints, parts.dust, parts.beard, parts.blackHeads, parts.strips})
+      animator.Attach(*n, *rig.headCentre);
+  }
+  return parts;
 }
 
 }  // namespace content

@@ -20,9 +20,10 @@ constexpr std::string_view kModels[] = {
 
 }  // namespace
 
-void RegisterModels(eng::World& world) {
+std::shared_ptr<eng::ModelLibrary> RegisterModels(eng::World& world) {
   auto library = std::make_shared<eng::ModelLibrary>(SALON_ASSETS_DIR);
   for (std::string_view path : kModels) library->RegisterTemplate(world, std::string(path));
+  return library;
 }
 
 eng::Node& PlaceModel(eng::World& world, std::string_view path, eng::Node* parent, const Pose& pose) {

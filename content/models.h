@@ -2,14 +2,21 @@
 // resource path, and placed into scenes by the builders.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "content/build.h"
 
+namespace eng {
+class ModelLibrary;
+}  // namespace eng
+
 namespace content {
 
-// Registers every model the scenes use ("salon/room", "tools/needle", ...).
-void RegisterModels(eng::World& world);
+// Registers every model the scenes place ("salon/room", "tools/needle", ...) as a
+// template; none is read until a scene places it. Returns the library they are read
+// through, which the customers' models are read through too.
+std::shared_ptr<eng::ModelLibrary> RegisterModels(eng::World& world);
 // An instance of the model at path under parent, at a local pose. A model that cannot
 // be read is an empty node (its error logged), so the scene still has its place.
 eng::Node& PlaceModel(eng::World& world, std::string_view path, eng::Node* parent, const Pose& pose = {});

@@ -22,6 +22,7 @@
 #include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
 #include "platform/render/camera.h"
+#include "platform/render/model_template.h"
 #include "platform/ui/ui.h"
 
 namespace content {
@@ -56,19 +57,47 @@ eng::Camera& BuildPhotoCamera(eng::World& w) {
   return cam;
 }
 
-CharacterSelection& BuildRoster(eng::World& w, const std::vector<CustomerParts>& customers) {
+// What the customer the draw picks needs beside its own parts.
+struct CustomerNeeds {
+  std::shared_ptr<eng::ModelLibrary> models;
+  eng::Ref<Clippers> clippers;  // shaves the bearded customer's beard
+  eng::Ref<eng::Node> hintPoints;
+};
+
+// Builds the drawn customer into its model node and its entries of the roster.
+void PrepareCustomer(const CustomerNeeds& needs, CharacterSelection& roster, int i) {
+  eng::World& w = roster.node().world();
+  const eng::ModelPtr file = CustomerModel(*needs.models, w.context(), i);
+  eng::Node& model = eng::Need(eng::At(roster.character, i, "character"), "character[" + std::to_string(i) + "]");
+  const CustomerParts c = BuildCustomer(w, model, i, file);
+  const auto at = static_cast<size_t>(i);
+  roster.pinPoint[at] = c.pinPoints;
+  roster.dust[at] = c.dust;
+  roster.beard[at] = c.beard;
+  roster.blackHead[at] = c.blackHeads;
+  roster.blackHeads_strip[at] = c.strips;
+  roster.blendShape[at] = c.eyes;
+  if (i == layout::kBeardedCustomer) eng::Need(needs.clippers, "clippers").Beard = c.beard;
+  BuildHintPoints(w, eng::Need(needs.hintPoints, "hintPoints"), *file);
+}
+
+// The six model nodes wait empty; the draw has the one it picks built (BuildDrawnCustomer).
+CharacterSelection& BuildRoster(eng::World& w, const std::vector<eng::Node*>& customers) {
   eng::Node& n = MakeNode(w, "CharacterSelection", nullptr);
   auto& roster = n.AddComponent<CharacterSelection>();
-  for (const CustomerParts& c : customers) {
-    roster.character.emplace_back(c.model);
-    roster.pinPoint.emplace_back(c.pinPoints);
-    roster.dust.emplace_back(c.dust);
-    roster.beard.emplace_back(c.beard);
-    roster.blackHead.emplace_back(c.blackHeads);
-    roster.blackHeads_strip.emplace_back(c.strips);
-    roster.blendShape.emplace_back(c.eyes);
-  }
+  for (eng::Node* model : customers) roster.character.emplace_back(model);
+  const size_t count = customers.size();
+  roster.pinPoint.resize(count);
+  roster.dust.resize(count);
+  roster.beard.resize(count);
+  roster.blackHead.resize(count);
+  roster.blackHeads_strip.resize(count);
+  roster.blendShape.resize(count);
   return roster;
+}
+
+void BuildDrawnCustomer(CharacterSelection& roster, CustomerNeeds needs) {
+  roster.prepareCustomer = [needs = std::move(needs)](CharacterSelection& r, int i) { PrepareCustomer(needs, r, i); };
 }
 
 // Every task whose stroke counts toward a goal fills the meter.
@@ -101,23 +130,24 @@ void BuildMenu(eng::World& w, const UiParts& ui) {
 
 }  // namespace
 
-void BuildPiercingScene(eng::World& w) {
+void BuildPiercingScene(eng::World& w, const std::shared_ptr<eng::ModelLibrary>& models) {
   BuildAdsBootstrap(w);
   BuildSalonRoom(w);
   eng::Node& mainCamera = BuildMainCamera(w);
 
   eng::Node& customersRoot = MakeNode(w, "Customers", nullptr);
-  const std::vector<CustomerParts> customers = BuildCustomers(w, customersRoot);
-  BuildRoster(w, customers);
+  const std::vector<eng::Node*> customers = BuildCustomerNodes(w, customersRoot);
+  CharacterSelection& roster = BuildRoster(w, customers);
 
   eng::Node& rigNode = MakeNode(w, "CameraRig", nullptr);
   rigNode.AddComponent<CamController>().ReferenceTransforms = &MakeNode(w, "ReferenceTransforms", &rigNode);
 
-  // The clipper is offered to customer 3 only, so it shaves that customer's beard.
-  const ToolParts tools = BuildTools(w, *customers[3].beard);
+  const ToolParts tools = BuildTools(w);
   const RackParts rack = BuildRack(w);
   eng::Camera& photoCamera = BuildPhotoCamera(w);
   const UiParts ui = BuildUi(w);
+  // The clipper is offered to the bearded customer only, so it shaves that one's beard.
+  BuildDrawnCustomer(roster, {models, tools.clippers, ui.hintPoints});
 
   eng::Node& staging = MakeNode(w, "Staging", nullptr);
   auto& player = staging.AddComponent<PlayerController>();

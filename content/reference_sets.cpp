@@ -6,6 +6,7 @@
 #include "content/customers.h"
 #include "content/salon_layout.h"
 #include "platform/core/template.h"
+#include "platform/core/world.h"
 #include "platform/render/camera.h"
 
 namespace content {
@@ -20,25 +21,25 @@ struct CameraShot {
   float fieldOfView;
 };
 
-Vec3 Seated(int customer, Group g) { return SeatedWorld(GroupCentre(customer, static_cast<int>(g))); }
+Vec3 Seated(const eng::Model& customer, Group g) { return SeatedWorld(GroupCentre(customer, static_cast<int>(g))); }
 
 Vec3 OnToolPlane(Vec3 p) { return {p.x, p.y, layout::kToolZ}; }
 
 // Where the beard's patches are, on average (head space): the clipper works level with it.
-Vec3 BeardCentre(int customer) {
+Vec3 BeardCentre(const eng::Model& customer) {
   const std::vector<Vec3> spots = SpotMarkers(customer, "Beard");
   Vec3 sum(0);
   for (Vec3 s : spots) sum += s;
   return spots.empty() ? Vec3(0, -0.15f, 0.21f) : sum / static_cast<float>(spots.size());
 }
 
-eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int customer) {
+eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int i, const eng::Model& customer) {
   const Vec3 head = SeatedWorld(Vec3(0));
   const Vec3 nose = Seated(customer, Group::Nose);
   const Vec3 leftEye = Seated(customer, Group::LeftEye);
   const Vec3 rightEye = Seated(customer, Group::RightEye);
 
-  eng::Node& set = MakeNode(w, "ReferenceSet" + std::to_string(customer), parent);
+  eng::Node& set = MakeNode(w, "ReferenceSet" + std::to_string(i), parent);
   eng::Node& cameras = MakeNode(w, "Cameras", &set);
   const CameraShot shots[] = {
       {"Opening", {-0.9f, 2.8f, -6.6f}, {-2.3f, 1.7f, -1.6f}, 60},
@@ -74,11 +75,11 @@ eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int customer) {
 
 }  // namespace
 
-void RegisterReferenceSets(eng::World& world) {
+void RegisterReferenceSets(eng::World& world, const std::shared_ptr<eng::ModelLibrary>& models) {
   for (int i = 0; i < layout::kCustomers; ++i) {
     const std::string path = "ReferenceTransforms/" + std::to_string(i);
-    world.RegisterTemplate(path, eng::Template(path, [i](eng::World& w, eng::Node* parent) -> eng::Node& {
-                             return BuildReferenceSet(w, parent, i);
+    world.RegisterTemplate(path, eng::Template(path, [i, models](eng::World& w, eng::Node* parent) -> eng::Node& {
+                             return BuildReferenceSet(w, parent, i, *CustomerModel(*models, w.context(), i));
                            }));
   }
 }

@@ -3,12 +3,16 @@
 // blackhead remover), child 1 the nine working places of the tools.
 #pragma once
 
+#include <memory>
+
 namespace eng {
+class ModelLibrary;
 class World;
 }
 
 namespace content {
 
-void RegisterReferenceSets(eng::World& world);
+// Each set is laid out from its customer's model, read through models when a set is made.
+void RegisterReferenceSets(eng::World& world, const std::shared_ptr<eng::ModelLibrary>& models);
 
 }  // namespace content

@@ -27,6 +27,7 @@ inline constexpr eng::Vec3 kRackHidden{-0.7f, 2.675f, -2.06f};
 inline constexpr eng::Vec3 kRackPosition{-2.05f, 2.675f, -2.06f};  // in front of the nose
 
 inline constexpr int kCustomers = 6;
+inline constexpr int kBeardedCustomer = 3;  // the only one offered the clipper
 
 // The models (assets/customers) carry each customer's shape; these are the names the
 // post shows and the colours a picture of the customer is drawn in.

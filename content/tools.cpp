@@ -67,7 +67,7 @@ eng::Node& BuildSimpleTool(eng::World& w, eng::Node& tray, const char* name, int
   return tool;
 }
 
-eng::Node& BuildClipper(eng::World& w, eng::Node& tray, eng::Node& beard, Clippers*& script) {
+eng::Node& BuildClipper(eng::World& w, eng::Node& tray, Clippers*& script) {
   eng::Node& tool = Tool(w, tray, "Clipper", 6, true);
   // The cutting head carries the trigger that meets the beard patches.
   eng::Node& head = MakeNode(w, "ClipperHead", &tool);
@@ -78,7 +78,6 @@ eng::Node& BuildClipper(eng::World& w, eng::Node& tray, eng::Node& beard, Clippe
   body.isKinematic = true;
   body.useGravity = false;
   script = &head.AddComponent<Clippers>();
-  script->Beard = &beard;
   script->SetEnabled(false);
   PlaceModel(w, "tools/clipper", &tool);  // its blade on the head, the body below
   return tool;
@@ -148,7 +147,7 @@ void AddLock(eng::World& w, eng::Node& piece, const std::string& name) {
 
 }  // namespace
 
-ToolParts BuildTools(eng::World& w, eng::Node& beard) {
+ToolParts BuildTools(eng::World& w) {
   ToolParts parts;
   eng::Node& root = MakeNode(w, "ToolsController", nullptr);
   auto& controller = root.AddComponent<ToolsController>();
@@ -164,7 +163,7 @@ ToolParts BuildTools(eng::World& w, eng::Node& beard) {
   controller.pinchMachine = &BuildSimpleTool(w, tray, "PinchMachine", 3, "tools/pinch_machine");
   controller.tweezer = &BuildSimpleTool(w, tray, "Tweezer", 4, "tools/tweezer");
   controller.noseHairTrimmer = &BuildSimpleTool(w, tray, "NoseHairTrimmer", 5, "tools/nose_hair_trimmer");
-  controller.clippers = &BuildClipper(w, tray, beard, parts.clippers);
+  controller.clippers = &BuildClipper(w, tray, parts.clippers);
   controller.bottle = &BuildBottle(w, tray, parts.bottle);
   controller.blackHeadRemover = &BuildRemover(w, tray, parts.blackHeads);
   controller.BlackHeadsRemoverStrip = &BuildStripTool(w, tray, parts.strip);

@@ -26,8 +26,9 @@ struct ToolParts {
   Bottle* bottle = nullptr;
 };
 
-// beard: the beard the clipper shaves (the only customer offered the clipper).
-ToolParts BuildTools(eng::World& world, eng::Node& beard);
+// The clipper's Beard is left for the bearded customer's build to set: that customer
+// (the only one offered the clipper) is built only when a visit shows it.
+ToolParts BuildTools(eng::World& world);
 
 struct RackParts {
   eng::Node* rack = nullptr;

@@ -67,13 +67,15 @@ eng::Node& Badge(eng::World& w, std::string name, eng::Button& button, std::stri
   return n;
 }
 
+}  // namespace
+
 // Each marker sits where its point lies relative to its group on the face close-up.
-void BuildHintPoints(eng::World& w, eng::Node& hintPoints) {
+void BuildHintPoints(eng::World& w, eng::Node& hintPoints, const eng::Model& customer) {
   constexpr float kPixelsPerUnit = 1650;  // about the face camera's scale
   for (int g = 0; g < kGroups; ++g) {
     eng::Node& group = MakeNode(w, "HintGroup" + std::to_string(g), &hintPoints);
-    const auto points = GroupPoints(0, g);
-    const Vec3 centre = GroupCentre(0, g);
+    const auto points = GroupPoints(customer, g);
+    const Vec3 centre = GroupCentre(customer, g);
     for (size_t p = 0; p < points.size(); ++p) {
       const Vec3 d = points[p] - centre;
       // Sideways groups are seen turned, so their points spread along the model's z.
@@ -87,6 +89,8 @@ void BuildHintPoints(eng::World& w, eng::Node& hintPoints) {
     group.SetActive(false);
   }
 }
+
+namespace {
 
 // A bar in the hint panel's plum, its fill in the pink of what the player presses.
 StrokeMeter& BuildStrokeMeter(eng::World& w, eng::Node& playPanel) {
@@ -150,7 +154,6 @@ UiParts BuildUi(eng::World& w) {
   hintPanel.SetActive(false);
   eng::Node& hintContainer = MakeNode(w, "HintContainer", &playPanel);
   eng::Node& hintPoints = MakeNode(w, "HintPoints", &hintContainer);
-  BuildHintPoints(w, hintPoints);
   ui.hintPoints = &hintPoints;
   hintContainer.SetActive(false);
   ui.strokeMeter = &BuildStrokeMeter(w, playPanel);

@@ -16,6 +16,7 @@ class UiImage;
 class RawImage;
 class Button;
 struct Sprite;
+struct Model;
 }  // namespace eng
 
 namespace content {
@@ -49,7 +50,11 @@ struct MenuParts {
 
 MenuParts BuildMainMenu(eng::World& world);
 
+// The hint points are left empty for BuildHintPoints.
 UiParts BuildUi(eng::World& world);
+// One marker per point of each group of the customer shown, laid out where the point
+// lies relative to its group on the face close-up.
+void BuildHintPoints(eng::World& world, eng::Node& hintPoints, const eng::Model& customer);
 
 // Profile pictures of the post: 0 for women, 1 for men.
 std::vector<std::shared_ptr<eng::Sprite>> ProfileSprites();

@@ -27,6 +27,7 @@ void CharacterSelection::Start() {
   int drawn = random.Range(0, kRosterSize);
   while (drawn == _selectedCharacter) drawn = random.Range(0, kRosterSize);
   _selectedCharacter = drawn;
+  if (prepareCustomer) prepareCustomer(*this, drawn);
 }
 
 eng::Node& CharacterSelection::Character() const { return Current(character, "character"); }

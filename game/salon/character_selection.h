@@ -2,6 +2,7 @@
 // customer's parts to the rest of the visit.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -30,6 +31,10 @@ class CharacterSelection : public eng::Behaviour {
   std::vector<eng::Ref<eng::Node>> blackHead;
   std::vector<eng::Ref<eng::Node>> blackHeads_strip;
   std::vector<eng::Ref<eng::SkinnedMesh>> blendShape;
+  // Called with the drawn customer right after the draw, before anything reads the
+  // lists: fills in that customer's entries, so a scene need build only the customer it
+  // shows. Unset when every entry is there from the start.
+  std::function<void(CharacterSelection&, int customer)> prepareCustomer;
 
   void Start() override;
 

@@ -71,6 +71,12 @@ ModelPtr ModelLibrary::Load(Context& context, std::string_view path) {
   return it->second.model;
 }
 
+std::vector<std::string> ModelLibrary::Loaded() const {
+  std::vector<std::string> out;
+  for (const auto& [path, entry] : loaded_) out.push_back(path);
+  return out;
+}
+
 void ModelLibrary::RegisterTemplate(World& world, std::string path) {
   world.RegisterTemplate(path, Template(path, [self = shared_from_this(), path](World& w, Node* parent) -> Node& {
     if (ModelPtr model = self->Load(w.context(), path)) return InstantiateModel(w, *model, parent);

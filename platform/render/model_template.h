@@ -1,6 +1,7 @@
 // Models as templates: a loaded glTF model's node tree built as scene nodes, and the
-// library that loads each model file once per engine and registers it as a template at
-// its resource path ("props/chair" is assets/props/chair.glb).
+// library that loads each model file once per engine, the first time something asks for
+// it, and registers it as a template at its resource path ("props/chair" is
+// assets/props/chair.glb). It is the one cache of models: what it has read can be asked.
 // A built model has a node per model node, with the file's names and local poses; a
 // node that shows a mesh gets a MeshRenderer (a SkinnedMesh when the mesh has blend
 // shapes) for its first primitive and a child "<node>#<k>" for each further one. A model
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/assets/gltf.h"
 #include "platform/core/template.h"
@@ -43,6 +45,8 @@ class ModelLibrary : public std::enable_shared_from_this<ModelLibrary> {
   // against the parent (so the scene goes on).
   void RegisterTemplate(World& world, std::string path);
   [[nodiscard]] const std::string& root() const noexcept { return root_; }
+  // The resource paths read so far (whether or not they could be), in path order.
+  [[nodiscard]] std::vector<std::string> Loaded() const;
   // The file a resource path names.
   [[nodiscard]] std::string FileOf(std::string_view path) const;
 

@@ -32,6 +32,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/model_template.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
 #include "platform/services/services.h"
@@ -53,13 +54,30 @@ class SalonContent : public ::testing::Test {
     ResetGameStatics();
     engine = std::make_unique<eng::Engine>();
     ads.Install(*engine);
-    content::RegisterContent(engine->world());
+    models = content::RegisterContent(engine->world());
   }
   void TearDown() override { engine.reset(); }
 
   void LoadSalon() {
     engine->world().LoadScene("Piercing");
     engine->world().ApplyPendingLoad();
+  }
+  // Loads the salon (and runs its creation steps) until its draw shows the customer:
+  // two loads in a row never show the same one, so a few loads reach each.
+  void LoadSalonShowing(int customer) {
+    for (int load = 0; load < 64; ++load) {
+      LoadSalon();
+      world().RunCreationSteps();
+      if (CharacterSelection::_selectedCharacter == customer) return;
+    }
+    FAIL() << "no draw showed customer " << customer;
+  }
+  // The customers' models the library has read.
+  std::vector<std::string> CustomerModelsRead() const {
+    std::vector<std::string> out;
+    for (const std::string& path : models->Loaded())
+      if (path.starts_with("customers/")) out.push_back(path);
+    return out;
   }
   eng::World& world() { return engine->world(); }
   Manager& director() { return *eng::Camera::Main(*engine)->node().GetComponent<Manager>(); }
@@ -74,6 +92,7 @@ class SalonContent : public ::testing::Test {
   eng::log::Capture log;
   eng::AdNetwork ads;
   std::unique_ptr<eng::Engine> engine;
+  std::shared_ptr<eng::ModelLibrary> models;
 };
 
 TEST_F(SalonContent, TheSceneLoadsAndTheCustomerSitsWithoutASetupError) {
@@ -89,21 +108,40 @@ TEST_F(SalonContent, TheSceneLoadsAndTheCustomerSitsWithoutASetupError) {
   EXPECT_TRUE(InClampBox(model.FindChild("Head")->position()));
 }
 
+// The scene is built before the draw, so it reads no customer's model; the draw has the
+// one it shows read and built, and each later visit reads the next one it shows.
+TEST_F(SalonContent, ASalonReadsOnlyTheModelOfTheCustomerItShows) {
+  std::vector<std::string> shown;
+  for (int visit = 0; visit < 4; ++visit) {
+    SCOPED_TRACE("visit " + std::to_string(visit));
+    LoadSalon();
+    EXPECT_EQ(CustomerModelsRead(), shown) << "the scene's build read a customer";
+    world().RunCreationSteps();
+    const std::string path = content::CustomerModelPath(CharacterSelection::_selectedCharacter);
+    if (std::find(shown.begin(), shown.end(), path) == shown.end()) shown.push_back(path);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(CustomerModelsRead(), shown);
+  }
+}
+
 TEST_F(SalonContent, EveryCustomerHasTheRosterPartsTheVisitsUse) {
-  LoadSalon();
-  world().RunCreationSteps();
-  CharacterSelection& roster = *world().FindObjectOfType<CharacterSelection>();
-  for (auto* list : {&roster.character, &roster.pinPoint, &roster.dust, &roster.beard, &roster.blackHead,
-                     &roster.blackHeads_strip})
-    ASSERT_EQ(list->size(), 6u);
-  ASSERT_EQ(roster.blendShape.size(), 6u);
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE("customer " + std::to_string(i));
-    eng::Node& model = *roster.character[i];
-    EXPECT_EQ(model.siblingIndex(), i);
-    if (i != CharacterSelection::_selectedCharacter) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(i));
+    CharacterSelection& roster = *world().FindObjectOfType<CharacterSelection>();
+    for (auto* list : {&roster.character, &roster.pinPoint, &roster.dust, &roster.beard, &roster.blackHead,
+                       &roster.blackHeads_strip})
+      ASSERT_EQ(list->size(), 6u);
+    ASSERT_EQ(roster.blendShape.size(), 6u);
+    for (int other = 0; other < 6; ++other) {
+      eng::Node& model = *roster.character[other];
+      EXPECT_EQ(model.siblingIndex(), other);
+      if (other == i) continue;
       EXPECT_FALSE(model.activeSelf()) << "models wait inactive until the staging picks one";
+      EXPECT_EQ(model.childCount(), 0u) << "customer " << other << " is built though not shown";
+      EXPECT_FALSE(roster.pinPoint[other]) << "customer " << other << " has points though not shown";
     }
+    eng::Node& model = *roster.character[i];
     auto* animator = model.GetComponent<eng::Animator>();
     ASSERT_NE(animator, nullptr);
     for (const char* trigger : {"sit", "stand", "Male", "Female"})
@@ -164,15 +202,14 @@ TEST_F(SalonContent, EachReferenceSetHasSixCamerasAndNineToolPlacesInsideTheClam
 // Every point lies inside the clamp box once seated, and each group faces the camera
 // after the turn that shows it: nearer the camera than the head's centre.
 TEST_F(SalonContent, EveryPointIsReachableAndFacesTheCameraAfterItsTurn) {
-  LoadSalon();
-  world().RunCreationSteps();
-  CharacterSelection& roster = *CharacterSelection::instance;
   struct Turn {
     int group;
     float yaw;
   };
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE("customer " + std::to_string(i));
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(i));
+    CharacterSelection& roster = *CharacterSelection::instance;
     eng::Node& model = *roster.character[i];
     eng::Node& head = *model.FindChild("Head");
     eng::Node& points = *roster.pinPoint[i];
@@ -336,12 +373,11 @@ TEST_F(SalonContent, TheMusicStartsWithTheMusicNodeUnderTheStoredSoundSetting) {
 // Each strip, as the strip task lays it on its place (the forehead place's Scaler on
 // its piece), covers about that place's outline and no more.
 TEST_F(SalonContent, EachLaidStripIsTheSizeOfItsPlacesOutline) {
-  LoadSalon();
-  world().RunCreationSteps();
-  CharacterSelection& roster = *world().FindObjectOfType<CharacterSelection>();
-  auto* strip = world().FindObjectOfType<ToolsController>()->BlackHeadsRemoverStrip.get();
-  ASSERT_NE(strip, nullptr);
   for (int i = 0; i < 6; ++i) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(i));
+    CharacterSelection& roster = *world().FindObjectOfType<CharacterSelection>();
+    auto* strip = world().FindObjectOfType<ToolsController>()->BlackHeadsRemoverStrip.get();
+    ASSERT_NE(strip, nullptr);
     eng::Node& places = *roster.blackHeads_strip[i];
     for (size_t k = 0; k < places.childCount(); ++k) {
       SCOPED_TRACE("customer " + std::to_string(i) + " place " + std::to_string(k));
@@ -514,11 +550,10 @@ float DistanceToSurface(const eng::Node& node, eng::Vec3 p) {
 // Each point, spot and beard patch sits on its own customer's face, off the skin by
 // no more than a marker's lift.
 TEST_F(SalonContent, EveryPointAndSpotLiesOnTheSkinOfItsCustomersFace) {
-  LoadSalon();
-  world().RunCreationSteps();
-  CharacterSelection& roster = *CharacterSelection::instance;
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE("customer " + std::to_string(i));
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(i));
+    CharacterSelection& roster = *CharacterSelection::instance;
     eng::Node& head = *roster.character[i]->FindChild("Head");
     ASSERT_NE(head.FindChild("HeadSkin"), nullptr);
     ASSERT_NE(head.FindChild("Lips"), nullptr);
@@ -545,11 +580,10 @@ TEST_F(SalonContent, EveryPointAndSpotLiesOnTheSkinOfItsCustomersFace) {
 // Only customer 3 has a beard: six tufts, each carried by its patch, so a patch the
 // clipper knocks away takes its hair and the face under it is shaved.
 TEST_F(SalonContent, CustomerThreesBeardIsSixTuftsEachCarriedByItsPatch) {
-  LoadSalon();
-  world().RunCreationSteps();
-  CharacterSelection& roster = *CharacterSelection::instance;
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE("customer " + std::to_string(i));
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(i));
+    CharacterSelection& roster = *CharacterSelection::instance;
     eng::Node& patches = roster.beard[i]->child(1);
     int tufts = 0;
     for (size_t p = 0; p < patches.childCount(); ++p) {

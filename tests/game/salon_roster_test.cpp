@@ -55,6 +55,31 @@ TEST_F(Roster, TheDrawComesBeforeEveryOtherCreationStep) {
   }
 }
 
+// A scene that builds only the customer it shows is told which one right after the
+// draw, once, before the rig or the staging looks at the lists.
+TEST_F(Roster, TheDrawnCustomerIsPreparedBeforeAnyOtherCreationStep) {
+  for (uint64_t seed : {3u, 4u, 5u}) {
+    CharacterSelection::ResetStaticState();
+    CamController::ResetStaticState();
+    LoadSalon(seed);
+    std::vector<int> prepared;
+    size_t setsAtPrepare = 99;
+    bool modelActiveAtPrepare = true;
+    s.selection->prepareCustomer = [&](CharacterSelection& r, int c) {
+      EXPECT_EQ(&r, s.selection.get());
+      prepared.push_back(c);
+      setsAtPrepare = s.referenceTransforms->childCount();
+      modelActiveAtPrepare = s.models[static_cast<size_t>(c)]->activeSelf();
+    };
+    Frame();
+    ASSERT_EQ(prepared, std::vector<int>{customer()});
+    EXPECT_EQ(setsAtPrepare, 0u) << "the rig loaded its set before the customer was prepared";
+    EXPECT_FALSE(modelActiveAtPrepare) << "the staging activated the model before it was prepared";
+    Frames(2);
+    EXPECT_EQ(prepared.size(), 1u);
+  }
+}
+
 TEST_F(Roster, PropertiesAnswerForTheCurrentCustomerAndSexFollowsSiblingPosition) {
   LoadSalon();
   Frame();
