@@ -1,6 +1,6 @@
-// The headless runner as a real process: from its start to its first frame (wall time
-// and the child's peak resident memory, wait4's ru_maxrss, each run with a fresh data
-// directory), and its CPU time per idle frame.
+// The runner as a real process: from its start to its first frame, headless and with an
+// offscreen renderer (wall time, the child's CPU time and peak resident memory, wait4's
+// ru_usage, each run with a fresh data directory), and its CPU time per idle frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +19,7 @@ double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static
 
 std::string FreshDir() { return bench::FreshDataDir("salon-start"); }
 
-void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
+void StartToFirstFrame(benchmark::State& state, const char* video) {
   double peakKb = 0;
   double cpuSeconds = 0;  // the child's user + system time: steadier than wall time on a busy machine
   for (auto _ : state) {
@@ -29,7 +29,7 @@ void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
       return;
     }
     auto start = std::chrono::steady_clock::now();
-    Run run = RunSalon({"--video", "none", "--frames", "1", "--data-dir", dir});
+    Run run = RunSalon({"--video", video, "--frames", "1", "--data-dir", dir});
     auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     peakKb = std::max(peakKb, static_cast<double>(run.usage.ru_maxrss));
@@ -43,7 +43,14 @@ void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
   state.counters["peak_rss_MB"] = peakKb / 1024.0;
   state.counters["child_cpu_ms"] = 1000.0 * cpuSeconds / static_cast<double>(state.iterations());
 }
+void BM_HeadlessStartToFirstFrame(benchmark::State& state) { StartToFirstFrame(state, "none"); }
 BENCHMARK(BM_HeadlessStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same with a renderer (offscreen GL on Mesa's llvmpipe): the salon's cold load with
+// its models uploaded and its textures decoded, up to the first drawn frame. Where no
+// context opens salon runs headless, and the figure matches the one above.
+void BM_OffscreenStartToFirstFrame(benchmark::State& state) { StartToFirstFrame(state, "offscreen"); }
+BENCHMARK(BM_OffscreenStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A real headless process's CPU time per frame of the idle salon (the scene loaded,
 // nobody playing): a short and a long run on the same data directory, the difference
