@@ -10,7 +10,6 @@
 #include "game/tools/grooming.h"
 #include "game/tools/needle.h"
 #include "platform/animation/animator.h"
-#include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/drawables.h"
 #include "platform/render/model_skin.h"
