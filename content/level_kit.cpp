@@ -119,7 +119,7 @@ eng::Button& PillButton(eng::World& w, std::string name, eng::Node* parent, Vec2
 
 eng::Node& BuildLevelEnd(eng::World& w, eng::Node& canvas, eng::Button*& next, int level) {
   const Vec2 at(540, 705), size(900, 810);
-  eng::Node& panel = Panel(w, "LevelEndUI", &canvas, at, size, 72, {1, 0.98f, 0.97f, 0.97f});
+  eng::Node& panel = Panel(w, "LevelEndUI", &canvas, at, size, 72, {1, 0.98f, 0.97f, 1});  // opaque: no tool shows through
   Panel(w, "Ribbon", &panel, at + Vec2(0, 322), {690, 144}, 72, kPink);
   Label(UiNode(w, "Title", &panel, at + Vec2(0, 325), {660, 120}), "Level Complete!", 60, {1, 1, 1, 1});
   for (int i = 0; i < 3; ++i) {

@@ -20,6 +20,9 @@ namespace {
 
 using eng::Vec3;
 
+// How far the clipper's model stands out of the beard, towards the camera (units).
+constexpr float kClipperLift = 0.07f;
+
 // Tools wait on the tray in a row, out of every close-up.
 Pose OnTray(int slot) { return {layout::kTray + Vec3(0.0f, 0.09f * static_cast<float>(slot), 0)}; }
 
@@ -79,7 +82,9 @@ eng::Node& BuildClipper(eng::World& w, eng::Node& tray, Clippers*& script) {
   body.useGravity = false;
   script = &head.AddComponent<Clippers>();
   script->SetEnabled(false);
-  PlaceModel(w, "tools/clipper", &tool);  // its blade on the head, the body below
+  // Its blade on the head, the body below; drawn a little nearer the camera than the
+  // trigger that works level with the beard, so the tufts do not hide it.
+  PlaceModel(w, "tools/clipper", &tool, {{0, 0, -kClipperLift}});
   return tool;
 }
 

@@ -7,6 +7,7 @@
 #include "content/customers.h"
 #include "content/salon_layout.h"
 #include "game/salon/stroke_meter.h"
+#include "game/salon/text_fit.h"
 #include "platform/assets/image.h"
 #include "platform/ui/ui.h"
 
@@ -45,6 +46,14 @@ eng::UiImage& RoundedPanel(eng::Node& n, eng::Color color, float radius, float s
   img.cornerRadius = radius;
   img.shadow = shadow;
   return img;
+}
+
+// The label keeps to one line of its rectangle, as large as fits up to `size`.
+void FitOnOneLine(eng::Text& label, int size) {
+  auto& fit = label.node().AddComponent<TextFit>();
+  fit.label = &label;
+  fit.preferredSize = size;
+  fit.smallestSize = 30;
 }
 
 // A pill-shaped button with its caption.
@@ -149,8 +158,9 @@ UiParts BuildUi(eng::World& w) {
   eng::Node& playPanel = MakeNode(w, "PlayPanel", &panels);
   eng::Node& hintPanel = UiNode(w, "HintPanel", &playPanel, layout::kHintPanel, {1020, 130});
   RoundedPanel(hintPanel, kPlum, 40, 12);
-  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {990, 120}, "", 36);  // the longest hint fits on one line
+  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {990, 120}, "", 46);
   ui.textHint->color = {1, 1, 1, 1};
+  FitOnOneLine(*ui.textHint, 46);
   hintPanel.SetActive(false);
   eng::Node& hintContainer = MakeNode(w, "HintContainer", &playPanel);
   eng::Node& hintPoints = MakeNode(w, "HintPoints", &hintContainer);
@@ -171,11 +181,13 @@ UiParts BuildUi(eng::World& w) {
   auto& raw = photo.AddComponent<eng::RawImage>();
   raw.cornerRadius = 40;
   ui.rawImage = &raw;
-  ui.numberOfLikes = &Label(w, "Likes", &winner, {330, 400}, {360, 90}, "0", 62);
+  // The count (up to seven digits) ends just before its word.
+  ui.numberOfLikes = &Label(w, "Likes", &winner, {395, 400}, {290, 90}, "0", 62);
   ui.numberOfLikes->color = kPink;
-  Label(w, "LikesCaption", &winner, {580, 400}, {200, 90}, "likes", 50).color = kInk;
+  Label(w, "LikesCaption", &winner, {610, 400}, {150, 90}, "likes", 50).color = kInk;
   ui.postCaption = &Label(w, "PostCaption", &winner, {540, 305}, {960, 90}, "", 46);
   ui.postCaption->color = kInk;
+  FitOnOneLine(*ui.postCaption, 46);
   ui.restart = &ButtonAt(w, "RestartButton", &winner, layout::kRestartButton, {600, 150}, "Next customer", 60);
   ui.share = &ButtonAt(w, "ShareButton", &winner, layout::kPostShareButton, {230, 100}, "Share", 44, kBlue);
   winner.SetActive(false);

@@ -400,6 +400,30 @@ TEST_F(SalonContent, EachLaidStripIsTheSizeOfItsPlacesOutline) {
   }
 }
 
+// At its rest place for the bearded customer the clipper's model stands nearer the face
+// camera than every beard patch, so the tufts it shaves never hide it; its trigger stays
+// level with them.
+TEST_F(SalonContent, TheClipperIsDrawnInFrontOfTheBeardItShaves) {
+  LoadSalon();
+  world().RunCreationSteps();
+  auto* tools = world().FindObjectOfType<ToolsController>();
+  eng::Node& clipper = *tools->clippers;
+  eng::Node& set = world().LoadTemplate("ReferenceTransforms/3").Instantiate(world(), nullptr);
+  clipper.SetPosition(set.FindChild("ToolPlaces")->child(8).position());
+  const eng::Node& head = clipper.child(0);
+  const eng::Node& model = clipper.child(1);
+  float nearestPatch = 1e9f, farthestPatch = -1e9f;
+  for (const eng::Vec3 spot : content::SpotMarkers(3, "Beard")) {
+    const float z = content::SeatedWorld(spot).z;
+    nearestPatch = std::min(nearestPatch, z);
+    farthestPatch = std::max(farthestPatch, z);
+  }
+  ASSERT_LT(nearestPatch, farthestPatch);
+  EXPECT_LT(model.position().z, nearestPatch) << "the model in front";
+  EXPECT_GE(head.position().z, nearestPatch) << "the trigger among the patches";
+  EXPECT_LE(head.position().z, farthestPatch);
+}
+
 // The menu's badges show the stored settings from the first frame of a load, before the
 // menu's own MusicInitialization, so a load never flashes the wrong one.
 TEST_F(SalonContent, TheMenusBadgesShowTheStoredSettingsFromTheFirstFrame) {
