@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/build.h"
 #include "content/meshes.h"
@@ -22,6 +23,14 @@ using eng::Vec3;
 
 // How far the clipper's model stands out of the beard, towards the camera (units).
 constexpr float kClipperLift = 0.07f;
+
+// Hand tools and the rack work just in front of the face: their shadows would fall across
+// it, so they cast none.
+void CastNoShadows(eng::Node& root) {
+  std::vector<eng::MeshRenderer*> renderers;
+  root.GetComponentsInChildren<eng::MeshRenderer>(renderers, true);
+  for (eng::MeshRenderer* r : renderers) r->castShadows = false;
+}
 
 // Tools wait on the tray in a row, out of every close-up.
 Pose OnTray(int slot) { return {layout::kTray + Vec3(0.0f, 0.09f * static_cast<float>(slot), 0)}; }
@@ -172,6 +181,11 @@ ToolParts BuildTools(eng::World& w) {
   controller.bottle = &BuildBottle(w, tray, parts.bottle);
   controller.blackHeadRemover = &BuildRemover(w, tray, parts.blackHeads);
   controller.BlackHeadsRemoverStrip = &BuildStripTool(w, tray, parts.strip);
+  for (eng::Node* tool : {controller.highlighter.get(), controller.niddle.get(), controller.loop.get(),
+                          controller.pinchMachine.get(), controller.tweezer.get(), controller.noseHairTrimmer.get(),
+                          controller.clippers.get(), controller.bottle.get(), controller.blackHeadRemover.get(),
+                          controller.BlackHeadsRemoverStrip.get()})
+    CastNoShadows(*tool);
   return parts;
 }
 
@@ -197,6 +211,7 @@ RackParts BuildRack(eng::World& w) {
       if (h == 0 || h == 5) AddLock(w, hook.child(0), "Lock" + std::to_string(h));
     }
   }
+  CastNoShadows(rack);
   rack.SetActive(false);
   parts.rack = &rack;
   parts.rackPosition = &MakeNode(w, "RackPosition", nullptr, {layout::kRackPosition});

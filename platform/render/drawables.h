@@ -30,6 +30,9 @@ class MeshRenderer : public Component {
   Color color;            // tint over the material; the whole look when there is none
   MaterialPtr material;   // null: a plain surface in `color`
   std::shared_ptr<const SkinJoints> skin;  // null: rigid; else drawn skinned (on the GPU)
+  // false asks the renderer to leave it out of the shadow map: the hand tools and the rack,
+  // held just in front of a face, whose shadows would fall across it.
+  bool castShadows = true;
 };
 
 // A mesh whose blend shapes are weighted (0 = rest, 100 = full shape).

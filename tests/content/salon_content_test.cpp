@@ -424,6 +424,35 @@ TEST_F(SalonContent, TheClipperIsDrawnInFrontOfTheBeardItShaves) {
   EXPECT_LE(head.position().z, farthestPatch);
 }
 
+// The hand tools and the rack, held just in front of a face, ask to cast no shadow; the
+// customers and the room keep theirs.
+TEST_F(SalonContent, TheHandToolsAndTheRackCastNoShadowAndTheCustomersDo) {
+  LoadSalon();
+  world().RunCreationSteps();
+  auto* tools = world().FindObjectOfType<ToolsController>();
+  ASSERT_NE(tools, nullptr);
+  auto renderersUnder = [](const eng::Node& root) {
+    std::vector<eng::MeshRenderer*> out;
+    root.GetComponentsInChildren<eng::MeshRenderer>(out, true);
+    return out;
+  };
+  std::vector<const eng::Node*> quiet = {tools->highlighter.get(), tools->niddle.get(), tools->loop.get(),
+                                         tools->clippers.get(), tools->bottle.get(), tools->blackHeadRemover.get(),
+                                         tools->BlackHeadsRemoverStrip.get(), director().Rack.get()};
+  for (const eng::Node* root : quiet) {
+    ASSERT_NE(root, nullptr);
+    const auto renderers = renderersUnder(*root);
+    EXPECT_FALSE(renderers.empty()) << root->path();
+    for (const eng::MeshRenderer* r : renderers) EXPECT_FALSE(r->castShadows) << r->node().path();
+  }
+  CharacterSelection& roster = *world().FindObjectOfType<CharacterSelection>();
+  for (const auto& customer : roster.character) {
+    const auto renderers = renderersUnder(*customer);
+    ASSERT_FALSE(renderers.empty());
+    for (const eng::MeshRenderer* r : renderers) EXPECT_TRUE(r->castShadows) << r->node().path();
+  }
+}
+
 // The menu's badges show the stored settings from the first frame of a load, before the
 // menu's own MusicInitialization, so a load never flashes the wrong one.
 TEST_F(SalonContent, TheMenusBadgesShowTheStoredSettingsFromTheFirstFrame) {
