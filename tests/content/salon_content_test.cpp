@@ -404,8 +404,9 @@ TEST_F(SalonContent, EachLaidStripIsTheSizeOfItsPlacesOutline) {
 // camera than every beard patch, so the tufts it shaves never hide it; its trigger stays
 // level with them.
 TEST_F(SalonContent, TheClipperIsDrawnInFrontOfTheBeardItShaves) {
-  LoadSalon();
-  world().RunCreationSteps();
+  ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(3));
+  const eng::ModelPtr customer = content::CustomerModel(*models, *engine, 3);
+  ASSERT_NE(customer, nullptr);
   auto* tools = world().FindObjectOfType<ToolsController>();
   eng::Node& clipper = *tools->clippers;
   eng::Node& set = world().LoadTemplate("ReferenceTransforms/3").Instantiate(world(), nullptr);
@@ -413,7 +414,7 @@ TEST_F(SalonContent, TheClipperIsDrawnInFrontOfTheBeardItShaves) {
   const eng::Node& head = clipper.child(0);
   const eng::Node& model = clipper.child(1);
   float nearestPatch = 1e9f, farthestPatch = -1e9f;
-  for (const eng::Vec3 spot : content::SpotMarkers(3, "Beard")) {
+  for (const eng::Vec3 spot : content::SpotMarkers(*customer, "Beard")) {
     const float z = content::SeatedWorld(spot).z;
     nearestPatch = std::min(nearestPatch, z);
     farthestPatch = std::max(farthestPatch, z);
@@ -445,12 +446,11 @@ TEST_F(SalonContent, TheHandToolsAndTheRackCastNoShadowAndTheCustomersDo) {
     EXPECT_FALSE(renderers.empty()) << root->path();
     for (const eng::MeshRenderer* r : renderers) EXPECT_FALSE(r->castShadows) << r->node().path();
   }
+  // The customer the draw shows (the others are not built).
   CharacterSelection& roster = *world().FindObjectOfType<CharacterSelection>();
-  for (const auto& customer : roster.character) {
-    const auto renderers = renderersUnder(*customer);
-    ASSERT_FALSE(renderers.empty());
-    for (const eng::MeshRenderer* r : renderers) EXPECT_TRUE(r->castShadows) << r->node().path();
-  }
+  const auto renderers = renderersUnder(*roster.character[CharacterSelection::_selectedCharacter]);
+  ASSERT_FALSE(renderers.empty());
+  for (const eng::MeshRenderer* r : renderers) EXPECT_TRUE(r->castShadows) << r->node().path();
 }
 
 // The menu's badges show the stored settings from the first frame of a load, before the
