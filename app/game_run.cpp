@@ -95,7 +95,7 @@ std::optional<int> GameRun::Start() {
   return std::nullopt;
 }
 
-bool GameRun::Frame() { return runner_->Step([this] { return AfterFrame(); }); }
+bool GameRun::Frame(bool draw) { return runner_->Step([this] { return AfterFrame(); }, draw); }
 
 bool GameRun::AfterFrame() {
   if (stopRequested && stopRequested()) return false;

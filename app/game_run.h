@@ -34,7 +34,8 @@ class GameRun {
   // code when the run cannot start (the reason is written to stderr).
   [[nodiscard]] std::optional<int> Start();
   // One frame; false once the run is over (visits played, stuck, frames spent, stopped).
-  bool Frame();
+  // draw false: a frame nobody sees (the host shows only its last one).
+  bool Frame(bool draw = true);
   // Ends the run: writes why it stopped and the profile, and gives the exit code.
   // stopSignal is the signal that stopped it, 0 for none.
   int Finish(int stopSignal = 0);

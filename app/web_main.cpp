@@ -1,13 +1,18 @@
 // salon in a browser: the same run as the desktop's executable (app/game_run.h), with
 // its command line from the page (index.html turns the page's URL parameters into
-// arguments), driven by the browser's main loop: one frame per animation frame. The data
-// directory is in the page's durable storage (platform/storage/web_storage.h), and no
-// frame runs while the last frame's writes are still being saved there.
+// arguments), driven by the browser's main loop. The game steps at its fixed rate in
+// real time: each animation frame runs the frames due since the last one and draws only
+// the last (a device that draws slower than the game's rate still plays at its speed);
+// past kMostFramesPerDraw the game slows down instead. The data directory is in the
+// page's durable storage (platform/storage/web_storage.h), and no frame runs while an
+// earlier frame's writes are still being saved there.
 // The page hears of the first frame (Module.onFirstFrame) and of the end of the run
-// (Module.onGameEnd, with the exit code and the frames' time in the game).
+// (Module.onGameEnd, with the exit code, the frames run and drawn, and the drawn frames'
+// time in the game).
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <variant>
 
@@ -22,58 +27,89 @@
 EM_JS(void, salon_first_frame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
-EM_JS(void, salon_game_ended, (int code, int frames, double meanMs, double worstMs, double intervalMs), {
+EM_JS(void, salon_game_ended,
+      (int code, int frames, int drawn, double meanMs, double worstMs, double intervalMs), {
   if (Module.onGameEnd)
-    Module.onGameEnd(code, { frames: frames, meanMs: meanMs, worstMs: worstMs, intervalMs: intervalMs });
+    Module.onGameEnd(code, {steps: frames, frames: drawn, meanMs: meanMs, worstMs: worstMs, intervalMs: intervalMs});
 });
 
 namespace {
+
+// A third of a second of game time per animation frame at most: a slower device plays
+// the game slowed down rather than in jumps.
+constexpr int kMostFramesPerDraw = 20;
 
 // Lives as long as the page: the browser calls Frame long after main has returned.
 struct WebGame {
   explicit WebGame(app::Arguments args) : run(std::move(args)) {}
   app::GameRun run;
   uint64_t savedWrites = 0;
-  int64_t frames = 0;
-  double frameMs = 0;     // in the game's Frame, summed
+  double owedMs = 0;      // real time not yet stepped
+  double lastCall = -1;   // page clock of the last animation frame
+  int64_t drawn = 0;
+  double drawMs = 0;      // in the drawn frames' Frame, summed
   double worstMs = 0;
-  double firstAt = 0;     // when the first frame started (page clock, ms)
+  double firstAt = 0;     // when the first drawn frame started (page clock, ms)
   double lastAt = 0;
   bool ended = false;
 };
 
-void SaveIfWritten(WebGame& game) {
+// Starts saving what the game wrote; true when a copy is now in flight.
+bool SaveIfWritten(WebGame& game) {
   const uint64_t writes = game.run.runner().engine().preferences().fileWrites();
-  if (writes == game.savedWrites) return;
+  if (writes == game.savedWrites) return false;
   game.savedWrites = writes;
   eng::web::PersistFiles();
+  return true;
 }
 
-void Frame(void* arg) {
-  auto& game = *static_cast<WebGame*>(arg);
-  if (game.ended || eng::web::Persisting()) return;  // the last frame's writes are not saved yet
-  const int64_t before = game.run.runner().framesRun();
-  const double start = emscripten_get_now();
-  const bool more = game.run.Frame();
-  const double ms = emscripten_get_now() - start;
-  if (game.run.runner().framesRun() > before) {  // not the call that found the frames spent
-    if (game.frames == 0) game.firstAt = start;
-    game.lastAt = start;
-    ++game.frames;
-    game.frameMs += ms;
-    if (ms > game.worstMs) game.worstMs = ms;
-    if (game.frames == 1) salon_first_frame();
-  }
-  SaveIfWritten(game);
-  if (more) return;
+// The frames due by the page's clock: the real time since the last animation frame in
+// whole frames of the game, at least one when the first is still owed.
+int FramesDue(WebGame& game, double now) {
+  const double frameMs = 1000.0 / std::max(1, game.run.arguments().fps);
+  if (game.lastCall < 0) game.owedMs = frameMs;
+  else game.owedMs += now - game.lastCall;
+  game.lastCall = now;
+  const int due = static_cast<int>(std::min<double>(kMostFramesPerDraw, std::floor(game.owedMs / frameMs)));
+  game.owedMs = std::min(game.owedMs - due * frameMs, frameMs);  // time past the most is not owed
+  return due;
+}
+
+void End(WebGame& game) {
   game.ended = true;
   const int code = game.run.Finish();
   SaveIfWritten(game);
   eng::web::PersistFiles();  // pictures and anything else the run left
   emscripten_cancel_main_loop();
-  const auto n = static_cast<double>(std::max<int64_t>(1, game.frames));
-  salon_game_ended(code, static_cast<int>(game.frames), game.frameMs / n, game.worstMs,
-                   n > 1 ? (game.lastAt - game.firstAt) / (n - 1) : 0);
+  const auto n = static_cast<double>(std::max<int64_t>(1, game.drawn));
+  salon_game_ended(code, static_cast<int>(game.run.runner().framesRun()), static_cast<int>(game.drawn),
+                   game.drawMs / n, game.worstMs, n > 1 ? (game.lastAt - game.firstAt) / (n - 1) : 0);
+}
+
+void Frame(void* arg) {
+  auto& game = *static_cast<WebGame*>(arg);
+  if (game.ended || eng::web::Persisting()) return;  // an earlier frame's writes are not saved yet
+  const int due = FramesDue(game, emscripten_get_now());
+  for (int i = 1; i <= due; ++i) {
+    const bool draw = i == due;
+    const int64_t before = game.run.runner().framesRun();
+    const double start = emscripten_get_now();
+    const bool more = game.run.Frame(draw);
+    const double ms = emscripten_get_now() - start;
+    if (draw && game.run.runner().framesRun() > before) {  // not the call that found the frames spent
+      if (game.drawn == 0) game.firstAt = start;
+      game.lastAt = start;
+      ++game.drawn;
+      game.drawMs += ms;
+      game.worstMs = std::max(game.worstMs, ms);
+      if (game.drawn == 1) salon_first_frame();
+    }
+    if (!more) return End(game);
+    if (SaveIfWritten(game)) {  // the next frame waits for the copy; the frames left stay owed
+      game.owedMs += (due - i) * (1000.0 / std::max(1, game.run.arguments().fps));
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -81,7 +117,7 @@ void Frame(void* arg) {
 int main(int argc, char** argv) {
   auto parsed = app::ParseArguments(argc, argv);
   if (const int* code = std::get_if<int>(&parsed)) {
-    salon_game_ended(*code, 0, 0, 0, 0);
+    salon_game_ended(*code, 0, 0, 0, 0, 0);
     return *code;
   }
   app::Arguments args = std::get<app::Arguments>(std::move(parsed));
@@ -96,7 +132,7 @@ int main(int argc, char** argv) {
     eng::WebHttpClient::Prefetch(GlobalValues::probeUrl);
   };
   if (auto code = game->run.Start()) {
-    salon_game_ended(*code, 0, 0, 0, 0);
+    salon_game_ended(*code, 0, 0, 0, 0, 0);
     return *code;
   }
   eng::web::PersistFiles();  // the store's file as it opened

@@ -57,6 +57,8 @@ class Scheduler {
   void RunDueCalls(double now);
   void RunSequences(double now);  // due time waits, then next-frame waits
   void RunEndOfFrame(double now);
+  // Some sequence waits for the end of this frame (it may read the frame's picture).
+  [[nodiscard]] bool WaitingForEndOfFrame() const { return !endOfFrame_.empty(); }
 
   // Guard wrapper for game code: set by the World so errors carry the node's path.
   using Guard = std::function<void(Behaviour*, const char* phase, const std::function<void()>&)>;

@@ -55,7 +55,7 @@ void Engine::AddBetweenFramesHook(std::function<void(double)> hook) { betweenFra
 void Engine::AddPointerInterceptor(std::function<bool(const Input&)> f) { interceptors_.push_back(std::move(f)); }
 void Engine::AddRenderHook(std::function<void()> hook) { renderHooks_.push_back(std::move(hook)); }
 
-void Engine::Frame(float dt) {
+void Engine::Frame(float dt, bool draw) {
   profile_.BeginFrame();
   world_.BeginFrame(dt);
   for (auto& h : betweenFrames_) world_.Guard(nullptr, "between frames", [&] { h(world_.time()); });
@@ -89,7 +89,7 @@ void Engine::Frame(float dt) {
   world_.RunLateUpdate();  // after everything that moves nodes, so it has the last word
   profile_.EndPhase(FramePhase::LateUpdate);
 
-  RenderPhase(dt);
+  RenderPhase(dt, draw || services_.capture->asked() || world_.scheduler().WaitingForEndOfFrame());
   profile_.EndPhase(FramePhase::Render);
 
   world_.RunEndOfFrame();
@@ -144,15 +144,17 @@ void Engine::DispatchPointer() {
   }
 }
 
-void Engine::RenderPhase(float dt) {
+void Engine::RenderPhase(float dt, bool draw) {
   if (Camera* cam = Camera::Main(*this)) {
     if (auto* brain = cam->node().GetComponent<CameraBrain>(); brain && brain->isActiveAndEnabled()) brain->Apply(dt);
   }
   particles_.ForEach([dt](ParticleSystem& p) {
     if (p.isActiveAndEnabled()) p.Simulate(dt);
   });
-  renderer_->RenderFrame(world_);
-  for (auto& h : renderHooks_) world_.Guard(nullptr, "render hook", h);
+  if (draw) {
+    renderer_->RenderFrame(world_);
+    for (auto& h : renderHooks_) world_.Guard(nullptr, "render hook", h);
+  }
   audio_->Update(dt);
 }
 

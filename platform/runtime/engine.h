@@ -7,7 +7,7 @@
 //   4 UI pointer events, then pointer events on colliders (press, held, release)
 //   5 Update
 //   6 delayed calls, timed sequences (time, next frame), tweens, animators, LateUpdate
-//   7 render: camera rig, cameras, UI, overlays; audio
+//   7 render: camera rig, cameras, UI, overlays (unless the frame is not drawn); audio
 //   8 sequences waiting for the end of the frame, then the screen captures asked for
 //   9 deferred destroys, then a requested scene load
 // Steps 1 to 7 are each a phase of the frame profile (frame_profile.h), 8 and 9 its last.
@@ -57,7 +57,11 @@ class Engine final : public Context {
   std::unique_ptr<Preferences> SetPreferences(std::unique_ptr<Preferences> store);
 
   // Runs one frame of dt seconds.
-  void Frame(float dt);
+  // draw false leaves the picture out (the renderer and the render hooks) when nothing
+  // reads it: a host that cannot show every frame (the browser on a slow device) steps
+  // the game on at its fixed rate and draws only the frames it shows. A frame that asks
+  // for a capture or has a sequence waiting for its end is drawn all the same.
+  void Frame(float dt, bool draw = true);
   // Runs frames until pred() is true or maxFrames have run; returns whether pred held.
   bool RunUntil(const std::function<bool()>& pred, int maxFrames, float dt = 1.0f / 60);
   void RunFrames(int frames, float dt = 1.0f / 60);
@@ -69,7 +73,7 @@ class Engine final : public Context {
  private:
   void CapturePointer();
   void DispatchPointer();
-  void RenderPhase(float dt);
+  void RenderPhase(float dt, bool draw);
 
   // Made in this order, so each module outlives those after it; ~Engine destroys the
   // nodes first, while every module still exists.

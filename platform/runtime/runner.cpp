@@ -118,11 +118,11 @@ void Runner::Begin() {
   if (video_) video_->MakeCurrent();
 }
 
-bool Runner::Step(const std::function<bool()>& afterFrame) {
+bool Runner::Step(const std::function<bool()>& afterFrame, bool draw) {
   if (options_.frames && frames_ >= *options_.frames) return false;
   if (video_ && !video_->PumpEvents()) return false;
-  engine_->Frame(dt());
-  if (video_) video_->Present(engine_->renderer(), options_.fps);
+  engine_->Frame(dt(), draw);
+  if (video_ && draw) video_->Present(engine_->renderer(), options_.fps);
   ++frames_;
   if (frames_ % options_.fps == 0) SaveWaitingSettings(engine_->preferences());  // about once a second of game time
   return !afterFrame || afterFrame();

@@ -65,9 +65,10 @@ class Runner {
   // afterFrame returns false. Returns the number of frames run.
   int64_t Run(const std::function<bool()>& afterFrame);
   // The same run a frame at a time, for a host whose loop calls back once a frame (the
-  // browser's): Begin once, Step until it returns false, End once.
+  // browser's): Begin once, Step until it returns false, End once. A step with draw
+  // false runs the frame without drawing or showing it (Engine::Frame).
   void Begin();
-  bool Step(const std::function<bool()>& afterFrame);
+  bool Step(const std::function<bool()>& afterFrame, bool draw = true);
   void End();
   // The last frame on screen (blank pixels of screen size without video).
   [[nodiscard]] Image Screenshot();

@@ -67,6 +67,8 @@ class ScreenCapture {
   // in a frame that has not ended yet still waits for that frame's end.
   void Flush();
 
+  // A capture was asked for in this frame (its picture must be drawn).
+  [[nodiscard]] bool asked() const { return !asked_.empty(); }
   // Captures asked for and not yet written.
   [[nodiscard]] size_t inFlight() const;
   [[nodiscard]] Timing lastTiming() const;
