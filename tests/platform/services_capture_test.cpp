@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
@@ -138,6 +139,57 @@ TEST(ScreenCapture, DestroyingTheEngineWritesWhatWasAskedFor) {
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->width, eng::Screen{}.width);  // the null renderer's blank screen
   EXPECT_EQ(back->height, eng::Screen{}.height);
+}
+
+// Reads the screen at the end of the frame it starts in, as the share button's
+// screenshot does.
+class EndOfFrameReader final : public eng::Behaviour {
+  ENG_BEHAVIOUR(EndOfFrameReader)
+
+ public:
+  CountingRenderer* screen = nullptr;
+  int seen = -1;  // the frames drawn when it read
+  void Read() { StartCoroutine(ReadAtEnd(), "ReadAtEnd"); }
+
+ private:
+  eng::Sequence ReadAtEnd() {
+    co_await eng::EndOfFrame{};
+    seen = screen->frames;
+  }
+};
+
+// A frame that nobody sees (the browser's catch-up frames) runs without the renderer or
+// the render hooks, unless its picture is read: a capture asked for in it, or a sequence
+// waiting for its end; that frame is drawn, and the picture is its own.
+TEST(UndrawnFrames, RunWithoutTheRendererUnlessTheirPictureIsRead) {
+  Fixture f;
+  int hooks = 0;
+  f.engine->AddRenderHook([&] { ++hooks; });
+  f.engine->Frame(1.0f / 60, false);
+  EXPECT_EQ(f.screen->frames, 0);
+  EXPECT_EQ(hooks, 0);
+  f.engine->Frame(1.0f / 60);
+  EXPECT_EQ(f.screen->frames, 1);
+  EXPECT_EQ(hooks, 1);
+
+  ASSERT_TRUE(f.services().CaptureScreenshot("shot.png"));
+  f.engine->Frame(1.0f / 60, false);
+  EXPECT_EQ(f.screen->frames, 2);
+  EXPECT_EQ(hooks, 2);
+  f.services().capture->Flush();
+  ASSERT_TRUE(f.services().pictures.Exists("shot.png"));
+  EXPECT_EQ(f.services().pictures.Read("shot.png")->pixel(0, 0)[0], 2);
+
+  auto& reader = f.engine->world().CreateNode("Reader").AddComponent<EndOfFrameReader>();
+  reader.screen = f.screen;
+  f.engine->Frame(1.0f / 60, false);  // the reader's creation steps
+  const int before = f.screen->frames;
+  reader.Read();
+  f.engine->Frame(1.0f / 60, false);
+  EXPECT_EQ(f.screen->frames, before + 1);
+  EXPECT_EQ(reader.seen, before + 1);
+  f.engine->Frame(1.0f / 60, false);
+  EXPECT_EQ(f.screen->frames, before + 1);  // nothing reads this one
 }
 
 }  // namespace
