@@ -42,7 +42,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from web_browser import Browser, BrowserError, Server  # noqa: E402
 
 DATA_FILE = "/persistent/Salon/prefs.sqlite"  # the game's store inside the page's storage
-VISIT_SECONDS = 1200  # a visit that has not ended by then (wall clock) has failed; software GL is slow
+VISIT_SECONDS = 900  # a visit that has not ended by then (wall clock) has failed; software GL is slow
 
 
 class Checks:
@@ -323,9 +323,13 @@ def main():
                     print("web: time to first frame %.0f ms (from navigation)" % first)
                 if end and end.get("frames", {}).get("frames"):
                     f = end["frames"]
-                    print("web: frame time in the game %.2f ms mean, %.1f ms worst over %d frames; "
-                          "%.1f ms from one frame to the next (%.0f frames a second)" %
-                          (f["meanMs"], f["worstMs"], f["frames"], f["intervalMs"], 1000.0 / max(f["intervalMs"], 1e-3)))
+                    print("web: %d frames run, %d drawn; a drawn frame takes %.2f ms mean, %.1f ms worst in the game, "
+                          "%.1f ms from one drawn frame to the next (%.1f drawn a second)" %
+                          (f.get("steps", f["frames"]), f["frames"], f["meanMs"], f["worstMs"], f["intervalMs"],
+                           1000.0 / max(f["intervalMs"], 1e-3)))
+                saving = browser.evaluate("Module.salonStorage && [Module.salonStorage.saved, Module.salonStorage.ms]")
+                if saving:
+                    print("web: %d copies into IndexedDB, %.0f ms in all" % (saving[0], saving[1]))
                 if os.path.exists(args.shot):
                     why = shows_the_salon(args.shot)
                     checks.check(why is None, "the screenshot shows the salon (%s)" % args.shot, why or "")

@@ -19,6 +19,7 @@ Module.preRun.push(function () {
     again: false,
     saved: 0,
     failed: 0,
+    ms: 0,  // spent saving, all told
     // "waiting" for the lock, "held", "elsewhere" (another tab has it), or "unlocked"
     // (a browser without Web Locks: the storage is shared as before).
     lock: "waiting",
@@ -29,7 +30,9 @@ Module.preRun.push(function () {
         return;
       }
       storage.busy = true;
+      const start = performance.now();
       FS.syncfs(false, function (err) {
+        storage.ms += performance.now() - start;
         if (err) {
           storage.failed++;
           console.error("storage: the files could not be saved in this browser: " + err);
