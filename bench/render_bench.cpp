@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "content/content.h"
 #include "game/statics.h"
 #include "platform/log/log.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/runtime/runner.h"
 #include "platform/services/services.h"
 
@@ -59,13 +61,21 @@ struct Salon {
 
 // Manual time: Engine::Frame and the renderer's end of frame, which waits for the frame
 // before it (so a frame's GPU work is paid for within about one iteration).
-void BM_Frame(benchmark::State& state, const char* scene) {
+using Antialiasing = eng::GlRenderer::Antialiasing;
+
+// With the renderer's own choice of edge smoothing, or the one given.
+void BM_Frame(benchmark::State& state, const char* scene, std::optional<Antialiasing> smoothing) {
   Salon s(scene);
   if (!s.ok) {
     state.SkipWithError("no offscreen GL context");
     return;
   }
   eng::Engine& e = s.runner->engine();
+  auto* gl = dynamic_cast<eng::GlRenderer*>(&e.renderer());
+  if (smoothing && gl) {
+    gl->SetAntialiasing(*smoothing);
+    e.RunFrames(2);
+  }
   double calls = 0, triangles = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -79,10 +89,16 @@ void BM_Frame(benchmark::State& state, const char* scene) {
   state.counters["draw_calls"] = calls / n;
   state.counters["triangles"] = triangles / n;
   state.counters["cold_load_ms"] = s.coldLoadMs;
+  if (gl) state.counters["samples"] = gl->samples();
 }
 
-BENCHMARK_CAPTURE(BM_Frame, Salon, "Piercing")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_CAPTURE(BM_Frame, Level1, "Level_1")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(BM_Frame, Salon, "Piercing", std::nullopt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(BM_Frame, Level1, "Level_1", std::nullopt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+// The other ways of smoothing edges, for comparison on the same machine.
+BENCHMARK_CAPTURE(BM_Frame, SalonMultisample, "Piercing", Antialiasing::Multisample)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(BM_Frame, SalonUnsmoothed, "Piercing", Antialiasing::None)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

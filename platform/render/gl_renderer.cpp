@@ -172,14 +172,16 @@ struct GlRenderer::GpuMesh {
   }
 };
 
-// A target's resolved picture (fbo: read, shown, the UI drawn on it) and, when
-// multisampled, the scene's own buffers that resolve into it.
+// A target's resolved picture (fbo: read, shown, the UI drawn on it) and the scene's own
+// buffers that resolve into it: multisampled (blitted), or one sample in a texture that
+// the edge filter reads (rawFbo), or none (the scene draws into fbo).
 struct GlRenderer::GpuTarget {
   std::weak_ptr<RenderTexture> owner;
   GLuint fbo = 0, color = 0, depth = 0;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
+  GLuint rawFbo = 0, rawColor = 0, rawDepth = 0;
   int width = 0, height = 0;
-  GpuTarget(int w, int h, int samples) : width(w), height(h) {
+  GpuTarget(int w, int h, int samples, bool filtered) : width(w), height(h) {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     color = MakeTexture(w, h, nullptr, true);
@@ -194,13 +196,17 @@ struct GlRenderer::GpuTarget {
     }
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (samples > 1) MakeMultisampled(samples);
+    if (samples > 1) {
+      MakeMultisampled(samples);
+    } else if (filtered) {
+      MakeRaw();
+    }
   }
   GpuTarget(const GpuTarget&) = delete;
   GpuTarget& operator=(const GpuTarget&) = delete;
   ~GpuTarget() { Release(); }
 
-  [[nodiscard]] GLuint sceneFbo() const { return msFbo ? msFbo : fbo; }
+  [[nodiscard]] GLuint sceneFbo() const { return msFbo ? msFbo : rawFbo ? rawFbo : fbo; }
 
   // The scene's samples averaged into the picture.
   void Resolve() const {
@@ -213,6 +219,7 @@ struct GlRenderer::GpuTarget {
 
   void Release() {
     ReleaseMultisampled();
+    ReleaseRaw();
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &color);
     glDeleteRenderbuffers(1, &depth);
@@ -234,6 +241,24 @@ struct GlRenderer::GpuTarget {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) ReleaseMultisampled();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  }
+  void MakeRaw() {
+    glGenFramebuffers(1, &rawFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, rawFbo);
+    rawColor = MakeTexture(width, height, nullptr, true);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rawColor, 0);
+    glGenRenderbuffers(1, &rawDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, rawDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rawDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) ReleaseRaw();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  }
+  void ReleaseRaw() {
+    glDeleteFramebuffers(1, &rawFbo);
+    glDeleteTextures(1, &rawColor);
+    glDeleteRenderbuffers(1, &rawDepth);
+    rawFbo = rawColor = rawDepth = 0;
   }
   void ReleaseMultisampled() {
     glDeleteFramebuffers(1, &msFbo);
@@ -281,9 +306,11 @@ struct GlDepthProgram {
 };
 
 struct GlRenderer::Programs {
-  // Each program twice: [0] rigid, [1] skinned (gl_skinning's variant of the vertex stage).
-  GlSceneProgram scene[2];
-  GlDepthProgram depth[2];
+  // Each program in four variants (ProgramVariant): rigid or skinned (gl_skinning's
+  // variant of the vertex stage), and with or without the alpha cut-off. Without a
+  // discard, the driver may test depth before shading (most surfaces).
+  GlSceneProgram scene[4];
+  GlDepthProgram depth[4];
   GLuint point = 0, ui = 0;
   GLint pointViewProj = -1, pointScale = -1, pointColor = -1;
   GLint uiProj = -1, uiTex = -1, uiColor = -1, uiRect = -1, uiRadius = -1, uiSoftness = -1;
@@ -292,13 +319,18 @@ struct GlRenderer::Programs {
   GLuint white = 0, scratch = 0;
   GLuint shadowTex = 0, shadowFbo = 0;
   GLint maxTexture = 2048;
-  int samples = 1;
+  int samples = 1;           // of the scene's buffers
+  bool filterEdges = false;  // one sample, then the edge filter
+  int maxSamples = 1;
+  GLuint edge = 0;
+  GLint edgeTex = -1, edgeTexel = -1;
   ~Programs() {
-    for (int v = 0; v < 2; ++v) {
+    for (int v = 0; v < 4; ++v) {
       glDeleteProgram(scene[v].id);
       glDeleteProgram(depth[v].id);
     }
     glDeleteProgram(point);
+    glDeleteProgram(edge);
     glDeleteProgram(ui);
     GLuint vaos[] = {quadVao, pointVao};
     glDeleteVertexArrays(2, vaos);
@@ -337,8 +369,17 @@ void MakeShadowMap(GLuint& tex, GLuint& fbo) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void LinkScene(GlSceneProgram& sc, const char* vs) {
-  sc.id = Link(vs, gl_shaders::kSceneFs);
+int ProgramVariant(bool skinned, bool masked) { return (skinned ? 2 : 0) + (masked ? 1 : 0); }
+
+// The fragment stage with its alpha cut-off compiled in (ALPHA_MASK defined after the
+// version line).
+std::string WithMask(std::string_view fs) {
+  const size_t line = fs.find('\n') + 1;
+  return std::string(fs.substr(0, line)) + "#define ALPHA_MASK\n" + std::string(fs.substr(line));
+}
+
+void LinkScene(GlSceneProgram& sc, const char* vs, const char* fs) {
+  sc.id = Link(vs, fs);
   auto at = [&](const char* name) { return glGetUniformLocation(sc.id, name); };
   sc.model = at("uModel");
   sc.viewProj = at("uViewProj");
@@ -367,8 +408,8 @@ void LinkScene(GlSceneProgram& sc, const char* vs) {
   sc.joints = at("uJoints");
 }
 
-void LinkDepth(GlDepthProgram& dp, const char* vs) {
-  dp.id = Link(vs, gl_shaders::kDepthFs);
+void LinkDepth(GlDepthProgram& dp, const char* vs, const char* fs) {
+  dp.id = Link(vs, fs);
   dp.model = glGetUniformLocation(dp.id, "uModel");
   dp.viewProj = glGetUniformLocation(dp.id, "uViewProj");
   dp.baseTex = glGetUniformLocation(dp.id, "uBaseTex");
@@ -385,12 +426,16 @@ GlRenderer::GlRenderer() {
   }
   gl_ = std::make_unique<Programs>();
   Programs& g = *gl_;
-  const std::string skinnedScene = gl_skinning::SkinnedVariant(gl_shaders::kSceneVs);
-  const std::string skinnedDepth = gl_skinning::SkinnedVariant(gl_shaders::kDepthVs);
-  LinkScene(g.scene[0], gl_shaders::kSceneVs);
-  LinkScene(g.scene[1], skinnedScene.c_str());
-  LinkDepth(g.depth[0], gl_shaders::kDepthVs);
-  LinkDepth(g.depth[1], skinnedDepth.c_str());
+  const std::string sceneVs[2] = {gl_shaders::kSceneVs, gl_skinning::SkinnedVariant(gl_shaders::kSceneVs)};
+  const std::string depthVs[2] = {gl_shaders::kDepthVs, gl_skinning::SkinnedVariant(gl_shaders::kDepthVs)};
+  const std::string sceneFs[2] = {gl_shaders::kSceneFs, WithMask(gl_shaders::kSceneFs)};
+  const std::string depthFs[2] = {gl_shaders::kDepthFs, WithMask(gl_shaders::kDepthFs)};
+  for (int skinned = 0; skinned < 2; ++skinned)
+    for (int masked = 0; masked < 2; ++masked) {
+      const int v = ProgramVariant(skinned != 0, masked != 0);
+      LinkScene(g.scene[v], sceneVs[skinned].c_str(), sceneFs[masked].c_str());
+      LinkDepth(g.depth[v], depthVs[skinned].c_str(), depthFs[masked].c_str());
+    }
   g.point = Link(gl_shaders::kPointVs, gl_shaders::kPointFs);
   g.pointViewProj = glGetUniformLocation(g.point, "uViewProj");
   g.pointScale = glGetUniformLocation(g.point, "uPointScale");
@@ -425,9 +470,11 @@ GlRenderer::GlRenderer() {
   g.white = MakeTexture(1, 1, white, false);
   g.scratch = MakeTexture(1, 1, white, true);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &g.maxTexture);
-  GLint maxSamples = 1;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  g.samples = std::clamp(static_cast<int>(maxSamples), 1, kWantedSamples);
+  glGetIntegerv(GL_MAX_SAMPLES, &g.maxSamples);
+  g.edge = Link(gl_shaders::kEdgeVs, gl_shaders::kEdgeFs);
+  g.edgeTex = glGetUniformLocation(g.edge, "uTex");
+  g.edgeTexel = glGetUniformLocation(g.edge, "uTexel");
+  SetAntialiasing(IsSoftware() ? Antialiasing::EdgeFilter : Antialiasing::Multisample);
   MakeShadowMap(g.shadowTex, g.shadowFbo);
 
   if (TTF_Init() == 0) {
@@ -455,6 +502,30 @@ GlRenderer::~GlRenderer() {
 
 int GlRenderer::samples() const { return gl_->samples; }
 
+GlRenderer::Antialiasing GlRenderer::antialiasing() const {
+  return gl_->samples > 1 ? Antialiasing::Multisample : gl_->filterEdges ? Antialiasing::EdgeFilter : Antialiasing::None;
+}
+
+// A rasterizer on the CPU shades every sample of a multisampled pixel: 4x MSAA costs it
+// about 2.3 times the frame, where the edge filter costs a small share of one.
+bool GlRenderer::IsSoftware() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string_view renderer = name ? name : "";
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+    if (renderer.find(cpu) != std::string_view::npos) return true;
+  return false;
+}
+
+void GlRenderer::SetAntialiasing(Antialiasing mode) {
+  Programs& g = *gl_;
+  g.samples = mode == Antialiasing::Multisample ? std::clamp(g.maxSamples, 1, kWantedSamples) : 1;
+  // A driver without multisampling still gets smooth edges.
+  g.filterEdges = mode == Antialiasing::EdgeFilter || (mode == Antialiasing::Multisample && g.samples == 1);
+  // Targets are made again with the new buffers on their next use.
+  screen_.reset();
+  targets_.clear();
+}
+
 GlRenderer::Viewport GlRenderer::Letterbox(int ww, int wh, int fw, int fh) {
   if (ww <= 0 || wh <= 0 || fw <= 0 || fh <= 0) return {};
   const double scale = std::min(static_cast<double>(ww) / fw, static_cast<double>(wh) / fh);
@@ -470,7 +541,7 @@ void GlRenderer::EnsureScreenTarget() {
   const int w = std::max(1, screen().width), h = std::max(1, screen().height);
   if (!screen_ || screen_->width != w || screen_->height != h) {
     screen_.reset();
-    screen_ = std::make_shared<GpuTarget>(w, h, gl_->samples);
+    screen_ = std::make_shared<GpuTarget>(w, h, gl_->samples, gl_->filterEdges);
   }
 }
 
@@ -488,7 +559,7 @@ GlRenderer::GpuTarget* GlRenderer::TargetFor(const std::shared_ptr<RenderTexture
     if (it->second->width == w && it->second->height == h) return it->second.get();
     targets_.erase(it);  // resized
   }
-  auto target = std::make_unique<GpuTarget>(w, h, gl_->samples);
+  auto target = std::make_unique<GpuTarget>(w, h, gl_->samples, gl_->filterEdges);
   target->owner = texture;
   texture->backendId = NextBackendId();
   GpuTarget* raw = target.get();
@@ -703,7 +774,7 @@ void GlRenderer::UseDepth(const Mat4& viewProj) {
 }
 
 void GlRenderer::DrawDepth(const DrawItem& it, float alphaCutoff) {
-  const GlDepthProgram& dp = gl_->depth[it.joints >= 0 ? 1 : 0];
+  const GlDepthProgram& dp = gl_->depth[ProgramVariant(it.joints >= 0, alphaCutoff >= 0)];
   glUseProgram(dp.id);
   SetJoints(dp.joints, it);
   const Material* m = it.renderer->material.get();
@@ -755,7 +826,7 @@ void GlRenderer::BindSurface(const GlSceneProgram& sc, const MeshRenderer& r, fl
 }
 
 void GlRenderer::DrawLit(const DrawItem& it) {
-  const GlSceneProgram& sc = gl_->scene[it.joints >= 0 ? 1 : 0];
+  const GlSceneProgram& sc = gl_->scene[ProgramVariant(it.joints >= 0, it.alphaCutoff >= 0)];
   glUseProgram(sc.id);
   SetJoints(sc.joints, it);
   BindSurface(sc, *it.renderer, it.alphaCutoff);
@@ -853,7 +924,28 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, GpuTarget& target
   DrawParticles(world, viewProj, fov, height);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
-  target.Resolve();
+  if (target.rawFbo) {
+    FilterEdges(target);
+  } else {
+    target.Resolve();
+  }
+}
+
+// The one-sample picture into the target's own, blended across the edges found in it.
+void GlRenderer::FilterEdges(const GpuTarget& target) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  glViewport(0, 0, target.width, target.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(gl_->edge);
+  glUniform1i(gl_->edgeTex, 0);
+  glUniform2f(gl_->edgeTexel, 1.0f / static_cast<float>(target.width), 1.0f / static_cast<float>(target.height));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, target.rawColor);
+  glBindVertexArray(gl_->quadVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glEnable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::DrawParticles(World& world, const Mat4& viewProj, float fov, int height) {

@@ -1,7 +1,7 @@
 // The GL ES 3 backend: draws the main camera's scene in the one style of lighting.h
 // (a key light with a shadow map sampled soft, sky and ground ambient, metallic-
 // roughness materials with their textures and vertex colours, lit in linear light, tone
-// mapped and written as sRGB), 4x multisampled and resolved; opaque shapes nearest
+// mapped and written as sRGB), its edges smoothed (see Antialiasing); opaque shapes nearest
 // first, see-through ones farthest first; particles as soft round points. Shapes
 // outside the view (or the light's box) are not drawn. Then every canvas's UI (images
 // with rounded corners and drop shadows, raw images, SDL_ttf text) in scene order, on
@@ -82,6 +82,15 @@ class GlRenderer final : public Renderer {
 
   // Samples per pixel of the scene (1 when the driver has no multisampling).
   [[nodiscard]] int samples() const;
+  // How the scene's edges are smoothed: Multisample (4 samples a pixel, resolved; the
+  // choice on a GPU), EdgeFilter (one sample, then a pass that blends across the edges it
+  // finds in the picture; the choice on a CPU rasterizer such as llvmpipe or
+  // SwiftShader, and where the driver has no multisampling), or None. The UI is drawn
+  // after it, unfiltered.
+  enum class Antialiasing { None, Multisample, EdgeFilter };
+  [[nodiscard]] Antialiasing antialiasing() const;
+  // Changes it (tests, benchmarks); the screen and render targets are made again.
+  void SetAntialiasing(Antialiasing mode);
 
   // Cached GPU objects, for tests that check the caches stay bounded.
   [[nodiscard]] size_t cachedMeshes() const { return meshes_.size(); }
@@ -110,6 +119,8 @@ class GlRenderer final : public Renderer {
   void UseScene(const Mat4& viewProj, const Mat4& shadowMatrix, float shadowTexelWorld, Vec3 eye);
   void BindSurface(const GlSceneProgram& program, const MeshRenderer& r, float alphaCutoff);
   void DrawLit(const DrawItem& item);
+  void FilterEdges(const GpuTarget& target);
+  static bool IsSoftware();
   void DrawParticles(World& world, const Mat4& viewProj, float fov, int height);
   void Draw(const GpuMesh& mesh);
   GpuMesh* MeshFor(const MeshRenderer& renderer);

@@ -45,7 +45,7 @@ uniform vec4 uBaseColor;      // linear, alpha in a
 uniform float uMetallic;
 uniform float uRoughness;
 uniform vec3 uEmissive;
-uniform float uAlphaCutoff;   // below it a fragment is dropped; negative: never
+uniform float uAlphaCutoff;   // with ALPHA_MASK: below it a fragment is dropped
 uniform float uPlain;         // 1: matte, no highlight or reflection
 uniform sampler2D uBaseTex;   // sRGB, decoded by the sampler
 uniform sampler2D uOcclusionTex;
@@ -90,7 +90,9 @@ float KeyLit() {
 
 void main() {
   vec4 base = uBaseColor * texture(uBaseTex, vUv) * vColor;
+#ifdef ALPHA_MASK
   if (base.a < uAlphaCutoff) discard;
+#endif
   vec3 v = normalize(uEye - vWorld);
   vec3 n = normalize(vNormal);
   // Towards the viewer whatever the winding: procedural and imported meshes agree.
@@ -103,7 +105,9 @@ void main() {
   float nDotL = max(dot(n, l), 0.0);
   float nDotV = max(dot(n, v), 1e-4);
   float wrapped = max(dot(n, l) + uWrap, 0.0) / (1.0 + uWrap);
-  float lit = KeyLit();
+  // Read the shadow map only where the key light reaches (wrapped is 0 elsewhere, and
+  // so is every term the shadow scales).
+  float lit = wrapped > 0.0 ? KeyLit() : 1.0;
   vec3 key = uKey * mix(1.0 - uShadowStrength, 1.0, lit);
   vec3 albedo = base.rgb;
   vec3 diffuseAlbedo = albedo * (1.0 - uMetallic);
@@ -147,8 +151,55 @@ uniform float uAlpha;
 uniform float uAlphaCutoff;
 out vec4 fragColor;
 void main() {
+#ifdef ALPHA_MASK
   if (uAlpha * texture(uBaseTex, vUv).a < uAlphaCutoff) discard;
+#endif
   fragColor = vec4(1.0);
+})";
+
+// One triangle over the whole target, from the vertex index alone.
+inline const char* kEdgeVs = R"(#version 300 es
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+})";
+
+// Edge smoothing on the finished picture (sRGB, as shown): where the luma around a
+// pixel changes, the pixel is blended along the edge's direction, up to four pixels
+// away; flat areas pass unchanged.
+inline const char* kEdgeFs = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+out vec4 fragColor;
+const float SPAN = 4.0;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  vec4 centre = texture(uTex, vUv);
+  // Corners half a texel away: each bilinear read averages four pixels.
+  float nw = Luma(texture(uTex, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
+  float ne = Luma(texture(uTex, vUv + vec2(0.5, 0.5) * uTexel).rgb);
+  float sw = Luma(texture(uTex, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
+  float se = Luma(texture(uTex, vUv + vec2(0.5, -0.5) * uTexel).rgb);
+  float m = Luma(centre.rgb);
+  float lo = min(m, min(min(nw, ne), min(sw, se)));
+  float hi = max(m, max(max(nw, ne), max(sw, se)));
+  if (hi - lo < max(0.03, hi * 0.1)) {
+    fragColor = centre;
+    return;
+  }
+  // Along the edge: across the steepest change of luma, turned a quarter.
+  vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+  float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -SPAN, SPAN) * uTexel;
+  vec3 a = 0.5 * (texture(uTex, vUv - dir / 6.0).rgb + texture(uTex, vUv + dir / 6.0).rgb);
+  vec3 b = 0.5 * a + 0.25 * (texture(uTex, vUv - dir * 0.5).rgb + texture(uTex, vUv + dir * 0.5).rgb);
+  float lb = Luma(b);
+  // The wider blend only when it stays within the neighbourhood's range.
+  fragColor = vec4(lb < lo || lb > hi ? a : b, centre.a);
 })";
 
 inline const char* kPointVs = R"(#version 300 es

@@ -257,22 +257,48 @@ TEST_F(GlRender, TheBoxCastsASoftShadowOnTheFloor) {
   EXPECT_LT(dark.g + 25, lit.g) << dark.g << " in the shadow, " << lit.g << " in the light";
 }
 
-// A slanted edge of the box over the background: with the scene multisampled, pixels
-// the edge crosses take a share of each side (a jagged edge has none between).
-TEST_F(GlRender, SlantedEdgesAreSmoothed) {
+// A slanted edge of the box over the background: smoothed, the pixels the edge crosses
+// take a share of each side; a jagged edge has none between.
+struct Smoothing {
+  eng::GlRenderer::Antialiasing mode;
+  const char* name;
+  bool smooth;
+};
+void PrintTo(const Smoothing& s, std::ostream* os) { *os << s.name; }
+
+class GlRenderEdges : public GlRender, public ::testing::WithParamInterface<Smoothing> {};
+
+TEST_P(GlRenderEdges, SlantedEdgesAreSmoothed) {
+  auto* gl = dynamic_cast<eng::GlRenderer*>(&runner_->engine().renderer());
+  ASSERT_NE(gl, nullptr);
+  gl->SetAntialiasing(GetParam().mode);
+  if (GetParam().mode == eng::GlRenderer::Antialiasing::Multisample && gl->samples() == 1)
+    GTEST_SKIP() << "no multisampling on this driver";
   boxNode_->SetRotation(eng::QuatFromEuler({0, 0, 20}));
   const eng::Image img = Frame();
+  const Rgba red = At(img, 360, 640);
   int between = 0;
   for (int y = 600; y < 680; ++y)
     for (int x = 0; x < 360; ++x) {
       const Rgba p = At(img, x, y);
       const int fromBackground = std::abs(p.r - Byte(kBackground.r)) + std::abs(p.b - Byte(kBackground.b));
-      const Rgba red = At(img, 360, 640);
       const int fromRed = std::abs(p.r - red.r) + std::abs(p.b - red.b);
       if (fromBackground > 30 && fromRed > 30) ++between;
     }
-  EXPECT_GE(between, 40) << "pixels between the box and the background along 80 rows of its left edge";
+  if (GetParam().smooth) {
+    EXPECT_GE(between, 40) << "pixels between the box and the background along 80 rows of its left edge";
+  } else {
+    EXPECT_EQ(between, 0);
+  }
+  EXPECT_TRUE(IsLitRed(red)) << "the face itself is untouched";
+  EXPECT_TRUE(IsBackground(At(img, 20, 640)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, GlRenderEdges,
+                         ::testing::Values(Smoothing{eng::GlRenderer::Antialiasing::None, "None", false},
+                                           Smoothing{eng::GlRenderer::Antialiasing::Multisample, "Multisample", true},
+                                           Smoothing{eng::GlRenderer::Antialiasing::EdgeFilter, "EdgeFilter", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlRender, RoundedPanelsLeaveTheirCornersClear) {
   eng::Node& canvas = world().CreateNode("Canvas");
