@@ -800,7 +800,7 @@ void GlRenderer::DrawShadows(const std::vector<DrawItem>& items, const Mat4& lig
   UseDepth(lightViewProj);
   const Frustum light = Frustum::FromViewProj(lightViewProj);
   for (const DrawItem& it : items) {
-    if (it.blended || !light.MayHold(it.model, it.boundsMin, it.boundsMax)) continue;
+    if (it.blended || !it.renderer->castShadows || !light.MayHold(it.model, it.boundsMin, it.boundsMax)) continue;
     DrawDepth(it, it.alphaCutoff);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);

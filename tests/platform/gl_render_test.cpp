@@ -235,11 +235,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlRenderMaterial,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The key light's shadow: a box over a floor darkens the floor where it blocks the light.
-TEST_F(GlRender, TheBoxCastsASoftShadowOnTheFloor) {
+struct Caster {
+  bool castShadows;
+  const char* name;
+};
+void PrintTo(const Caster& c, std::ostream* os) { *os << c.name; }
+
+class GlRenderShadow : public GlRender, public ::testing::WithParamInterface<Caster> {};
+
+// The box on its floor, its shadow asked for or not.
+TEST_P(GlRenderShadow, TheBoxCastsASoftShadowOnTheFloorWhenItCastsShadows) {
   camNode_->SetPosition({0, 4, -6});
   camNode_->SetRotation(eng::QuatFromEuler({35, 0, 0}));
   boxNode_->SetLocalScale(Vec3(1));
   boxNode_->SetPosition({0, 1.2f, 0});
+  box_->castShadows = GetParam().castShadows;
   eng::Node& floorNode = world().CreateNode("Floor");
   auto& floor = floorNode.AddComponent<eng::MeshRenderer>();
   auto quad = std::make_shared<eng::Mesh>();
@@ -254,8 +264,16 @@ TEST_F(GlRender, TheBoxCastsASoftShadowOnTheFloor) {
   const Vec3 shadowed = Vec3(0, 1.2f, 0) - toLight * (1.2f / toLight.y);
   const Vec2 in = ScreenOf(shadowed), out = ScreenOf(shadowed + Vec3(3, 0, 0));
   const Rgba dark = At(img, int(in.x), int(in.y)), lit = At(img, int(out.x), int(out.y));
-  EXPECT_LT(dark.g + 25, lit.g) << dark.g << " in the shadow, " << lit.g << " in the light";
+  if (GetParam().castShadows) {
+    EXPECT_LT(dark.g + 25, lit.g) << dark.g << " in the shadow, " << lit.g << " in the light";
+  } else {
+    EXPECT_NEAR(dark.g, lit.g, 4) << "no shadow where the box would cast one";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Casters, GlRenderShadow,
+                         ::testing::Values(Caster{true, "Casting"}, Caster{false, "NotCasting"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A slanted edge of the box over the background: smoothed, the pixels the edge crosses
 // take a share of each side; a jagged edge has none between.
