@@ -182,15 +182,7 @@ struct GlRenderer::GpuTarget {
   GLuint rawFbo = 0, rawColor = 0, rawDepth = 0;
   int width = 0, height = 0;
   GpuTarget(int w, int h, int samples, bool filtered) : width(w), height(h) {
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    color = MakeTexture(w, h, nullptr, true);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!MakeTextureTarget(fbo, color, depth)) {
       Release();
       throw std::runtime_error("GL framebuffer of " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
     }
@@ -242,16 +234,20 @@ struct GlRenderer::GpuTarget {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) ReleaseMultisampled();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   }
-  void MakeRaw() {
-    glGenFramebuffers(1, &rawFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, rawFbo);
-    rawColor = MakeTexture(width, height, nullptr, true);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rawColor, 0);
-    glGenRenderbuffers(1, &rawDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, rawDepth);
+  // A colour texture and a depth buffer of the target's size, bound as the framebuffer.
+  bool MakeTextureTarget(GLuint& frame, GLuint& colorTexture, GLuint& depthBuffer) const {
+    glGenFramebuffers(1, &frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame);
+    colorTexture = MakeTexture(width, height, nullptr, true);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+    glGenRenderbuffers(1, &depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rawDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) ReleaseRaw();
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  void MakeRaw() {
+    if (!MakeTextureTarget(rawFbo, rawColor, rawDepth)) ReleaseRaw();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   }
   void ReleaseRaw() {

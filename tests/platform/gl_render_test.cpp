@@ -15,6 +15,7 @@
 #include "platform/audio/sdl_audio.h"
 #include "platform/input/sdl_input.h"
 #include "platform/log/log.h"
+#include "tests/platform/gl_test_support.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/drawables.h"
@@ -250,14 +251,7 @@ TEST_P(GlRenderShadow, TheBoxCastsASoftShadowOnTheFloorWhenItCastsShadows) {
   boxNode_->SetLocalScale(Vec3(1));
   boxNode_->SetPosition({0, 1.2f, 0});
   box_->castShadows = GetParam().castShadows;
-  eng::Node& floorNode = world().CreateNode("Floor");
-  auto& floor = floorNode.AddComponent<eng::MeshRenderer>();
-  auto quad = std::make_shared<eng::Mesh>();
-  quad->positions = {{-6, 0, -6}, {6, 0, -6}, {6, 0, 6}, {-6, 0, 6}};
-  quad->normals.assign(4, Vec3(0, 1, 0));
-  quad->indices = {0, 1, 2, 0, 2, 3};
-  floor.mesh = quad;
-  floor.color = {0.8f, 0.8f, 0.8f, 1};
+  gl_test::AddFloor(world());
   const eng::Image img = Frame();
   // Down the light's ray from the box's centre to the floor, and well aside of it.
   const Vec3 toLight = eng::Style().toLight;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "tests/platform/gl_test_support.h"
 #include "platform/render/camera.h"
 #include "platform/render/drawables.h"
 #include "platform/render/gl_skinning.h"
@@ -145,14 +146,7 @@ class GlSkinned : public ::testing::Test {
     camera_ = &cam.AddComponent<eng::Camera>();
     camera_->background = {0.1f, 0.2f, 0.3f, 1};
 
-    eng::Node& floorNode = w.CreateNode("Floor");
-    auto& floor = floorNode.AddComponent<eng::MeshRenderer>();
-    auto quad = std::make_shared<eng::Mesh>();
-    quad->positions = {{-6, 0, -6}, {6, 0, -6}, {6, 0, 6}, {-6, 0, 6}};
-    quad->normals.assign(4, Vec3(0, 1, 0));
-    quad->indices = {0, 1, 2, 0, 2, 3};
-    floor.mesh = quad;
-    floor.color = {0.8f, 0.8f, 0.8f, 1};
+    gl_test::AddFloor(w);
 
     eng::Node& figure = w.CreateNode("Figure");
     lower_ = &w.CreateNode("Lower", &figure);
