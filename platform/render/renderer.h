@@ -97,6 +97,21 @@ class Renderer {
   void UseScreen(const Screen& screen) noexcept { screenSize_ = &screen; }
   [[nodiscard]] const Screen& screen() const noexcept { return *screenSize_; }
 
+  // The size in pixels of what shows the frame (a window's drawable, a canvas's device
+  // pixels, an offscreen target); the video backend sets it before each frame. Until
+  // it is set, the screen's own size.
+  void SetDrawableSize(int width, int height) noexcept { drawable_ = Screen{width, height}; }
+  [[nodiscard]] Screen drawableSize() const noexcept {
+    return drawable_.width > 0 && drawable_.height > 0 ? drawable_ : screen();
+  }
+  // The 3D scene's resolution as a share of the drawable's, kept in [0.5, 1]; the UI is
+  // always drawn at the drawable's full resolution.
+  void SetRenderScale(float scale) noexcept {
+    renderScale_ = scale >= kMinRenderScale ? (scale <= 1.0f ? scale : 1.0f) : kMinRenderScale;
+  }
+  [[nodiscard]] float renderScale() const noexcept { return renderScale_; }
+  static constexpr float kMinRenderScale = 0.5f;
+
  protected:
   RenderStats stats_;
 
@@ -104,6 +119,8 @@ class Renderer {
   static const Screen kDefaultScreen;
   std::shared_ptr<RenderTexture> active_;
   const Screen* screenSize_ = &kDefaultScreen;  // the engine's, which outlives its renderer
+  Screen drawable_{0, 0};
+  float renderScale_ = 1.0f;
 };
 
 class NullRenderer final : public Renderer {
