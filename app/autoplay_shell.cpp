@@ -69,6 +69,9 @@ bool Autoplay::PlanUnlock() {
   Manager* m = engine_.world().FindObjectOfType<Manager>();
   eng::Camera* cam = eng::Camera::Main(engine_);
   if (!m || !m->Rack || !cam) return false;
+  // A lock is a button: pressed and released under a still finger, so the rack must
+  // have stopped sliding in (nothing else is planned meanwhile: the jewellery waits too).
+  if (!Settled(*m->Rack)) return true;
   std::vector<LockIcon*> locks;
   m->Rack->GetComponentsInChildren<LockIcon>(locks, false);
   for (LockIcon* lock : locks) {

@@ -1,6 +1,7 @@
 // A lock icon over an item: its collider sits in front of the item, so the item cannot
 // be pressed while the icon lives, and a press on it is the icon's button: it asks the
-// visit director for the rewarded ad with this icon (Manager::watchVideoAd).
+// visit director for the rewarded ad with this icon (Manager::watchVideoAd), on a
+// release over the icon, as a button does (a finger that slid off asks nothing).
 #pragma once
 
 #include "game/salon/manager.h"
@@ -9,5 +10,5 @@
 class LockIcon : public eng::Behaviour {
   ENG_BEHAVIOUR(LockIcon)
  public:
-  void OnPointerUp() override { Manager::OnMainCamera(ctx()).watchVideoAd(&node()); }
+  void OnPointerClick() override { Manager::OnMainCamera(ctx()).watchVideoAd(&node()); }
 };

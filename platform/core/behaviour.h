@@ -53,6 +53,9 @@ class Behaviour : public Component {
   virtual void OnPointerDown() {}
   virtual void OnPointerHeld() {}
   virtual void OnPointerUp() {}
+  // Released over this node's collider after a press on it: a button's click (after
+  // OnPointerUp). A finger that slid off before lifting does not click.
+  virtual void OnPointerClick() {}
   // Physics: another collider entered this node's trigger, or hit its collider.
   virtual void OnTriggerEnter(Node& other) {}
   virtual void OnCollisionEnter(Node& other) {}

@@ -138,10 +138,24 @@ void Engine::DispatchPointer() {
       ForEachBehaviour(*n, [&](Behaviour& b) { world_.Guard(&b, "OnPointerHeld", [&] { b.OnPointerHeld(); }); });
     }
     if (input_.released()) {
+      const Ref<Node> released = pressedNode_;
       pressedNode_.reset();
+      const bool over = PointerOver(*n);
       ForEachBehaviour(*n, [&](Behaviour& b) { world_.Guard(&b, "OnPointerUp", [&] { b.OnPointerUp(); }); });
+      if (Node* still = released.get(); still && over) {
+        ForEachBehaviour(*still, [&](Behaviour& b) { world_.Guard(&b, "OnPointerClick", [&] { b.OnPointerClick(); }); });
+      }
     }
   }
+}
+
+// Whether the ray from the main camera through the pointer meets this node first.
+bool Engine::PointerOver(const Node& node) {
+  Camera* cam = Camera::Main(*this);
+  if (!cam) return false;
+  const Ray ray = cam->ScreenPointToRay(input_.position());
+  RaycastHit hit;
+  return physics_.Raycast(ray.origin, ray.direction, hit) && hit.node.get() == &node;
 }
 
 void Engine::RenderPhase(float dt, bool draw) {

@@ -73,6 +73,7 @@ class Engine final : public Context {
  private:
   void CapturePointer();
   void DispatchPointer();
+  bool PointerOver(const Node& node);
   void RenderPhase(float dt, bool draw);
 
   // Made in this order, so each module outlives those after it; ~Engine destroys the

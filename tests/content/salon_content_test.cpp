@@ -323,7 +323,12 @@ TEST_F(SalonContent, ALockedPieceCannotBeTakenUntilItsLockIsGone) {
   drag();
   EXPECT_EQ(piece->parent(), hook.get()) << "a locked piece was taken";
   EXPECT_TRUE(eng::ApproxEqual(piece->position(), home));
-  EXPECT_EQ(m.adIcon.get(), lock.get()) << "the lock's press asks for the ad with the lock";
+  EXPECT_FALSE(m.adIcon) << "a finger that slid off the lock asks for nothing";
+  EXPECT_FALSE(ads.IsInterstitialShowing());
+  finger.Press(at);
+  finger.Release(at);
+  engine->RunFrames(4, kDt);
+  EXPECT_EQ(m.adIcon.get(), lock.get()) << "a tap on the lock asks for the ad with the lock";
   ASSERT_TRUE(ads.IsInterstitialShowing());
   EXPECT_TRUE(lock.alive()) << "the reward waits for the ad's close";
 

@@ -76,6 +76,44 @@ TEST_F(UnlockTest, OfflineTheLockStaysAndTheToastSaysSoForOneAndAHalfSeconds) {
   EXPECT_EQ(manager->adIcon.get(), lockA.get());  // kept, never cleared
 }
 
+// The lock is a button: it asks for the ad on a release over itself, and a finger that
+// slid off it before lifting asks nothing.
+struct LockPress {
+  const char* label;
+  eng::Vec2 releaseOffset;  // from the lock's spot on the screen, in pixels
+  bool asks;
+};
+
+class LockPresses : public UnlockTest, public ::testing::WithParamInterface<LockPress> {};
+
+TEST_P(LockPresses, AskForTheAdOnlyOnAReleaseOverTheLock) {
+  LoadSalonWithAd();
+  lockA->parent()->SetPosition({0, 0, 5});
+  lockA->AddComponent<eng::BoxCollider>().size = eng::Vec3(1);
+  const eng::Vec3 s = eng::Camera::Main(engine())->WorldToScreenPoint(lockA->position());
+  const eng::Vec2 at(s.x, s.y), off = at + GetParam().releaseOffset;
+  input.Move(at);
+  input.Press(at);
+  input.Hold(at + GetParam().releaseOffset * 0.5f);
+  input.Hold(off);
+  input.Release(off);
+  Frames(6);
+  if (GetParam().asks) {
+    EXPECT_THAT(http().requests(), ElementsAre(GlobalValues::probeUrl));
+    EXPECT_THAT(alerts, ElementsAre("Internet is not Available."));
+  } else {
+    EXPECT_THAT(http().requests(), IsEmpty());
+    EXPECT_THAT(alerts, IsEmpty());
+  }
+  EXPECT_TRUE(lockA.alive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockPresses,
+                         ::testing::Values(LockPress{"ReleasedOnIt", {0, 0}, true},
+                                           LockPress{"ReleasedNearItsEdge", {30, -30}, true},
+                                           LockPress{"SlidOff", {600, 0}, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(UnlockTest, AProbeAnsweredOutsideTwoHundredToTwoNinetyEightIsOffline) {
   LoadSalonWithAd();
   const std::pair<int, bool> cases[] = {{200, true}, {298, true}, {299, false}, {404, false}, {500, false}};

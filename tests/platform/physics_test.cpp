@@ -4,6 +4,7 @@
 // engine's frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -43,6 +44,7 @@ class Contacts : public eng::Behaviour {
   void OnPointerDown() override { Pointer("Down"); }
   void OnPointerHeld() override { Pointer("Held"); }
   void OnPointerUp() override { Pointer("Up"); }
+  void OnPointerClick() override { Pointer("Click"); }
 
  private:
   void Enter(const char* what, eng::Node& other) {
@@ -822,6 +824,52 @@ const PressCase kPresses[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Presses, ::testing::ValuesIn(kPresses),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A click is a release over the collider that was pressed, as a button's: a finger that
+// slid off (onto another collider or onto nothing) only releases.
+struct ClickCase {
+  const char* label;
+  std::vector<Vec3> path;  // where the finger is held after the press on "Target", then released
+  bool clicks;
+};
+
+class Clicks : public PointerTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(Clicks, ComeOnlyFromAReleaseOverThePressedCollider) {
+  eng::Node& target = Node("Target");
+  Box(target, Vec3(1));
+  Listen(target);
+  eng::Node& other = Node("Other", {3, 0, 0});
+  Box(other, Vec3(1));
+  Listen(other);
+  auto screenOf = [&](Vec3 p) {
+    const Vec3 s = eng::Camera::Main(engine)->WorldToScreenPoint(p);
+    return eng::Vec2(s.x, s.y);
+  };
+  input.Move(Centre());
+  input.Press(Centre());
+  for (Vec3 p : GetParam().path) input.Hold(screenOf(p));
+  input.Release(screenOf(GetParam().path.back()));
+  Frames(static_cast<int>(GetParam().path.size()) + 3);
+  EXPECT_EQ(CountOf("Target:Up"), 1u);
+  EXPECT_EQ(CountOf("Target:Click"), GetParam().clicks ? 1u : 0u);
+  EXPECT_EQ(CountOf("Other:Click") + CountOf("Other:Up"), 0u);
+  if (GetParam().clicks) {
+    const auto& j = Events();
+    EXPECT_LT(std::find(j.begin(), j.end(), "Target:Up"), std::find(j.begin(), j.end(), "Target:Click"));
+  }
+}
+
+const ClickCase kClicks[] = {
+    {"ReleasedWhereItWasPressed", {Vec3(0)}, true},
+    {"ReleasedElsewhereOnIt", {Vec3(0.4f, -0.4f, 0)}, true},
+    {"SlidOffOntoNothing", {Vec3(1.5f, 0, 0)}, false},
+    {"SlidOffOntoAnotherCollider", {Vec3(3, 0, 0)}, false},
+    {"SlidOffAndBack", {Vec3(3, 0, 0), Vec3(1.5f, 0, 0), Vec3(0.1f, 0, 0)}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Clicks, ::testing::ValuesIn(kClicks),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PointerTest, APieceThatDisablesItsColliderOnPressStillGetsHeldAndRelease) {
