@@ -35,6 +35,15 @@ Vec2 ScreenOf(const eng::Engine& engine, Vec3 world) {
   return {s.x, s.y};
 }
 
+// Whether a finger on the node's spot presses it, not something lying over it.
+bool UnderTheFinger(eng::Engine& engine, const eng::Node& node) {
+  eng::Camera* cam = eng::Camera::Main(engine);
+  if (!cam) return false;
+  const eng::Ray ray = cam->ScreenPointToRay(ScreenOf(engine, node.position()));
+  eng::RaycastHit hit;
+  return engine.physics().Raycast(ray.origin, ray.direction, hit) && hit.node.get() == &node;
+}
+
 template <class L>
 L* OnCamera(const eng::Engine& engine) {
   eng::Camera* cam = eng::Camera::Main(engine);
@@ -169,6 +178,7 @@ void LevelAutoplay::PlanSorting() {
     auto* item = n.GetComponent<DragObjectWithTouch>();
     auto* collider = n.GetComponent<eng::Collider>();
     if (!item || item->isPointPlaced || !collider || !collider->enabled() || !n.activeInHierarchy()) continue;
+    if (!UnderTheFinger(engine_, n)) continue;
     DragToSlot(*item);
     wait_ = kAfterDrag;
     return;

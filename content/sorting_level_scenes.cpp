@@ -166,8 +166,9 @@ void BuildLevel1Scene(eng::World& w) {
   Divider(w, body, look, {0.62f, -0.86f}, {0.62f, -0.05f});
 
   kit.seperable = &MakeNode(w, "SeperableObjects", nullptr);
-  // The brush is child 0: buried under the cotton, it is freed by the tap that comes
-  // when it is the last thing left to sort.
+  // The brush is child 0, buried under the cotton: a finger on it presses the cotton
+  // lying over it until the cotton is tapped away, in whatever order the player goes
+  // (its collider stays on, so tapping all the cotton first cannot strand it).
   const std::vector<Piece> pieces = {
       {"Brush", Item::Brush, {0.98f, 0.55f, 0.66f, 1}, {0.75f, -2.45f}, {-0.62f, 0.45f}},
       {"Lipstick", Item::Lipstick, {0.85f, 0.12f, 0.32f, 1}, {-1.15f, -1.55f}, {-0.95f, -0.45f}},
@@ -177,7 +178,6 @@ void BuildLevel1Scene(eng::World& w) {
   };
   BuildTray(w, {0, -2.0f}, {3.9f, 1.9f}, {0.99f, 0.97f, 0.95f, 1});
   BuildPieces(w, kit, body, casePlace, pieces, camera, 0.6f, 0.97f);
-  kit.items[0]->node().GetComponent<eng::MeshCollider>()->SetEnabled(false);
 
   eng::Node& garbage = MakeNode(w, "Garbage", nullptr);
   garbage.SetActive(false);  // what is tapped away is gone

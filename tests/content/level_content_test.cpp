@@ -121,8 +121,7 @@ TEST_F(LevelContent, TheSortingKitsHaveTheirLidFirstAndASlotForEveryItem) {
       EXPECT_TRUE(eng::ApproxEqual(drag->localInitialPosition, item.localPosition())) << item.path();
       EXPECT_NE(item.GetComponent<eng::MeshCollider>(), nullptr) << item.path();
     }
-    const bool firstFree = seperable->child(0).GetComponent<eng::MeshCollider>()->enabled();
-    EXPECT_EQ(firstFree, std::string(scene) == "Level_3") << "only Level_1's first item waits for UpdateText";
+    EXPECT_TRUE(seperable->child(0).GetComponent<eng::MeshCollider>()->enabled()) << "no item waits for a tap to free it";
   }
 }
 
@@ -145,6 +144,85 @@ TEST_F(LevelContent, TheCottonInLevel1IsKinematicTriggersOverTheHiddenItem) {
     EXPECT_GT(n.position().y, hidden.position().y);
   }
 }
+
+// Level_1 played through the pointer in every order: the brush lies under the cotton,
+// and whichever goes first (the cotton, the brush, or the two mixed with the other
+// items) the level ends with everything in the case.
+class Level1Orders : public LevelContent, public ::testing::WithParamInterface<const char*> {
+ protected:
+  Vec2 ScreenOf(Vec3 p) const {
+    const Vec3 s = eng::Camera::Main(*engine)->WorldToScreenPoint(p);
+    return {s.x, s.y};
+  }
+  void TapCotton() {
+    for (FallingObjects* f : engine->world().FindObjectsOfType<FallingObjects>()) {
+      if (!f->node().GetComponent<eng::RigidBody>()->isKinematic) continue;
+      const Vec2 at = ScreenOf(f->node().position());
+      finger.Press(at);
+      finger.Release(at);
+      engine->RunFrames(70, kDt);  // it falls, and is gone a second later
+      return;
+    }
+    ADD_FAILURE() << "no cotton left to tap";
+  }
+  // A finger from the item's spot to its slot's, in small steps, then lifted.
+  void Drag(DragObjectWithTouch& item) {
+    const Vec3 slot = item.inContainerPosition->position();
+    const Vec2 from = ScreenOf(item.node().position());
+    const Vec2 to = ScreenOf({slot.x, item.node().position().y, slot.z});
+    finger.Press(from);
+    for (int i = 1; i <= 20; ++i) finger.Hold(from + (to - from) * (static_cast<float>(i) / 20));
+    finger.Release(to);
+    engine->RunFrames(60, kDt);
+  }
+  DragObjectWithTouch* NextItem(bool brush) {
+    Level_1& level = Level<Level_1>();
+    for (size_t i = 0; i < level.SeperableObjects->childCount(); ++i) {
+      auto* d = level.SeperableObjects->child(static_cast<long long>(i)).GetComponent<DragObjectWithTouch>();
+      if (d && (d->node().name() == "Brush") == brush) return d;
+    }
+    return nullptr;
+  }
+  eng::ScriptedInput finger;
+};
+
+TEST_P(Level1Orders, EndWithEverythingInTheCase) {
+  engine->input().SetSource(&finger);
+  Load("Level_1");
+  engine->RunFrames(150, kDt);  // the case slides in
+  Level_1& level = Level<Level_1>();
+  eng::Ref<eng::Node> brush = &NextItem(true)->node();
+  // Buried: a finger on the brush presses the cotton over it.
+  {
+    const eng::Camera& cam = *eng::Camera::Main(*engine);
+    const eng::Ray ray = cam.ScreenPointToRay(ScreenOf(brush->position()));
+    eng::RaycastHit hit;
+    ASSERT_TRUE(engine->physics().Raycast(ray.origin, ray.direction, hit));
+    EXPECT_NE(hit.node->GetComponent<FallingObjects>(), nullptr) << hit.node->path();
+  }
+  for (char step : std::string(GetParam())) {
+    if (step == 'c') TapCotton();
+    if (step == 'b' && NextItem(true)) Drag(*NextItem(true));
+    if (step == 'i') {
+      DragObjectWithTouch* item = NextItem(false);
+      ASSERT_NE(item, nullptr);
+      Drag(*item);
+    }
+  }
+  EXPECT_EQ(level.SeperableObjects->childCount(), 0u);
+  EXPECT_EQ(brush->parent(), level.Container.get());
+  engine->RunFrames(240, kDt);
+  EXPECT_TRUE(level.LevelEndUI->activeSelf()) << "the level-end panel shows";
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+}
+
+// c: tap a cotton ball; b: drag from the brush's spot to its slot (while cotton lies over
+// it, the press taps the cotton instead); i: drag the next other item into its slot.
+INSTANTIATE_TEST_SUITE_P(Orders, Level1Orders,
+                         ::testing::Values("cccciiiib",   // all the cotton first
+                                           "bbbbbiiii",   // the brush first, as far as it goes
+                                           "icbicbciib",  // mixed
+                                           "iiiibbbbb"));  // the other items first, then the brush
 
 TEST_F(LevelContent, TheRepairKitsHaveMoreBrokenPiecesThanTheirThresholds) {
   struct Repair {
