@@ -14,6 +14,7 @@
 #include "game/levels/repair_levels.h"
 #include "game/levels/sorting_levels.h"
 #include "platform/log/log.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 
 namespace {
@@ -174,7 +175,9 @@ TEST(StuckLevel, AnAutoplayThatCannotFinishALevelSaysWhichAndWhere) {
   eng::log::Capture log;
   HeadlessGame game(1, 1, true, "Level_1");
   eng::World& world = game.engine().world();
+  // A broken scene: the brush cannot be pressed, and no cotton is left to tap.
   for (FallingObjects* cotton : world.FindObjectsOfType<FallingObjects>()) world.Destroy(cotton->node());
+  OnCamera<Level_1>(world).SeperableObjects->child(0).GetComponent<eng::MeshCollider>()->SetEnabled(false);
   while (game.Step()) {
   }
   ASSERT_TRUE(game.player().failed());
