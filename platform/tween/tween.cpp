@@ -131,6 +131,7 @@ struct Tweens::Impl {
   uint64_t created = 0;
   uint32_t updateStamp = 0;
   bool updating = false;
+  std::function<void(const TweenStart&)> observer;
 
   // A slot known to be live.
   Entry& At(uint32_t slot) { return *entries.At(slot); }
@@ -292,6 +293,20 @@ struct Tweens::Impl {
     }
   }
 
+  void Report(const Entry& e) const {
+    observer(TweenStart{.node = e.node,
+                        .property = static_cast<TweenStart::Property>(e.property),
+                        .axes = static_cast<uint8_t>(e.channels & kPosition),
+                        .from = e.from,
+                        .to = e.to,
+                        .time = e.time,
+                        .delay = e.delay,
+                        .ease = e.ease,
+                        .loop = e.loop,
+                        .cycles = e.cycles,
+                        .local = e.local});
+  }
+
   void Advance(float dt) {
     ++updateStamp;
     const uint32_t end = entries.end();  // tweens made by completions wait for the next update
@@ -313,6 +328,7 @@ struct Tweens::Impl {
           Free(slot);
           continue;
         }
+        if (observer) Report(e);
       }
       Phase phase = PhaseAt(e, run);
       Apply(e, *n, phase.t);
@@ -373,6 +389,10 @@ size_t Tweens::count() const {
     if (const auto* e = impl_->entries.At(slot); e && e->node) ++n;
   return n;
 }
+
+static_assert(static_cast<int>(TweenStart::Property::Punch) == static_cast<int>(Property::Punch));
+
+void Tweens::SetStartObserver(std::function<void(const TweenStart&)> observer) { impl_->observer = std::move(observer); }
 
 void Tweens::Update(float dt) {
   if (impl_->updating) {

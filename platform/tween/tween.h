@@ -72,6 +72,23 @@ enum class LoopType : uint8_t { None, Loop, PingPong };
 
 class Tweens;
 struct TweenTag;
+
+// A tween as it starts (its delay passed, its start value taken): what tools and tests
+// that watch the game's motion see. Position tweens name the axes they write.
+struct TweenStart {
+  enum class Property : uint8_t { Position, Scale, Rotation, Punch };
+  Ref<Node> node;
+  Property property = Property::Position;
+  uint8_t axes = 7;  // position: bit 0 x, 1 y, 2 z
+  Vec3 from{0};      // rotation: start angles taken the short way to `to`
+  Vec3 to{0};        // punch: the amount
+  float time = 1;
+  float delay = 0;
+  Ease ease = Ease::OutExpo;
+  LoopType loop = LoopType::None;
+  int cycles = 1;
+  bool local = false;
+};
 using TweenId = SlotId<TweenTag>;
 
 // A handle to configure a tween right after creating it; stale handles do nothing.
@@ -125,6 +142,9 @@ class Tweens {
 
   // Advances every tween by dt; the engine calls it once a frame.
   void Update(float dt);
+
+  // Called as each tween starts, during Update; one observer (null to stop).
+  void SetStartObserver(std::function<void(const TweenStart&)> observer);
 
  private:
   friend class Tween;

@@ -61,6 +61,25 @@ INSTANTIATE_TEST_SUITE_P(Distances, Reaches,
                                            Reach{"Between", 0, 0}, Reach{"OnTheLeft", -3, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The left half is tried first, then the right on what the left step left: an item
+// within reach of two empty halves is taken by the left and moved on into the right.
+TEST_F(Briefcase, AnItemInReachOfBothEmptyHalvesEndsInTheRightOne) {
+  Load("Level_5");
+  s.right->SetPosition(s.left->position() + Vec3(2, 0, 0));
+  DropAt<DragObjectsLevel_5>(Item(0), {-2, 0, 0});  // one unit from each half
+  EXPECT_EQ(Item(0).parent(), s.right.get());
+  EXPECT_EQ(s.left->childCount(), 0u);
+  EXPECT_TRUE(Piece(0).isPointPlaced);
+  Frames(40);
+  EXPECT_TRUE(Near(Item(0).position(), s.right->position())) << Str(Item(0).position());
+  // The left half is free for its pair, which then matches.
+  DropAt<DragObjectsLevel_5>(Item(1), {-3, 0, 0});
+  EXPECT_EQ(Item(1).parent(), s.left.get());
+  RunSeconds(1.2);
+  EXPECT_EQ(s.left->childCount() + s.right->childCount(), 0u) << "the pair flew away";
+  EXPECT_EQ(errors(), 0u);
+}
+
 TEST_F(Briefcase, AMatchFliesAwayAndFreesTheHalvesAfterOneSecondAndATenth) {
   Load("Level_5");
   IntoLeft(0);
