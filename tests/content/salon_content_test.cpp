@@ -2,6 +2,8 @@
 // behaviours need is there, and the geometry lets a player reach every target.
 #include <gtest/gtest.h>
 
+#include "game/shell/shell_events.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -564,6 +566,35 @@ TEST_F(SalonContent, TheMenuShowsOverTheSalonAndItsButtonsPassTheirIdentifiers) 
   tap(glm::vec2(start->position()));
   EXPECT_FALSE(start->activeInHierarchy());
   EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+}
+
+// Each of the six menu buttons, pressed through the pointer where it is drawn, runs the
+// action of its own identifier (Play last: it hides the menu).
+TEST_F(SalonContent, EveryMenuButtonPressedWhereItIsDrawnRunsItsOwnAction) {
+  LoadSalon();
+  RunUntilSeated();
+  std::vector<std::string> actions;
+  ShellEvents::onMenu = [&](std::string_view a) { actions.emplace_back(a); };
+  eng::ScriptedInput input;
+  engine->input().SetSource(&input);
+  const std::pair<const char*, const char*> kButtons[] = {{"RateButton", "RateUs"},   {"LikeButton", "LikeUs"},
+                                                          {"SoundButton", "Sound"},   {"SoundButton", "Sound"},
+                                                          {"ShareButton", "ShareUs"}, {"RemoveAdsButton", "RemoveAds"},
+                                                          {"PlayButton", "Play"}};
+  std::vector<std::string> expected;
+  for (const auto& [name, action] : kButtons) {
+    eng::Node* button = world().Find(name);
+    ASSERT_NE(button, nullptr) << name;
+    const eng::Vec2 at = glm::vec2(button->position());
+    input.Press(at);
+    input.Release(at);
+    engine->RunFrames(4, kDt);
+    expected.emplace_back(action);
+    EXPECT_EQ(actions, expected) << name;
+  }
+  EXPECT_TRUE(GlobalValues::startGame);
+  EXPECT_FALSE(world().FindObjectOfType<UI_Events>()->node().child(0).activeInHierarchy());
+  ShellEvents::onMenu = nullptr;
 }
 
 // The point of triangle abc nearest to p (Ericson, Real-Time Collision Detection 5.1.5).
