@@ -1,6 +1,7 @@
 #include "content/ui.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "content/build.h"
@@ -9,6 +10,8 @@
 #include "game/salon/stroke_meter.h"
 #include "game/salon/text_fit.h"
 #include "platform/assets/image.h"
+#include "platform/log/log.h"
+#include "platform/storage/png.h"
 #include "platform/ui/ui.h"
 
 namespace content {
@@ -134,11 +137,22 @@ std::shared_ptr<eng::Image> Avatar(eng::Color bg, eng::Color fg) {
   return img;
 }
 
+// A profile picture from assets/ui (made from the game's own renders by
+// scripts/make-avatars); one that cannot be read is logged and drawn as a silhouette.
+std::shared_ptr<eng::Sprite> ProfilePicture(const char* name, eng::Color bg, eng::Color fg) {
+  const std::filesystem::path file = std::filesystem::path(SALON_ASSETS_DIR) / "ui" / (std::string(name) + ".png");
+  std::string why;
+  if (auto image = eng::ReadPng(file, why))
+    return std::make_shared<eng::Sprite>(eng::Sprite{name, std::make_shared<eng::Image>(std::move(*image))});
+  eng::log::Error("The profile picture " + file.string() + " cannot be read (" + why + "); a silhouette stands in");
+  return std::make_shared<eng::Sprite>(eng::Sprite{name, Avatar(bg, fg)});
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<eng::Sprite>> ProfileSprites() {
-  return {std::make_shared<eng::Sprite>(eng::Sprite{"profile_woman", Avatar({0.98f, 0.8f, 0.86f, 1}, {0.8f, 0.3f, 0.45f, 1})}),
-          std::make_shared<eng::Sprite>(eng::Sprite{"profile_man", Avatar({0.78f, 0.86f, 0.98f, 1}, {0.25f, 0.35f, 0.7f, 1})})};
+  return {ProfilePicture("profile_woman", {0.98f, 0.8f, 0.86f, 1}, {0.8f, 0.3f, 0.45f, 1}),
+          ProfilePicture("profile_man", {0.78f, 0.86f, 0.98f, 1}, {0.25f, 0.35f, 0.7f, 1})};
 }
 
 UiParts BuildUi(eng::World& w) {

@@ -6,7 +6,6 @@
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
 #include "game/salon/player_controller.h"
-#include "game/salon/profile_picture.h"
 #include "game/salon/visit_events.h"
 #include "game/shell/ads_script.h"
 #include "game/shell/audio_manager.h"
@@ -80,8 +79,6 @@ void Manager::TakeScreenShot() {
     *image = ctx().renderer().ReadPixels(0, 0, target.width, target.height);
     UI_Setting();
   }
-  // The profile picture is this customer's own face, once there is a picture of it.
-  if (auto face = ProfileFromPhoto(*image)) eng::Need(profilePic, "profilePic").sprite = std::move(face);
   eng::Need(rawImage, "rawImage").texture = image;
   photo_ = image;
   Invoke("DeactiveObjects", kHideAfterPhotoDelay);

@@ -2,8 +2,6 @@
 // behaviours need is there, and the geometry lets a player reach every target.
 #include <gtest/gtest.h>
 
-#include "game/shell/shell_events.h"
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -23,6 +21,7 @@
 #include "game/shell/ads_network_script.h"
 #include "game/shell/ads_script.h"
 #include "game/shell/audio_manager.h"
+#include "game/shell/shell_events.h"
 #include "game/shell/ui_events.h"
 #include "game/state/global_values.h"
 #include "game/statics.h"
