@@ -18,6 +18,7 @@ One summary line per class with its figures; the exit status is 1 on any failure
 import argparse
 import os
 import random
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -400,6 +401,24 @@ def soak_sanitizer(t, tmp, visits, frames):
         t.fail(f"offscreen: exit {code}: {err[-500:]}")
 
 
+def soak_models(t, tmp, rounds):
+    """Mutated copies of every model under assets/, read by the sanitizer build's loader:
+    each is read or refused with a reason, never a crash or a read past its data."""
+    tests = os.path.join(ROOT, "build-asan", "salon_tests")
+    if not os.path.exists(tests):
+        t.skipped = f"no sanitizer build at {tests}"
+        return
+    env = dict(os.environ, SALON_GLTF_FUZZ_ROUNDS=str(rounds), ASAN_OPTIONS="detect_leaks=1",
+               UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
+    p = subprocess.run([tests, "--gtest_filter=GltfFuzz.*"], capture_output=True, text=True, env=env, timeout=3600)
+    t.runs += 1
+    m = re.search(r"gltf fuzz: (\d+) files, (\d+) read, (\d+) refused", p.stdout)
+    if m:
+        t.figures = f"{m.group(1)} models, {int(m.group(2)) + int(m.group(3))} mutations, {m.group(3)} refused"
+    if p.returncode != 0:
+        t.fail(f"exit {p.returncode}: {(p.stdout + p.stderr)[-800:]}")
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--short", action="store_true", help="a quick pass (scripts/test runs it)")
@@ -417,6 +436,7 @@ def main():
         ("read-only", lambda t: soak_read_only(t, tmp, rng, 1 if short else 10)),
         ("full-disk", lambda t: soak_full_disk(t, tmp, rng, 1 if short else 10)),
         ("arguments", lambda t: soak_arguments(t, tmp, rng, 10 if short else 400)),
+        ("models", lambda t: soak_models(t, tmp, 4 if short else 200)),
         ("sanitizer", lambda t: soak_sanitizer(t, tmp, 1 if short else 30, 5 if short else 300)),
     ]
     if not short:

@@ -8,16 +8,24 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+
+#include "platform/assets/gltf_accessor.h"
 
 namespace eng {
 namespace {
 
 // Reads any accessor as floats, n components per element: byte stride, normalized
-// integers and sparse substitutions handled. Empty (with a warning) when malformed.
+// integers and sparse substitutions handled. An accessor of the wrong type is left out
+// with a warning; one whose counts, offsets or strides do not fit its buffer damages the
+// whole file (error() says which), and nothing is allocated for it first.
 class AccessorReader {
  public:
   AccessorReader(const tinygltf::Model& file, std::vector<std::string>& warnings)
       : file_(file), warnings_(warnings) {}
+
+  // The first accessor found damaged, or empty.
+  [[nodiscard]] const std::string& error() const { return error_; }
 
   std::vector<float> Floats(int index, int components, std::string_view what) const {
     std::vector<float> out;
@@ -25,16 +33,20 @@ class AccessorReader {
     const tinygltf::Accessor& a = file_.accessors[index];
     if (tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)) != components)
       return Fail(what, "unexpected element type");
-    out.assign(a.count * components, 0.0f);
-    if (a.bufferView >= 0 && !ReadView(a.bufferView, a.byteOffset, a.componentType, a.normalized, a.count,
-                                       components, 0, out, nullptr))
-      return Fail(what, "data past its buffer");
-    if (a.sparse.isSparse && !ApplySparse(a, components, out)) return Fail(what, "bad sparse data");
+    std::string why;
+    if (!gltf_detail::Holdable(a.count, components, why)) return Damaged(index, what, why);
+    std::optional<gltf_detail::ElementBytes> bytes;
+    if (a.bufferView >= 0) {
+      bytes = gltf_detail::Locate(file_, a.bufferView, a.byteOffset, a.componentType, a.count, components, why);
+      if (!bytes) return Damaged(index, what, why);
+    }
+    out.assign(a.count * static_cast<size_t>(components), 0.0f);
+    if (bytes) Copy(*bytes, a.componentType, a.normalized, a.count, components, out.data());
+    if (a.sparse.isSparse && !ApplySparse(index, a, components, what, out)) return {};
     return out;
   }
 
   std::vector<uint32_t> Indices(int index, std::string_view what) const {
-    std::vector<float> unused;
     std::vector<uint32_t> out;
     if (index < 0 || index >= static_cast<int>(file_.accessors.size())) return {};
     const tinygltf::Accessor& a = file_.accessors[index];
@@ -42,17 +54,24 @@ class AccessorReader {
       warnings_.push_back(std::string(what) + ": unexpected index accessor");
       return {};
     }
-    out.resize(a.count);
-    if (!ReadView(a.bufferView, a.byteOffset, a.componentType, false, a.count, 1, 0, unused, &out)) {
-      warnings_.push_back(std::string(what) + ": indices past their buffer");
+    std::string why;
+    auto bytes = gltf_detail::Locate(file_, a.bufferView, a.byteOffset, a.componentType, a.count, 1, why);
+    if (!bytes) {
+      Damaged(index, std::string(what) + " indices", why);
       return {};
     }
+    out.resize(a.count);
+    for (size_t i = 0; i < a.count; ++i) out[i] = Index(bytes->first + i * bytes->stride, a.componentType);
     return out;
   }
 
  private:
   std::vector<float> Fail(std::string_view what, std::string_view why) const {
     warnings_.push_back(std::string(what) + ": " + std::string(why));
+    return {};
+  }
+  std::vector<float> Damaged(int index, std::string_view what, const std::string& why) const {
+    if (error_.empty()) error_ = gltf_detail::AccessorName(index, std::string(what)) + ": " + why;
     return {};
   }
 
@@ -103,56 +122,47 @@ class AccessorReader {
     }
   }
 
-  // Reads count elements of components each from a buffer view, into floats (from
-  // element `first` of out) or, when indices is set, into integers.
-  bool ReadView(int view, size_t offset, int type, bool normalized, size_t count, int components, size_t first,
-                std::vector<float>& out, std::vector<uint32_t>* indices) const {
-    if (view < 0 || view >= static_cast<int>(file_.bufferViews.size())) return false;
-    const tinygltf::BufferView& v = file_.bufferViews[view];
-    if (v.buffer < 0 || v.buffer >= static_cast<int>(file_.buffers.size())) return false;
-    const std::vector<unsigned char>& data = file_.buffers[v.buffer].data;
-    int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(type));
-    if (size <= 0) return false;
-    size_t stride = v.byteStride ? v.byteStride : static_cast<size_t>(size) * components;
-    size_t start = v.byteOffset + offset;
-    size_t need = count == 0 ? 0 : (count - 1) * stride + static_cast<size_t>(size) * components;
-    if (start + need > data.size() || offset + need > v.byteLength) return false;
-    if (!indices && type == TINYGLTF_COMPONENT_TYPE_FLOAT && stride == 4u * components) {
-      std::memcpy(out.data() + first * components, data.data() + start, count * stride);  // the usual case
-      return true;
+  // count located elements into floats at out.
+  static void Copy(const gltf_detail::ElementBytes& b, int type, bool normalized, size_t count, int components,
+                   float* out) {
+    if (type == TINYGLTF_COMPONENT_TYPE_FLOAT && b.stride == b.elementSize) {
+      std::memcpy(out, b.first, count * b.elementSize);  // the usual case
+      return;
     }
     for (size_t i = 0; i < count; ++i) {
-      const uint8_t* e = data.data() + start + i * stride;
-      for (int c = 0; c < components; ++c) {
-        if (indices)
-          (*indices)[i] = Index(e, type);
-        else
-          out[(first + i) * components + c] = Component(e + c * size, type, normalized);
-      }
+      const uint8_t* e = b.first + i * b.stride;
+      for (int c = 0; c < components; ++c)
+        out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] =
+            Component(e + static_cast<size_t>(c) * static_cast<size_t>(b.componentSize), type, normalized);
     }
-    return true;
   }
 
-  bool ApplySparse(const tinygltf::Accessor& a, int components, std::vector<float>& out) const {
-    auto n = static_cast<size_t>(a.sparse.count);
-    std::vector<uint32_t> where(n);
-    std::vector<float> unused, values(n * components);
-    if (!ReadView(a.sparse.indices.bufferView, a.sparse.indices.byteOffset, a.sparse.indices.componentType, false,
-                  n, 1, 0, unused, &where))
-      return false;
-    if (!ReadView(a.sparse.values.bufferView, a.sparse.values.byteOffset, a.componentType, a.normalized, n,
-                  components, 0, values, nullptr))
-      return false;
+  bool ApplySparse(int index, const tinygltf::Accessor& a, int components, std::string_view what,
+                   std::vector<float>& out) const {
+    const auto n = static_cast<size_t>(std::max(a.sparse.count, 0));
+    const std::string part = std::string(what) + " sparse";
+    std::string why;
+    auto where = gltf_detail::Locate(file_, a.sparse.indices.bufferView, a.sparse.indices.byteOffset,
+                                     a.sparse.indices.componentType, n, 1, why);
+    if (!where) return Damaged(index, part + " indices", why), false;
+    auto values = gltf_detail::Locate(file_, a.sparse.values.bufferView, a.sparse.values.byteOffset, a.componentType, n,
+                                      components, why);
+    if (!values) return Damaged(index, part + " values", why), false;
+    std::vector<float> element(static_cast<size_t>(components));
     for (size_t i = 0; i < n; ++i) {
-      if (where[i] >= a.count) return false;
-      std::copy_n(values.begin() + static_cast<ptrdiff_t>(i * components), components,
-                  out.begin() + static_cast<ptrdiff_t>(where[i] * components));
+      const uint32_t at = Index(where->first + i * where->stride, a.sparse.indices.componentType);
+      if (at >= a.count) return Damaged(index, part, "an index past its accessor"), false;
+      Copy(gltf_detail::ElementBytes{values->first + i * values->stride, values->stride, values->elementSize,
+                                     values->componentSize},
+           a.componentType, a.normalized, 1, components, element.data());
+      std::copy(element.begin(), element.end(), out.begin() + static_cast<ptrdiff_t>(size_t{at} * components));
     }
     return true;
   }
 
   const tinygltf::Model& file_;
   std::vector<std::string>& warnings_;
+  mutable std::string error_;
 };
 
 // glTF is right-handed, the engine left-handed: mirror x.
@@ -205,9 +215,12 @@ class Converter {
     for (const tinygltf::Mesh& m : file_.meshes) model->meshes.push_back(ConvertMesh(m, model->materials));
     for (const tinygltf::Node& n : file_.nodes) model->nodes.push_back(ConvertNode(n, *model));
     model->roots = Roots(*model);
-    gltf_detail::ReadSkinsAndClips(file_, *model, warnings_);
+    gltf_detail::ReadSkinsAndClips(file_, *model, warnings_, skinError_);
     return model;
   }
+
+  // Why the file is damaged (the first accessor that does not fit its buffer), or empty.
+  [[nodiscard]] const std::string& damage() const { return read_.error().empty() ? skinError_ : read_.error(); }
 
  private:
   std::shared_ptr<const Image> Texture(int texture) {
@@ -393,24 +406,43 @@ class Converter {
   const ModelLoadOptions& options_;
   std::vector<std::string>& warnings_;
   AccessorReader read_;
+  std::string skinError_;
   std::vector<std::shared_ptr<const Image>> images_;  // decoded once, shared by materials
 };
 
-// A node tree with a cycle (a node its own ancestor) would build forever: refuse it.
-bool HasCycle(const Model& model) {
-  std::vector<int> state(model.nodes.size(), 0);  // 0 unseen, 1 on the path, 2 done
-  std::function<bool(int)> visit = [&](int i) {
-    if (state[i] == 1) return true;
-    if (state[i] == 2) return false;
-    state[i] = 1;
-    for (int c : model.nodes[i].children)
-      if (visit(c)) return true;
-    state[i] = 2;
-    return false;
+// A node tree with a cycle (a node its own ancestor) would build forever, and one nested
+// deeper than any model is would overflow the stack of every walk over it: refuse both.
+// Walked without recursion, for the same reason.
+inline constexpr size_t kMaxNodeDepth = 256;
+
+std::string NodeTreeFault(const Model& model) {
+  std::vector<uint8_t> state(model.nodes.size(), 0);  // 0 unseen, 1 on the path, 2 done
+  struct Frame {
+    int node;
+    size_t next;  // the next child to visit
   };
-  for (size_t i = 0; i < model.nodes.size(); ++i)
-    if (visit(static_cast<int>(i))) return true;
-  return false;
+  std::vector<Frame> path;
+  for (size_t start = 0; start < model.nodes.size(); ++start) {
+    if (state[start] != 0) continue;
+    path.push_back({static_cast<int>(start), 0});
+    state[start] = 1;
+    while (!path.empty()) {
+      Frame& f = path.back();
+      const std::vector<int>& children = model.nodes[static_cast<size_t>(f.node)].children;
+      if (f.next == children.size()) {
+        state[static_cast<size_t>(f.node)] = 2;
+        path.pop_back();
+        continue;
+      }
+      const int c = children[f.next++];
+      if (state[static_cast<size_t>(c)] == 1) return "its node tree has a cycle";
+      if (state[static_cast<size_t>(c)] == 2) continue;
+      if (path.size() >= kMaxNodeDepth) return "its nodes are nested deeper than " + std::to_string(kMaxNodeDepth);
+      state[static_cast<size_t>(c)] = 1;
+      path.push_back({c, 0});
+    }
+  }
+  return {};
 }
 
 ModelLoadResult Finish(bool ok, const tinygltf::Model& file, std::string err, std::string warn, std::string name,
@@ -421,9 +453,14 @@ ModelLoadResult Finish(bool ok, const tinygltf::Model& file, std::string err, st
     result.error = err.empty() ? "not a glTF file" : err;
     return result;
   }
-  std::shared_ptr<Model> model = Converter(file, options, result.warnings).Convert(std::move(name));
-  if (HasCycle(*model)) {
-    result.error = "its node tree has a cycle";
+  Converter converter(file, options, result.warnings);
+  std::shared_ptr<Model> model = converter.Convert(std::move(name));
+  if (!converter.damage().empty()) {
+    result.error = converter.damage();
+    return result;
+  }
+  if (const std::string why = NodeTreeFault(*model); !why.empty()) {
+    result.error = why;
     return result;
   }
   result.model = std::move(model);
@@ -434,6 +471,40 @@ tinygltf::TinyGLTF MakeParser() {
   tinygltf::TinyGLTF parser;
   parser.SetImageLoader(KeepEncoded, nullptr);
   return parser;
+}
+
+ModelLoadResult ReadModelFile(const std::string& path, const ModelLoadOptions& options) {
+  tinygltf::TinyGLTF parser = MakeParser();
+  tinygltf::Model file;
+  std::string err, warn;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {nullptr, "no such file", {}};
+  bool binary = std::filesystem::path(path).extension() != ".gltf";
+  bool ok = binary ? parser.LoadBinaryFromFile(&file, &err, &warn, path)
+                   : parser.LoadASCIIFromFile(&file, &err, &warn, path);
+  return Finish(ok, file, err, warn, std::filesystem::path(path).stem().string(), options);
+}
+
+ModelLoadResult ReadModelBytes(std::span<const uint8_t> glb, std::string name, const ModelLoadOptions& options) {
+  tinygltf::TinyGLTF parser = MakeParser();
+  tinygltf::Model file;
+  std::string err, warn;
+  bool ok = !glb.empty() &&
+            parser.LoadBinaryFromMemory(&file, &err, &warn, glb.data(), static_cast<unsigned>(glb.size()));
+  return Finish(ok, file, err, warn, std::move(name), options);
+}
+
+// A file's damage must never leave the loader as an exception: a scene that reads a
+// model would lose everything built after it.
+template <class F>
+ModelLoadResult Guarded(F&& load) {
+  try {
+    return load();
+  } catch (const std::bad_alloc&) {
+    return {nullptr, "it asks for more memory than there is", {}};
+  } catch (const std::exception& e) {
+    return {nullptr, std::string("it cannot be read: ") + e.what(), {}};
+  }
 }
 
 }  // namespace
@@ -464,24 +535,11 @@ size_t Model::TriangleCount(int node) const {
 }
 
 ModelLoadResult LoadModel(const std::string& path, const ModelLoadOptions& options) {
-  tinygltf::TinyGLTF parser = MakeParser();
-  tinygltf::Model file;
-  std::string err, warn;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {nullptr, "no such file", {}};
-  bool binary = std::filesystem::path(path).extension() != ".gltf";
-  bool ok = binary ? parser.LoadBinaryFromFile(&file, &err, &warn, path)
-                   : parser.LoadASCIIFromFile(&file, &err, &warn, path);
-  return Finish(ok, file, err, warn, std::filesystem::path(path).stem().string(), options);
+  return Guarded([&] { return ReadModelFile(path, options); });
 }
 
 ModelLoadResult LoadModelFromMemory(std::span<const uint8_t> glb, std::string name, const ModelLoadOptions& options) {
-  tinygltf::TinyGLTF parser = MakeParser();
-  tinygltf::Model file;
-  std::string err, warn;
-  bool ok = !glb.empty() &&
-            parser.LoadBinaryFromMemory(&file, &err, &warn, glb.data(), static_cast<unsigned>(glb.size()));
-  return Finish(ok, file, err, warn, std::move(name), options);
+  return Guarded([&] { return ReadModelBytes(glb, std::move(name), options); });
 }
 
 }  // namespace eng

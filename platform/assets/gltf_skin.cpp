@@ -6,29 +6,30 @@
 #include <cstring>
 
 #include "platform/assets/gltf.h"
+#include "platform/assets/gltf_accessor.h"
 
 namespace eng::gltf_detail {
 namespace {
 
 // The float elements of an accessor, components each; empty when it is not plain floats
-// inside its buffer (skins and clips are written as floats by every exporter we use).
-std::vector<float> Floats(const tinygltf::Model& file, int index, int components) {
+// (skins and clips are written as floats by every exporter we use). One whose data does
+// not fit its buffer sets error and is read no further.
+std::vector<float> Floats(const tinygltf::Model& file, int index, int components, const std::string& what,
+                          std::string& error) {
   if (index < 0 || index >= static_cast<int>(file.accessors.size())) return {};
-  const tinygltf::Accessor& a = file.accessors[index];
+  const tinygltf::Accessor& a = file.accessors[static_cast<size_t>(index)];
   if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT ||
-      tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)) != components || a.bufferView < 0 ||
-      a.bufferView >= static_cast<int>(file.bufferViews.size()))
+      tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)) != components || a.bufferView < 0)
     return {};
-  const tinygltf::BufferView& v = file.bufferViews[a.bufferView];
-  if (v.buffer < 0 || v.buffer >= static_cast<int>(file.buffers.size())) return {};
-  const std::vector<unsigned char>& data = file.buffers[v.buffer].data;
-  const size_t element = sizeof(float) * components;
-  const size_t stride = v.byteStride ? v.byteStride : element;
-  const size_t start = v.byteOffset + a.byteOffset;
-  const size_t need = a.count == 0 ? 0 : (a.count - 1) * stride + element;
-  if (start + need > data.size() || a.byteOffset + need > v.byteLength) return {};
-  std::vector<float> out(a.count * components);
-  for (size_t i = 0; i < a.count; ++i) std::memcpy(&out[i * components], data.data() + start + i * stride, element);
+  std::string why;
+  auto bytes = Locate(file, a.bufferView, a.byteOffset, a.componentType, a.count, components, why);
+  if (!bytes) {
+    if (error.empty()) error = AccessorName(index, what) + ": " + why;
+    return {};
+  }
+  std::vector<float> out(a.count * static_cast<size_t>(components));
+  for (size_t i = 0; i < a.count; ++i)
+    std::memcpy(&out[i * static_cast<size_t>(components)], bytes->first + i * bytes->stride, bytes->elementSize);
   return out;
 }
 
@@ -44,11 +45,12 @@ Mat4 MirrorMatrix(const float* f) {
   return flip * m * flip;
 }
 
-Skin ReadSkin(const tinygltf::Model& file, const tinygltf::Skin& s, int nodes, std::vector<std::string>& warnings) {
+Skin ReadSkin(const tinygltf::Model& file, const tinygltf::Skin& s, int nodes, std::vector<std::string>& warnings,
+              std::string& error) {
   Skin skin;
   skin.name = s.name;
   for (int j : s.joints) skin.joints.push_back(j >= 0 && j < nodes ? j : -1);
-  std::vector<float> m = Floats(file, s.inverseBindMatrices, 16);
+  std::vector<float> m = Floats(file, s.inverseBindMatrices, 16, "skin '" + s.name + "' inverse bind matrices", error);
   if (m.size() == skin.joints.size() * 16) {
     for (size_t j = 0; j < skin.joints.size(); ++j) skin.inverseBind.push_back(MirrorMatrix(&m[j * 16]));
   } else {
@@ -59,7 +61,7 @@ Skin ReadSkin(const tinygltf::Model& file, const tinygltf::Skin& s, int nodes, s
 }
 
 bool ReadChannel(const tinygltf::Model& file, const tinygltf::Animation& a, const tinygltf::AnimationChannel& c,
-                 int nodes, AnimationChannel& out) {
+                 int nodes, AnimationChannel& out, std::string& error) {
   if (c.target_node < 0 || c.target_node >= nodes || c.sampler < 0 || c.sampler >= static_cast<int>(a.samplers.size()))
     return false;
   const tinygltf::AnimationSampler& s = a.samplers[c.sampler];
@@ -76,8 +78,8 @@ bool ReadChannel(const tinygltf::Model& file, const tinygltf::Animation& a, cons
   }
   out.node = c.target_node;
   out.step = s.interpolation == "STEP";
-  out.times = Floats(file, s.input, 1);
-  std::vector<float> v = Floats(file, s.output, components);
+  out.times = Floats(file, s.input, 1, "clip '" + a.name + "' key times", error);
+  std::vector<float> v = Floats(file, s.output, components, "clip '" + a.name + "' key values", error);
   // A cubic spline holds (in-tangent, value, out-tangent) per key: keep the values.
   const size_t perKey = s.interpolation == "CUBICSPLINE" ? 3 : 1;
   if (out.times.empty() || v.size() != out.times.size() * perKey * components) return false;
@@ -89,15 +91,15 @@ bool ReadChannel(const tinygltf::Model& file, const tinygltf::Animation& a, cons
 
 }  // namespace
 
-void ReadSkinsAndClips(const tinygltf::Model& file, Model& model, std::vector<std::string>& warnings) {
+void ReadSkinsAndClips(const tinygltf::Model& file, Model& model, std::vector<std::string>& warnings, std::string& error) {
   const int nodes = static_cast<int>(file.nodes.size());
-  for (const tinygltf::Skin& s : file.skins) model.skins.push_back(ReadSkin(file, s, nodes, warnings));
+  for (const tinygltf::Skin& s : file.skins) model.skins.push_back(ReadSkin(file, s, nodes, warnings, error));
   for (const tinygltf::Animation& a : file.animations) {
     AnimationClip clip;
     clip.name = a.name;
     for (const tinygltf::AnimationChannel& c : a.channels) {
       AnimationChannel channel;
-      if (!ReadChannel(file, a, c, nodes, channel)) {
+      if (!ReadChannel(file, a, c, nodes, channel, error)) {
         if (c.target_path != "weights") warnings.push_back("clip '" + a.name + "': a channel could not be read");
         continue;
       }

@@ -45,7 +45,9 @@ struct Model;
 namespace gltf_detail {
 // Fills model.skins and model.clips from the parsed file; what it cannot read it skips,
 // with a warning.
-void ReadSkinsAndClips(const tinygltf::Model& file, Model& model, std::vector<std::string>& warnings);
+// error: set (if empty) to the first accessor whose data does not fit its buffer: the
+// file is damaged, and nothing was allocated for that accessor.
+void ReadSkinsAndClips(const tinygltf::Model& file, Model& model, std::vector<std::string>& warnings, std::string& error);
 }  // namespace gltf_detail
 
 }  // namespace eng

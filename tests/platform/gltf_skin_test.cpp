@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,7 +69,7 @@ struct Writer {
 // both with inverse bind matrices that undo their rest poses (glTF frame).
 const glm::quat kBoneTurn = glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1));
 
-std::vector<uint8_t> RiggedGlb(bool withBadChannel) {
+std::vector<uint8_t> RiggedGlb(bool withBadChannel, const std::function<void(tinygltf::Model&)>& damage = {}) {
   Writer w;
   tinygltf::Node root, bone;
   root.name = "Root";
@@ -105,6 +107,7 @@ std::vector<uint8_t> RiggedGlb(bool withBadChannel) {
   w.model.scenes.push_back(scene);
   w.model.defaultScene = 0;
   w.model.asset.version = "2.0";
+  if (damage) damage(w.model);
   return w.Glb();
 }
 
@@ -191,5 +194,43 @@ TEST(GltfSkin, AClipLastsUntilItsLastKeyAndAnUnreadableChannelIsSkippedByName) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("clip 'Wave'"), std::string::npos) << warnings[0];
 }
+
+// A skin's or a clip's accessor that does not fit its buffer refuses the file, naming
+// it, before anything is allocated for it.
+struct HostileRig {
+  const char* name;
+  std::function<void(tinygltf::Model&)> damage;
+  const char* message;
+};
+
+class HostileRigs : public ::testing::TestWithParam<HostileRig> {};
+
+TEST_P(HostileRigs, AreRefusedNamingTheAccessor) {
+  eng::ModelLoadResult r = eng::LoadModelFromMemory(RiggedGlb(false, GetParam().damage), "rig");
+  EXPECT_FALSE(r.model);
+  EXPECT_NE(r.error.find(GetParam().message), std::string::npos) << r.error;
+}
+
+tinygltf::Accessor& BindMatrices(tinygltf::Model& m) { return m.accessors[static_cast<size_t>(m.skins[0].inverseBindMatrices)]; }
+tinygltf::Accessor& KeyTimes(tinygltf::Model& m) {
+  return m.accessors[static_cast<size_t>(m.animations[0].samplers[0].input)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileRigs,
+    ::testing::Values(
+        HostileRig{"BindMatricesPastTheirBuffer", [](tinygltf::Model& m) { BindMatrices(m).count = 1000; },
+                   "skin 'Body' inverse bind matrices): data past its buffer"},
+        HostileRig{"BindMatricesWhoseSizeWraps", [](tinygltf::Model& m) { BindMatrices(m).count = SIZE_MAX / 64 + 2; },
+                   "more than a model holds"},
+        HostileRig{"BindMatricesWithAShortStride",
+                   [](tinygltf::Model& m) { m.bufferViews[static_cast<size_t>(BindMatrices(m).bufferView)].byteStride = 16; },
+                   "smaller than its 64-byte element"},
+        HostileRig{"KeyTimesAtAnOffsetPastTheBuffer", [](tinygltf::Model& m) { KeyTimes(m).byteOffset = size_t{1} << 30; },
+                   "clip 'Wave' key times): data past its buffer"},
+        HostileRig{"KeyTimesOfAMissingBuffer",
+                   [](tinygltf::Model& m) { m.bufferViews[static_cast<size_t>(KeyTimes(m).bufferView)].buffer = 3; },
+                   "names no buffer"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <cstring>
 #include <filesystem>
@@ -315,6 +316,10 @@ struct DamageCase {
   const char* message;        // in the error, or in a warning when it loads
 };
 
+tinygltf::Accessor& Positions(tinygltf::Model& m) {
+  return m.accessors[static_cast<size_t>(m.meshes[0].primitives[0].attributes["POSITION"])];
+}
+
 tinygltf::Model Damaged(const std::function<void(tinygltf::Model&)>& damage) {
   tinygltf::Model m = FixtureModel();
   damage(m);
@@ -355,13 +360,74 @@ INSTANTIATE_TEST_SUITE_P(
                      }));
                    },
                    true, "an index past its vertices"},
+        // Outside input: counts, offsets and strides that do not fit refuse the whole file,
+        // naming the accessor, before anything is allocated or copied for it.
         DamageCase{"PositionsPastTheirBuffer",
+                   [] { return FixtureGlb(Damaged([](tinygltf::Model& m) { Positions(m).count = 100000; })); }, false,
+                   "accessor 0 (mesh 'Plate' primitive 0 POSITION): data past its buffer"},
+        DamageCase{"ACountWhoseSizeWraps",  // (count - 1) x 12 wraps to a few bytes
+                   [] {
+                     return FixtureGlb(Damaged([](tinygltf::Model& m) { Positions(m).count = (SIZE_MAX / 12) + 2; }));
+                   },
+                   false, "more than a model holds"},
+        DamageCase{"AHugeCount",
+                   [] { return FixtureGlb(Damaged([](tinygltf::Model& m) { Positions(m).count = size_t{1} << 40; })); },
+                   false, "more than a model holds"},
+        DamageCase{"AHugeCountWithoutData",  // zeros of that many elements were allocated
                    [] {
                      return FixtureGlb(Damaged([](tinygltf::Model& m) {
-                       m.accessors[m.meshes[0].primitives[0].attributes["POSITION"]].count = 100000;
+                       Positions(m).count = size_t{1} << 40;
+                       Positions(m).bufferView = -1;
                      }));
                    },
-                   true, "POSITION"},
+                   false, "more than a model holds"},
+        DamageCase{"AnOffsetPastTheBuffer",
+                   [] {
+                     return FixtureGlb(Damaged([](tinygltf::Model& m) { Positions(m).byteOffset = size_t{1} << 30; }));
+                   },
+                   false, "data past its buffer"},
+        DamageCase{"AViewOffsetThatWraps",
+                   [] {
+                     return FixtureGlb(Damaged([](tinygltf::Model& m) {
+                       m.bufferViews[static_cast<size_t>(Positions(m).bufferView)].byteOffset = SIZE_MAX - 3;
+                     }));
+                   },
+                   false, "data past its buffer"},
+        DamageCase{"AStrideSmallerThanTheElement",
+                   [] {
+                     return FixtureGlb(Damaged([](tinygltf::Model& m) {
+                       m.bufferViews[static_cast<size_t>(Positions(m).bufferView)].byteStride = 4;
+                     }));
+                   },
+                   false, "smaller than its 12-byte element"},
+        DamageCase{"IndicesPastTheirBuffer",
+                   [] {
+                     return FixtureGlb(Damaged([](tinygltf::Model& m) {
+                       m.accessors[static_cast<size_t>(m.meshes[0].primitives[0].indices)].count = size_t{1} << 30;
+                     }));
+                   },
+                   false, "indices"},
+        DamageCase{"AViewOfAMissingBuffer",
+                   [] {
+                     return FixtureGlb(Damaged([](tinygltf::Model& m) {
+                       m.bufferViews[static_cast<size_t>(Positions(m).bufferView)].buffer = 7;
+                     }));
+                   },
+                   false, "names no buffer"},
+        DamageCase{"NodesNestedTooDeep",
+                   [] {
+                     return FixtureGlb(Damaged([](tinygltf::Model& m) {
+                       const int first = static_cast<int>(m.nodes.size());
+                       for (int i = 0; i < 300; ++i) {
+                         tinygltf::Node n;
+                         n.name = "Link" + std::to_string(i);
+                         if (i + 1 < 300) n.children = {first + i + 1};
+                         m.nodes.push_back(n);
+                       }
+                       m.nodes[0].children.push_back(first);
+                     }));
+                   },
+                   false, "nested deeper than 256"},
         DamageCase{"LinesNotTriangles",
                    [] {
                      return FixtureGlb(Damaged([](tinygltf::Model& m) { m.meshes[0].primitives[0].mode = TINYGLTF_MODE_LINE; }));
