@@ -76,7 +76,6 @@ eng::Node& BuildItem(eng::World& w, std::string name, eng::Node* parent, Item it
 eng::MeshPtr Block(Vec3 size) {
   auto m = std::make_shared<eng::Mesh>(*meshes::Box());
   m->name = "block";
-  m->backendId = 0;
   for (Vec3& p : m->positions) p *= size;
   return m;
 }

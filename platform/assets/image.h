@@ -1,7 +1,7 @@
 // Image: 32-bit RGBA pixels in rows from the bottom (the GL convention),
 // RenderTexture: an offscreen target a camera draws into, and Sprite: a named image.
 // Plain data, below render, ui and storage, so that each may use pictures without the
-// others.
+// others; and the one box filter that shrinks a picture for them all.
 // Does NOT: read or write files (see platform/storage/png.h), convert colour spaces, or
 // upload anything to the GPU.
 #pragma once
@@ -31,11 +31,23 @@ struct Image {
   }
 };
 
-// A target a camera renders into; the backend keeps its GPU side by id.
+// A picture's region, in its pixels (row 0 at the bottom).
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The region of src averaged into a width x height picture: each output pixel the mean
+// of the source pixels it covers (a source pixel repeats where the output is larger).
+// Colour is weighted by alpha, so transparent pixels do not darken the edges. Empty when
+// the region or the size is empty or the region leaves src.
+[[nodiscard]] Image BoxFiltered(const Image& src, PixelRect region, int width, int height);
+// The whole of src at width x height.
+[[nodiscard]] Image BoxFiltered(const Image& src, int width, int height);
+
+// A target a camera renders into; the backend keeps its GPU side by the target's address.
 struct RenderTexture {
   int width = 0;
   int height = 0;
-  uint32_t backendId = 0;  // 0 until the backend creates it
   Image pixels;            // what the last render left (the null backend: cleared); empty before one
   RenderTexture(int w, int h) : width(w), height(h) {}
 };

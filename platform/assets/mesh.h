@@ -2,7 +2,8 @@
 // weights, and blend shapes (per-vertex position deltas). Built procedurally by content
 // code or read from model files; shared between renderers and mesh colliders, and so
 // kept below both (physics needs no renderer for its meshes).
-// Does NOT: pose bones, or hold GPU buffers (the backend keeps them by backendId).
+// Does NOT: pose bones, or hold GPU buffers (a backend keeps them by the mesh's address, checked
+// against a weak owner).
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,6 @@ struct Mesh {
   std::vector<glm::u16vec4> joints;    // indices into the skin's joints
   std::vector<Vec4> weights;           // bone weights, summing to 1
   std::vector<BlendShape> blendShapes;
-  uint32_t backendId = 0;  // the backend's buffers; 0 until uploaded
 
   // Axis-aligned bounds of the rest pose.
   [[nodiscard]] Vec3 boundsMin() const;

@@ -30,6 +30,8 @@ float SkinnedMesh::GetBlendShapeWeight(int index) const {
   return static_cast<size_t>(index) < weights_.size() ? weights_[index] : 0;
 }
 
+void MeshRenderer::OnAttached() { ctx().registry<MeshRenderer>().Add(this); }
+
 void ParticleSystem::OnAttached() { ctx().registry<ParticleSystem>().Add(this); }
 
 void ParticleSystem::Play() {

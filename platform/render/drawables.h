@@ -33,6 +33,9 @@ class MeshRenderer : public Component {
   // false asks the renderer to leave it out of the shadow map: the hand tools and the rack,
   // held just in front of a face, whose shadows would fall across it.
   bool castShadows = true;
+
+ protected:
+  void OnAttached() override;
 };
 
 // A mesh whose blend shapes are weighted (0 = rest, 100 = full shape).

@@ -1,19 +1,19 @@
-// The GL ES 3 backend: draws the main camera's scene in the one style of lighting.h
-// (a key light with a shadow map sampled soft, sky and ground ambient, metallic-
-// roughness materials with their textures and vertex colours, lit in linear light, tone
-// mapped and written as sRGB), its edges smoothed (see Antialiasing); opaque shapes nearest
-// first, see-through ones farthest first; particles as soft round points. Shapes
-// outside the view (or the light's box) are not drawn. Then every canvas's UI (images
-// with rounded corners and drop shadows, raw images, SDL_ttf text) in scene order, on
-// the resolved picture, into its own screen framebuffer of the engine's screen size.
-// Render hooks draw on top through DrawRect / DrawText / DrawImage. FinishFrame blits
-// the frame to the window's framebuffer, letterboxed.
+// The GL ES 3 backend: executes the frame that FrameBuilder (frame.h) lists. The main
+// camera's scene in the one style of lighting.h (a key light with a shadow map sampled
+// soft, sky and ground ambient, metallic-roughness materials with their textures and
+// vertex colours, lit in linear light, tone mapped and written as sRGB), its edges
+// smoothed (see Antialiasing); particles as soft round points. Then the UI's quads
+// (rounded corners, drop shadows, pictures) and SDL_ttf text, on the resolved picture,
+// into its own screen framebuffer of the engine's screen size. Render hooks draw on top
+// through DrawRect / DrawText / DrawImage. FinishFrame blits the frame to the window's
+// framebuffer, letterboxed.
+// Files by job: gl_resources.cpp (meshes, textures, targets), gl_scene.cpp (the shadow,
+// scene and edge passes), gl_read.cpp (reading the screen back), gl_ui.cpp (UI and text).
 //
-// Needs a current GL ES 3 context (made by the runner) for its whole life. Mesh and
-// target uploads are cached by their backendId; ids are unique per process, so an id
-// left by an earlier renderer (another context) is never mistaken for a live one.
-// Meshes and UI images are uploaded once per object: to change one, replace it (a new
-// shared_ptr) rather than editing its vertices or pixels in place.
+// Needs a current GL ES 3 context (made by the runner) for its whole life. GPU objects
+// are cached per asset (asset_cache.h): meshes and UI images are uploaded once per
+// object: to change one, replace it (a new shared_ptr) rather than editing its vertices
+// or pixels in place (a changed vertex or index count, or picture size, is uploaded again).
 // A mesh renderer's colour is sRGB (as authored, like a picture); a material's is linear.
 // Without a material a surface is plain: matte, no highlight.
 // Does NOT: draw world-space canvases, shadows from see-through shapes, or wrap text.
@@ -27,6 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/asset_cache.h"
+#include "platform/render/frame.h"
 #include "platform/render/renderer.h"
 
 namespace eng {
@@ -96,6 +98,13 @@ class GlRenderer final : public Renderer {
   [[nodiscard]] size_t cachedMeshes() const { return meshes_.size(); }
   [[nodiscard]] size_t cachedTexts() const { return texts_.size(); }
   [[nodiscard]] uint64_t framesEnded() const { return framesEnded_; }
+  // The GL buffers of the renderer's mesh (uploaded now if need be), by their vertex
+  // array name; 0 when it cannot be drawn. For tests of the cache's reuse.
+  [[nodiscard]] uint32_t MeshBuffersOf(const MeshRenderer& renderer);
+
+  // The lists the last RenderFrame drew (scene and UI).
+  [[nodiscard]] const SceneList& lastScene() const { return scene_; }
+  [[nodiscard]] const std::vector<UiDraw>& lastUi() const { return ui_; }
 
  private:
   struct GpuMesh;
@@ -103,47 +112,54 @@ class GlRenderer final : public Renderer {
   struct GpuTexture;
   struct TextEntry;
   struct Font;
-  struct DrawItem;
+  class Metrics;
+  using TextureCache = AssetCache<Image, GpuTexture>;
 
+  // gl_resources.cpp
   void EnsureScreenTarget();
   void FreeScreenFromReads();
   void BindScreen();
   GpuTarget* TargetFor(const std::shared_ptr<RenderTexture>& texture);
-  void DrawScene(World& world, const Camera& camera, GpuTarget& target);
-  std::vector<DrawItem> CollectItems(World& world, Vec3 eye, Vec3 forward);
-  void Pose(DrawItem& item);
-  void SetJoints(int location, const DrawItem& item);
-  void DrawShadows(const std::vector<DrawItem>& items, const Mat4& lightViewProj);
-  void UseDepth(const Mat4& viewProj);
-  void DrawDepth(const DrawItem& item, float alphaCutoff);
-  void UseScene(const Mat4& viewProj, const Mat4& shadowMatrix, float shadowTexelWorld, Vec3 eye);
-  void BindSurface(const GlSceneProgram& program, const MeshRenderer& r, float alphaCutoff);
-  void DrawLit(const DrawItem& item);
-  void FilterEdges(const GpuTarget& target);
-  static bool IsSoftware();
-  void DrawParticles(World& world, const Mat4& viewProj, float fov, int height);
-  void Draw(const GpuMesh& mesh);
   GpuMesh* MeshFor(const MeshRenderer& renderer);
   void UpdateBlendShapes(GpuMesh& mesh, const MeshRenderer& renderer);
+  // The picture's texture in the cache (made, or made again when its size changed), of
+  // this internal format; 0 when it cannot be one (empty, larger than the driver takes).
+  uint32_t TextureOf(TextureCache& cache, const std::shared_ptr<const Image>& image, int format, bool mipmaps);
   uint32_t MaterialTexture(const std::shared_ptr<const Image>& image, bool srgb);
+  void SweepCaches();
+
+  // gl_scene.cpp
+  void DrawScene(World& world, GpuTarget& target);
+  void SetJoints(int location, const DrawItem& item);
+  void DrawShadows();
+  void UseDepth(const Mat4& viewProj);
+  void DrawDepth(const DrawItem& item, const GpuMesh& mesh, float alphaCutoff);
+  void UseScene(const Mat4& viewProj, const Mat4& shadowMatrix, float shadowTexelWorld, Vec3 eye);
+  void BindSurface(const GlSceneProgram& program, const MeshRenderer& r, float alphaCutoff);
+  void DrawLit(const DrawItem& item, const GpuMesh& mesh);
+  void FilterEdges(const GpuTarget& target);
+  static bool IsSoftware();
+  void DrawParticles(const SceneList& scene);
+  void Draw(const GpuMesh& mesh);
+  void RenderCameraInto(Camera& camera, GpuTarget& target);
+
+  // gl_ui.cpp
   void BeginUi();
-  void DrawUi(World& world);
-  void DrawUiNode(const Node& node);
-  void DrawDropShadow(Vec2 min, Vec2 max, float radius, float shadow, float alpha);
+  void DrawUi(const std::vector<UiDraw>& ui);
   void DrawQuad(Vec2 min, Vec2 max, Color color, uint32_t texture, float radius = 0, float softness = 0);
-  uint32_t TextureFor(const std::shared_ptr<Image>& image);
   const TextEntry* TextFor(std::string_view line, int size);
   Font* FontFor(int size);
-  void SweepCaches();
 
   struct Programs;
   std::unique_ptr<Programs> gl_;
-  std::vector<Mat4> jointMatrices_;  // this pass's skinned draws', DrawItem::joints into it
-  std::vector<Mat4> jointScratch_;
-  std::unordered_map<uint32_t, std::unique_ptr<GpuMesh>> meshes_;
-  std::unordered_map<uint32_t, std::unique_ptr<GpuTarget>> targets_;
-  std::unordered_map<const Image*, std::unique_ptr<GpuTexture>> textures_;          // UI pictures
-  std::unordered_map<const Image*, std::unique_ptr<GpuTexture>> materialTextures_;  // with mipmaps
+  FrameBuilder builder_;
+  SceneList scene_;
+  std::vector<UiDraw> ui_;
+  std::vector<GpuMesh*> sceneMeshes_;  // per scene_.items, this pass's uploads
+  AssetCache<Mesh, GpuMesh> meshes_;
+  AssetCache<RenderTexture, GpuTarget> targets_;
+  TextureCache uiTextures_;
+  TextureCache materialTextures_;  // with mipmaps
   std::unordered_map<std::string, std::unique_ptr<TextEntry>> texts_;
   std::unordered_map<int, std::unique_ptr<Font>> fonts_;
   std::unordered_map<std::string, Image> glyphPictures_;  // by font, width and text
@@ -155,7 +171,6 @@ class GlRenderer final : public Renderer {
   uint64_t framesEnded_ = 0;
   bool ttfStarted_ = false;
   bool fontMissingLogged_ = false;
-  std::vector<std::string> badMeshesLogged_;
 };
 
 }  // namespace eng

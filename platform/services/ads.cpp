@@ -77,7 +77,7 @@ struct AdNetworkState {
   std::vector<PendingAdEvent> queue;
   std::vector<std::weak_ptr<AdSlot>> slots;  // creation order
   std::weak_ptr<AdSlot> showing;             // the interstitial on the screen
-  bool closePressed = false;                 // the current press began on the close button
+  OverlayPress closePress;                   // button 0: the interstitial's close
   std::map<std::string, int, std::less<>> requests;
   std::deque<AdEventRecord> delivered;  // the latest only
   uint64_t deliveredCount = 0;
@@ -124,17 +124,13 @@ struct AdNetworkState {
   bool HandlePointer(const Input& input, const Screen& screen) {
     std::shared_ptr<AdSlot> shown = showing.lock();
     if (!shown) {
-      closePressed = false;
+      closePress.Reset();
       return false;
     }
-    AdRect close = AdNetwork::CloseButtonRect(screen);
-    if (input.rawPressed()) closePressed = close.Contains(input.position());
-    if (input.rawReleased()) {
-      if (closePressed && close.Contains(input.position())) {
-        showing.reset();
-        Queue(shown, AdEventKind::Closed, 0);
-      }
-      closePressed = false;
+    const int hit = AdNetwork::CloseButtonRect(screen).Contains(input.position()) ? 0 : OverlayPress::kNone;
+    if (closePress.Track(input.rawPressed(), input.rawReleased(), hit) == 0) {
+      showing.reset();
+      Queue(shown, AdEventKind::Closed, 0);
     }
     return true;
   }
@@ -295,7 +291,7 @@ void InterstitialAd::Show() {
   if (!net || !slot_->loaded || net->showing.lock()) return;
   slot_->loaded = false;
   net->showing = slot_;
-  net->closePressed = false;
+  net->closePress.Reset();
   net->Queue(slot_, AdEventKind::Opening, 0);
 }
 

@@ -39,6 +39,7 @@
 
 #include "platform/core/context.h"
 #include "platform/core/math.h"
+#include "platform/ui/overlay_button.h"
 #include "platform/services/services.h"
 
 namespace eng {
@@ -75,12 +76,7 @@ struct AdSize {
 inline constexpr AdSize AdSize::Banner{320, 50};
 
 // A screen rectangle in pixels, origin bottom left.
-struct AdRect {
-  float x = 0, y = 0, width = 0, height = 0;
-  [[nodiscard]] bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
-  [[nodiscard]] Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-  friend bool operator==(const AdRect&, const AdRect&) = default;
-};
+using AdRect = ScreenRect;
 
 // What one load asks for; the test network takes no options.
 class AdRequest {

@@ -23,40 +23,13 @@
 namespace eng {
 namespace {
 
-enum class PanelButton { None, CopyLink, OpenPicture, Close };
+// By OverlayPress index.
+enum class PanelButton { None = OverlayPress::kNone, CopyLink, OpenPicture, Close };
 
-// Box-filtered down to width x height (never up); the colour weighted by alpha, so
-// transparent pixels do not darken the edges.
+// Shrunk to width x height, never grown.
 Image Shrunk(const Image& src, int width, int height) {
   if (src.empty() || width <= 0 || height <= 0 || (width >= src.width && height >= src.height)) return src;
-  width = std::min(width, src.width);
-  height = std::min(height, src.height);
-  Image out(width, height);
-  for (int y = 0; y < height; ++y) {
-    const int y0 = y * src.height / height, y1 = std::max(y0 + 1, (y + 1) * src.height / height);
-    for (int x = 0; x < width; ++x) {
-      const int x0 = x * src.width / width, x1 = std::max(x0 + 1, (x + 1) * src.width / width);
-      uint64_t r = 0, g = 0, b = 0, a = 0;
-      for (int sy = y0; sy < y1; ++sy) {
-        const uint8_t* p = src.pixel(x0, sy);
-        for (int sx = x0; sx < x1; ++sx, p += 4) {
-          r += uint64_t{p[0]} * p[3];
-          g += uint64_t{p[1]} * p[3];
-          b += uint64_t{p[2]} * p[3];
-          a += p[3];
-        }
-      }
-      uint8_t* q = out.pixel(x, y);
-      if (a > 0) {
-        q[0] = static_cast<uint8_t>((r + a / 2) / a);
-        q[1] = static_cast<uint8_t>((g + a / 2) / a);
-        q[2] = static_cast<uint8_t>((b + a / 2) / a);
-      }
-      const auto n = static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
-      q[3] = static_cast<uint8_t>((a + n / 2) / n);
-    }
-  }
-  return out;
+  return BoxFiltered(src, std::min(width, src.width), std::min(height, src.height));
 }
 
 struct LoadedPicture {
@@ -69,7 +42,7 @@ LoadedPicture LoadPicture(const std::filesystem::path& file, SharePanelLayout la
   LoadedPicture out;
   auto image = ReadPng(file, out.why);
   if (!image) return out;
-  const PanelRect fit = layout.Fit(image->width, image->height);
+  const ScreenRect fit = layout.Fit(image->width, image->height);
   out.image = Shrunk(*image, static_cast<int>(std::lround(fit.width)), static_cast<int>(std::lround(fit.height)));
   return out;
 }
@@ -80,7 +53,7 @@ struct PanelState {
   std::future<LoadedPicture> loading;
   std::optional<Image> picture;
   bool pictureFailed = false;
-  PanelButton pressed = PanelButton::None;
+  OverlayPress press;
   double copiedUntil = -1;  // engine seconds
   std::vector<std::string> lines;  // the request's text, wrapped for the screen of linesFor
   Screen linesFor{0, 0};
@@ -97,7 +70,7 @@ struct PanelState {
     serial = s.panelSerial();
     picture.reset();
     pictureFailed = false;
-    pressed = PanelButton::None;
+    press.Reset();
     copiedUntil = -1;
     lines.clear();
     linesFor = {0, 0};
@@ -152,17 +125,13 @@ struct PanelState {
   bool HandlePointer(const Input& input) {
     const ShareRequest* r = request();
     if (!r) {
-      pressed = PanelButton::None;
+      press.Reset();
       return false;
     }
     const SharePanelLayout layout = SharePanelLayout::For(engine->screen());
     Follow(*r, *sheet(), layout);
-    if (input.rawPressed()) pressed = ButtonAt(layout, input.position());
-    if (input.rawReleased()) {
-      const PanelButton was = pressed;
-      pressed = PanelButton::None;
-      if (was != PanelButton::None && ButtonAt(layout, input.position()) == was) Act(was, *r);
-    }
+    const int hit = static_cast<int>(ButtonAt(layout, input.position()));
+    Act(static_cast<PanelButton>(press.Track(input.rawPressed(), input.rawReleased(), hit)), *r);
     return true;
   }
 
@@ -182,7 +151,7 @@ struct PanelState {
     TakePicture();
 
     const Color ink{0.16f, 0.13f, 0.17f, 1}, soft{0.45f, 0.42f, 0.47f, 1}, white{1, 1, 1, 1};
-    auto centred = [&g](const PanelRect& box, std::string_view text, int size, Color color) {
+    auto centred = [&g](const ScreenRect& box, std::string_view text, int size, Color color) {
       const Vec2 m = g.MeasureText(text, size);
       g.DrawText({box.x + (box.width - m.x) * 0.5f, box.y + (box.height - m.y) * 0.5f}, text, size, color);
     };
@@ -194,7 +163,7 @@ struct PanelState {
     g.DrawText({l.subject.x, l.subject.y + (l.subject.height - sm.y) * 0.5f}, subject, l.subjectSize, ink);
 
     if (picture) {
-      const PanelRect fit = l.Fit(picture->width, picture->height);
+      const ScreenRect fit = l.Fit(picture->width, picture->height);
       g.DrawRect(fit.min() - Vec2(3), fit.max() + Vec2(3), {0.85f, 0.82f, 0.86f, 1});
       g.DrawImage(fit.min(), fit.max(), *picture);
     } else {
@@ -215,15 +184,15 @@ struct PanelState {
     }
 
     const Color button{0.93f, 0.42f, 0.55f, 1}, held{0.78f, 0.3f, 0.43f, 1};
-    auto drawButton = [&](const PanelRect& box, PanelButton which, const char* caption, Color color) {
-      g.DrawRect(box.min(), box.max(), pressed == which ? held : color);
+    auto drawButton = [&](const ScreenRect& box, PanelButton which, const char* caption, Color color) {
+      g.DrawRect(box.min(), box.max(), press.held() == static_cast<int>(which) ? held : color);
       centred(box, caption, l.buttonSize, white);
     };
     drawButton(l.copyLink, PanelButton::CopyLink, SharePanel::kCopyLink, button);
     drawButton(l.openPicture, PanelButton::OpenPicture, SharePanel::kOpenPicture, button);
     drawButton(l.close, PanelButton::Close, SharePanel::kClose, {0.55f, 0.52f, 0.58f, 1});
     if (engine->world().time() < copiedUntil) {
-      const PanelRect note{l.copyLink.x, l.copyLink.y + l.copyLink.height, l.copyLink.width, l.text.y - l.copyLink.y - l.copyLink.height};
+      const ScreenRect note{l.copyLink.x, l.copyLink.y + l.copyLink.height, l.copyLink.width, l.text.y - l.copyLink.y - l.copyLink.height};
       centred(note, SharePanel::kLinkCopied, l.textSize, soft);
     }
   }
@@ -288,7 +257,7 @@ SharePanelLayout SharePanelLayout::For(const Screen& screen) {
   return l;
 }
 
-PanelRect SharePanelLayout::Fit(int imageWidth, int imageHeight) const {
+ScreenRect SharePanelLayout::Fit(int imageWidth, int imageHeight) const {
   if (imageWidth <= 0 || imageHeight <= 0 || picture.width <= 0 || picture.height <= 0) return {picture.center().x, picture.center().y, 0, 0};
   const float scale = std::min(picture.width / static_cast<float>(imageWidth), picture.height / static_cast<float>(imageHeight));
   const float fw = std::floor(static_cast<float>(imageWidth) * scale), fh = std::floor(static_cast<float>(imageHeight) * scale);

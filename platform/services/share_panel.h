@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/ui/overlay_button.h"
 
 namespace eng {
 
@@ -29,25 +30,16 @@ class Context;
 class Renderer;
 struct Screen;
 
-// A rectangle of screen pixels, origin bottom left.
-struct PanelRect {
-  float x = 0, y = 0, width = 0, height = 0;
-  [[nodiscard]] bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
-  [[nodiscard]] Vec2 min() const { return {x, y}; }
-  [[nodiscard]] Vec2 max() const { return {x + width, y + height}; }
-  [[nodiscard]] Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-};
-
 // Where everything of the card goes on a screen, in proportion to its size.
 struct SharePanelLayout {
-  PanelRect shade;    // the whole screen, dimmed
-  PanelRect card;
-  PanelRect subject;  // one line at the top of the card
-  PanelRect picture;  // the box the picture is fitted into (aspect kept, centred)
-  PanelRect text;     // the text, wrapped
-  PanelRect copyLink;
-  PanelRect openPicture;
-  PanelRect close;
+  ScreenRect shade;    // the whole screen, dimmed
+  ScreenRect card;
+  ScreenRect subject;  // one line at the top of the card
+  ScreenRect picture;  // the box the picture is fitted into (aspect kept, centred)
+  ScreenRect text;     // the text, wrapped
+  ScreenRect copyLink;
+  ScreenRect openPicture;
+  ScreenRect close;
   int subjectSize = 0;  // font sizes in pixels
   int textSize = 0;
   int buttonSize = 0;
@@ -55,7 +47,7 @@ struct SharePanelLayout {
 
   [[nodiscard]] static SharePanelLayout For(const Screen& screen);
   // The part of picture that an image of this size fills, aspect kept, centred.
-  [[nodiscard]] PanelRect Fit(int imageWidth, int imageHeight) const;
+  [[nodiscard]] ScreenRect Fit(int imageWidth, int imageHeight) const;
 };
 
 // text broken into lines no wider than width at size: at spaces, and inside a word (a

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/context.h"
 #include "platform/core/node.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -18,6 +19,8 @@ Vec2 RectTransform::max() const {
   Vec3 s = node().lossyScale();
   return Vec2(p.x + size.x * s.x * 0.5f, p.y + size.y * s.y * 0.5f);
 }
+void Canvas::OnAttached() { ctx().registry<Canvas>().Add(this); }
+
 bool RectTransform::Contains(Vec2 q) const {
   Vec2 a = min(), b = max();
   return q.x >= a.x && q.x <= b.x && q.y >= a.y && q.y <= b.y;

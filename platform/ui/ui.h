@@ -28,6 +28,9 @@ class Canvas final : public Component {
   enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   int sortingOrder = 0;
+
+ protected:
+  void OnAttached() override;
 };
 
 class RectTransform final : public Component {

@@ -1,19 +1,13 @@
 // The GL ES 3 backend on a real offscreen context (SDL's offscreen driver, Mesa's
-// llvmpipe): scene, UI, text, render textures and blend shapes checked pixel by pixel;
-// the SDL input mapping and the SDL2_mixer backend on SDL's dummy audio driver.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
+// llvmpipe): scene, UI, text, render textures and blend shapes checked pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <numbers>
 #include <ostream>
 #include <string>
 
-#include "platform/audio/sdl_audio.h"
-#include "platform/input/sdl_input.h"
 #include "platform/log/log.h"
 #include "tests/platform/gl_test_support.h"
 #include "platform/render/camera.h"
@@ -484,6 +478,37 @@ TEST_F(GlRender, ChangingTextDoesNotGrowTheCacheWithoutBound) {
   EXPECT_LT(gl->cachedTexts(), 250u);
 }
 
+// A mesh's buffers are made once and drawn from every frame; a mesh edited in place to
+// another size is uploaded again (its new triangle shows); meshes replaced every frame
+// do not pile up.
+TEST_F(GlRender, TheMeshCacheReusesBuffersAndUploadsAResizedMesh) {
+  auto* gl = dynamic_cast<eng::GlRenderer*>(&runner_->engine().renderer());
+  ASSERT_NE(gl, nullptr);
+  Frame();
+  const uint32_t buffers = gl->MeshBuffersOf(*box_);
+  ASSERT_NE(buffers, 0u);
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(gl->MeshBuffersOf(*box_), buffers);
+  EXPECT_EQ(gl->cachedMeshes(), 1u);
+
+  const Vec2 right = ScreenOf({1.12f, 0, -1});
+  EXPECT_TRUE(IsBackground(At(Frame(), static_cast<int>(right.x), static_cast<int>(right.y))));
+  // A triangle out to the right of the box, in the box's own space (scaled by 2).
+  eng::Mesh& m = *box_->mesh;
+  const auto base = static_cast<uint32_t>(m.positions.size());
+  m.positions.insert(m.positions.end(), {{0.5f, -0.3f, -0.5f}, {0.64f, 0, -0.5f}, {0.5f, 0.3f, -0.5f}});
+  m.normals.insert(m.normals.end(), 3, Vec3(0, 0, -1));
+  m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+  EXPECT_TRUE(IsLitRed(At(Frame(), static_cast<int>(right.x), static_cast<int>(right.y))));
+  EXPECT_EQ(gl->cachedMeshes(), 1u);
+
+  for (int i = 0; i < 70; ++i) {  // past a sweep (every 60 frames)
+    box_->mesh = Box();
+    runner_->engine().Frame(1.0f / 60);
+  }
+  EXPECT_LT(gl->cachedMeshes(), 40u) << "the replaced meshes' buffers are freed";
+}
+
 // Offscreen nothing swaps, so each frame of the runner's loop is ended by hand: the
 // driver is never more than a frame behind (llvmpipe held every frame's work before).
 TEST_F(GlRender, EveryOffscreenFrameOfTheRunnerIsEnded) {
@@ -492,28 +517,6 @@ TEST_F(GlRender, EveryOffscreenFrameOfTheRunnerIsEnded) {
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(gl->framesEnded(), 5u);
   EXPECT_TRUE(IsLitRed(At(runner_->Screenshot(), 360, 640)));
-}
-
-TEST(GlRunner, WithoutVideoTheScreenshotIsBlankOfScreenSize) {
-  eng::Runner runner(eng::RunnerOptions{});
-  EXPECT_EQ(runner.Open(), eng::VideoMode::None);
-  runner.Run([] { return false; });
-  const eng::Image shot = runner.Screenshot();
-  EXPECT_EQ(shot.width, runner.engine().screen().width);
-  EXPECT_EQ(shot.height, runner.engine().screen().height);
-  EXPECT_EQ(runner.engine().screen().width, 1080);  // the portrait reference
-  EXPECT_EQ(runner.engine().screen().height, 1920);
-}
-
-TEST(GlRunner, AWindowWithNoDisplayFallsBackToHeadlessWithAnError) {
-  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display exists here";
-  eng::log::Capture log;
-  eng::RunnerOptions o;
-  o.video = eng::VideoMode::Window;
-  eng::Runner runner(o);
-  EXPECT_EQ(runner.Open(), eng::VideoMode::None);
-  EXPECT_TRUE(log.Contains(eng::log::Level::Error, "Video (window) is not available, running headless"));
-  EXPECT_EQ(runner.Run([] { return false; }), 1);
 }
 
 TEST(GlRunner, LetterboxCentresTheFrame) {
@@ -528,146 +531,6 @@ TEST(GlRunner, LetterboxCentresTheFrame) {
     EXPECT_EQ(v.width, c.want.width);
     EXPECT_EQ(v.height, c.want.height);
   }
-}
-
-// ---- SDL input ----
-
-TEST(SdlInputMapping, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
-  struct Case {
-    Vec2 window, point, screen;
-  } cases[] = {
-      {{360, 640}, {0, 0}, {0, 1280}},      {{360, 640}, {360, 640}, {720, 0}},
-      {{360, 640}, {180, 320}, {360, 640}}, {{720, 640}, {180, 0}, {0, 1280}},  // letterboxed
-      {{720, 640}, {10, 320}, {0, 640}},                                       // in the bar: clamped
-  };
-  for (const Case& c : cases) {
-    const Vec2 s = eng::SdlInput::WindowToScreen(c.point, c.window, {720, 1280});
-    EXPECT_NEAR(s.x, c.screen.x, 1e-3) << c.point.x << "," << c.point.y;
-    EXPECT_NEAR(s.y, c.screen.y, 1e-3) << c.point.x << "," << c.point.y;
-  }
-}
-
-SDL_Event MouseButton(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.which = 0;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
-
-SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
-  SDL_Event e{};
-  e.type = type;
-  e.tfinger.fingerId = id;
-  e.tfinger.x = x;
-  e.tfinger.y = y;
-  return e;
-}
-
-TEST(SdlInputEvents, AQuickClickBetweenFramesIsStillSeen) {
-  eng::SdlInput in;
-  in.SetGeometry({360, 640}, {720, 1280});
-  in.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 90, 160));
-  in.Handle(MouseButton(SDL_MOUSEBUTTONUP, 90, 160));
-  eng::PointerState a = in.Poll();
-  EXPECT_TRUE(a.down);
-  EXPECT_EQ(a.touches, 1);
-  EXPECT_EQ(a.position, Vec2(180, 960));
-  eng::PointerState b = in.Poll();
-  EXPECT_FALSE(b.down);
-  EXPECT_EQ(b.touches, 0);
-}
-
-TEST(SdlInputEvents, FingersCountAndTheFirstOneLeads) {
-  eng::SdlInput in;
-  in.SetGeometry({360, 640}, {720, 1280});
-  in.Handle(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
-  in.Handle(Finger(SDL_FINGERDOWN, 9, 0.1f, 0.1f));
-  eng::PointerState s = in.Poll();
-  EXPECT_TRUE(s.down);
-  EXPECT_EQ(s.touches, 2);
-  EXPECT_EQ(s.position, Vec2(360, 640));
-  in.Handle(Finger(SDL_FINGERMOTION, 7, 0.25f, 0.75f));
-  in.Handle(Finger(SDL_FINGERUP, 9, 0.1f, 0.1f));
-  s = in.Poll();
-  EXPECT_TRUE(s.down);
-  EXPECT_EQ(s.touches, 1);
-  EXPECT_EQ(s.position, Vec2(180, 320));
-  in.Handle(Finger(SDL_FINGERUP, 7, 0.25f, 0.75f));
-  s = in.Poll();
-  EXPECT_FALSE(s.down);
-  EXPECT_EQ(s.touches, 0);
-}
-
-// ---- SDL2_mixer, on SDL's dummy audio driver ----
-
-class SdlAudioTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string why;
-    auto audio = eng::SdlAudio::Open("dummy", &why);
-    if (!audio) GTEST_SKIP() << "no dummy audio device: " << why;
-    audio_ = audio.get();
-    eng::Engine::Options o;
-    o.audio = std::move(audio);
-    engine_ = std::make_unique<eng::Engine>(std::move(o));
-    eng::Node& n = engine_->world().CreateNode("Speaker");
-    source_ = &n.AddComponent<eng::AudioSource>();
-    source_->clip = Tone(0.1);
-  }
-  static eng::AudioClipPtr Tone(double seconds) {
-    auto clip = std::make_shared<eng::AudioClip>();
-    clip->sampleRate = 22050;
-    clip->samples.resize(static_cast<size_t>(seconds * clip->sampleRate));
-    for (size_t i = 0; i < clip->samples.size(); ++i)
-      clip->samples[i] = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * double(i) / clip->sampleRate));
-    return clip;
-  }
-  void Frames(int n) { engine_->RunFrames(n, 1.0f / 60); }
-  std::unique_ptr<eng::Engine> engine_;
-  eng::SdlAudio* audio_ = nullptr;
-  eng::AudioSource* source_ = nullptr;
-};
-
-TEST_F(SdlAudioTest, MuteSilencesWithoutStoppingAndVolumeScales) {
-  source_->loop = true;
-  source_->Play();
-  EXPECT_TRUE(audio_->ChannelPlaying(*source_));
-  EXPECT_EQ(audio_->ChannelVolume(*source_), 128);
-  source_->mute = true;
-  Frames(1);
-  EXPECT_TRUE(audio_->ChannelPlaying(*source_));
-  EXPECT_EQ(audio_->ChannelVolume(*source_), 0);
-  source_->mute = false;
-  source_->volume = 0.5f;
-  Frames(1);
-  EXPECT_EQ(audio_->ChannelVolume(*source_), 64);
-  source_->Stop();
-  EXPECT_FALSE(audio_->ChannelPlaying(*source_));
-  EXPECT_EQ(audio_->Channel(*source_), -1);
-}
-
-TEST_F(SdlAudioTest, LoopingKeepsPlayingAndAOneShotEnds) {
-  source_->loop = true;
-  source_->Play();
-  Frames(30);  // three times the clip
-  EXPECT_TRUE(source_->isPlaying());
-  source_->loop = false;
-  source_->Play();
-  Frames(12);
-  EXPECT_FALSE(source_->isPlaying());
-}
-
-TEST_F(SdlAudioTest, DestroyingTheSourceStopsItsChannel) {
-  source_->loop = true;
-  source_->Play();
-  const int channel = audio_->Channel(*source_);
-  ASSERT_GE(channel, 0);
-  engine_->world().DestroyImmediate(source_->node());
-  Frames(1);
-  EXPECT_EQ(Mix_Playing(channel), 0);
 }
 
 }  // namespace

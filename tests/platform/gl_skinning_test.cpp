@@ -100,7 +100,7 @@ TEST_P(GlSkinningBounds, ThePosedBoundsHoldEveryPosedVertex) {
   const Mat4 lower = glm::translate(Mat4(1), p.lowerAt) * glm::mat4_cast(eng::QuatFromEuler(p.lowerEuler));
   const Mat4 upper = lower * glm::translate(Mat4(1), Vec3(0, 1, 0)) * glm::mat4_cast(eng::QuatFromEuler(p.upperEuler));
   const std::vector<Mat4> joints = {lower * kInverseBind[0], upper * kInverseBind[1]};
-  const auto bounds = eng::gl_skinning::PosedBounds(eng::gl_skinning::JointBounds(*m, 0), joints);
+  const auto bounds = eng::skin_pose::PosedBounds(eng::skin_pose::JointBounds(*m, 0), joints);
   ASSERT_FALSE(bounds.empty);
   for (Vec3 v : SkinOnCpu(*m, joints)) {
     EXPECT_TRUE(glm::all(glm::greaterThanEqual(v, bounds.min - Vec3(1e-4f))) &&
@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Poses, GlSkinningBounds,
 TEST(GlSkinningBoundsOf, AMeshWithoutJointsHasNone) {
   eng::Mesh rigid;
   rigid.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-  EXPECT_TRUE(eng::gl_skinning::JointBounds(rigid, 0).empty());
-  EXPECT_TRUE(eng::gl_skinning::PosedBounds({}, {Mat4(1)}).empty);
+  EXPECT_TRUE(eng::skin_pose::JointBounds(rigid, 0).empty());
+  EXPECT_TRUE(eng::skin_pose::PosedBounds({}, {Mat4(1)}).empty);
 }
 
 struct Rgba {

@@ -23,7 +23,7 @@
 
 namespace {
 
-using eng::PanelRect;
+using eng::ScreenRect;
 using eng::SharePanel;
 using eng::SharePanelLayout;
 using eng::Vec2;
@@ -33,11 +33,11 @@ using ::testing::IsEmpty;
 constexpr float kDt = 1.0f / 60;
 const std::string kShareText = "Your body is an empty canvas so, decorate!\nhttps://example.org/store/apps/details?id=com.x\n";
 
-bool Inside(const PanelRect& inner, const PanelRect& outer) {
+bool Inside(const ScreenRect& inner, const ScreenRect& outer) {
   return inner.x >= outer.x - 0.01f && inner.y >= outer.y - 0.01f && inner.x + inner.width <= outer.x + outer.width + 0.01f &&
          inner.y + inner.height <= outer.y + outer.height + 0.01f;
 }
-bool Overlap(const PanelRect& a, const PanelRect& b) {
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
@@ -49,7 +49,7 @@ TEST_P(SharePanelLayoutTest, EverythingSitsOnTheCardWithoutOverlapping) {
   // Below a standard banner at the top.
   EXPECT_LE(l.card.y + l.card.height,
             eng::AdNetwork::BannerRect(GetParam(), eng::AdSize::Banner, eng::AdPosition::Top).y);
-  const PanelRect parts[] = {l.subject, l.picture, l.text, l.copyLink, l.openPicture, l.close};
+  const ScreenRect parts[] = {l.subject, l.picture, l.text, l.copyLink, l.openPicture, l.close};
   for (size_t i = 0; i < std::size(parts); ++i) {
     EXPECT_GT(parts[i].width, 0) << i;
     EXPECT_GT(parts[i].height, 0) << i;
@@ -61,7 +61,7 @@ TEST_P(SharePanelLayoutTest, EverythingSitsOnTheCardWithoutOverlapping) {
   EXPECT_GT(l.picture.y, l.text.y);
   EXPECT_GT(l.text.y, l.copyLink.y);
   // A finger-sized button on any screen.
-  for (const PanelRect& b : {l.copyLink, l.openPicture, l.close}) EXPECT_GE(b.height, SharePanelLayout::kMinButtonHeight);
+  for (const ScreenRect& b : {l.copyLink, l.openPicture, l.close}) EXPECT_GE(b.height, SharePanelLayout::kMinButtonHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SharePanelLayoutTest,
@@ -74,7 +74,7 @@ TEST(SharePanelFit, ThePictureKeepsItsShapeInsideItsBox) {
     int w, h;
   };
   for (Case c : {Case{1080, 1920}, Case{1920, 1080}, Case{10, 10}, Case{1, 4000}}) {
-    const PanelRect f = l.Fit(c.w, c.h);
+    const ScreenRect f = l.Fit(c.w, c.h);
     EXPECT_TRUE(Inside(f, l.picture)) << c.w << "x" << c.h;
     EXPECT_NEAR(f.width / f.height, static_cast<float>(c.w) / static_cast<float>(c.h),
                 0.02f * static_cast<float>(c.w) / static_cast<float>(c.h) + 1 / f.height)
@@ -146,7 +146,7 @@ class SharePanelTest : public ::testing::Test, public PanelRig {};
 TEST(SharePanelButtons, EachButtonDoesItsOneThing) {
   struct Case {
     const char* name;
-    PanelRect SharePanelLayout::*button;
+    ScreenRect SharePanelLayout::*button;
     std::string text;
     std::vector<std::string> copied;
     bool opened;
@@ -228,7 +228,7 @@ TEST(SharePanelGl, ThePictureShowsInItsBoxOverTheGame) {
     }
   ASSERT_TRUE(eng::WritePng(dir.path() / "shot.png", picture));
   engine.services().share->Open(eng::ShareRequest{}.AddFile(dir.path() / "shot.png").SetSubject("Salon").SetText("Hi"));
-  const PanelRect fit = SharePanelLayout::For(engine.screen()).Fit(200, 300);
+  const ScreenRect fit = SharePanelLayout::For(engine.screen()).Fit(200, 300);
   eng::Image screen;
   for (int i = 0; i < 600; ++i) {  // the worker's read: a few frames at most
     runner.Run([] { return false; });
