@@ -142,6 +142,25 @@ std::unique_ptr<ScreenRead> GlRenderer::ReadScreenLater() {
                                         readContext_);
 }
 
+void GlRenderer::KeepGameView() {
+  EnsureScreenTarget();
+  const int w = screen_->width, h = screen_->height;
+  // One a read still holds stays with it.
+  if (!gameView_ || gameView_.use_count() > 1 || gameView_->width != w || gameView_->height != h)
+    gameView_ = std::make_shared<GpuTarget>(w, h, 1, false);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, screen_->fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gameView_->fbo);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gameViewFrame_ = frame_;
+  BindScreen();
+}
+
+std::unique_ptr<ScreenRead> GlRenderer::ReadGameViewLater() {
+  if (!gameView_ || gameViewFrame_ != frame_) return ReadScreenLater();
+  return std::make_unique<GlScreenRead>(gameView_, gameView_->fbo, gameView_->color, gameView_->width,
+                                        gameView_->height, readContext_);
+}
+
 void GlRenderer::FinishFrame(int windowWidth, int windowHeight) {
   EnsureScreenTarget();
   const Viewport v = Letterbox(windowWidth, windowHeight, screen_->width, screen_->height);

@@ -63,6 +63,9 @@ class GlRenderer final : public Renderer {
   // first read, about a whole frame's time at 1080 x 1920.
   std::unique_ptr<ScreenRead> ReadScreenLater() override;
   void SetReadContext(std::shared_ptr<GlReadContext> context) { readContext_ = std::move(context); }
+  // A copy of the screen target (a blit), read like the screen.
+  void KeepGameView() override;
+  std::unique_ptr<ScreenRead> ReadGameViewLater() override;
   void FinishFrame(int windowWidth, int windowHeight) override;
   // Offscreen nothing swaps, so nothing else makes the driver do the queued work: Mesa's
   // llvmpipe would hold every frame's commands and buffers (about 1 MB a frame). One
@@ -165,6 +168,8 @@ class GlRenderer final : public Renderer {
   std::unordered_map<std::string, Image> glyphPictures_;  // by font, width and text
   std::shared_ptr<GpuTarget> screen_;
   std::shared_ptr<GpuTarget> spareScreen_;  // the other target while a screen read holds one
+  std::shared_ptr<GpuTarget> gameView_;     // the frame without its overlays, when kept
+  uint64_t gameViewFrame_ = 0;              // the frame it was kept in
   std::shared_ptr<GlReadContext> readContext_;  // null: reads are taken on the main thread
   uint64_t frame_ = 0;
   void* inFlight_ = nullptr;  // GLsync of the last ended frame

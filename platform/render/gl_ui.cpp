@@ -71,6 +71,88 @@ GlRenderer::Font* GlRenderer::FontFor(int size) {
   return slot->font ? slot.get() : nullptr;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A line in pieces: digits each in a cell of the widest digit's advance (tabular figures,
+// so a counter's digits are evenly spaced and its width keeps with its value), the rest
+// in runs as the font sets them.
+struct Piece {
+  std::string text;
+  int x = 0;  // where its glyphs start
+};
+struct LineLayout {
+  std::vector<Piece> pieces;
+  int width = 0;
+};
+
+int Advance(TTF_Font* font, std::string_view text) {
+  int w = 0, h = 0;
+  return TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) == 0 ? w : 0;
+}
+
+LineLayout LayOut(TTF_Font* font, std::string_view line) {
+  LineLayout out;
+  int cell = 0;
+  for (char d = '0'; d <= '9'; ++d) cell = std::max(cell, Advance(font, std::string_view(&d, 1)));
+  for (size_t i = 0; i < line.size();) {
+    if (IsDigit(line[i])) {
+      const std::string digit(1, line[i]);
+      out.pieces.push_back({digit, out.width + (cell - Advance(font, digit)) / 2});
+      out.width += cell;
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && !IsDigit(line[end])) ++end;
+    const std::string run(line.substr(i, end - i));
+    out.pieces.push_back({run, out.width});
+    out.width += Advance(font, run);
+    i = end;
+  }
+  return out;
+}
+
+// The text's glyphs in white, as SDL_ttf draws them, row 0 at the bottom.
+Image Rasterised(TTF_Font* font, const std::string& text) {
+  Image out;
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!glyphs) return out;
+  if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0)) {
+    out = Image(rgba->w, rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {  // SDL rows run top down
+      const auto* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+      std::copy_n(src, static_cast<size_t>(rgba->w) * 4, out.pixel(0, rgba->h - 1 - y));
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+  }
+  SDL_FreeSurface(glyphs);
+  return out;
+}
+
+// A line with digits, piece by piece on one picture (white glyphs: coverage is alpha).
+Image RasterisedTabular(TTF_Font* font, std::string_view line) {
+  const LineLayout layout = LayOut(font, line);
+  Image out(std::max(1, layout.width), std::max(1, TTF_FontHeight(font)));
+  for (const Piece& piece : layout.pieces) {
+    const Image glyphs = Rasterised(font, piece.text);
+    for (int y = 0; y < std::min(glyphs.height, out.height); ++y)
+      for (int x = 0; x < glyphs.width; ++x) {
+        const int ox = piece.x + x;
+        if (ox < 0 || ox >= out.width) continue;
+        uint8_t* q = out.pixel(ox, out.height - glyphs.height + y);  // tops aligned
+        const uint8_t* p = glyphs.pixel(x, y);
+        if (p[3] > q[3]) std::copy_n(p, 4, q);
+      }
+  }
+  return out;
+}
+
+}  // namespace
+
 const GlRenderer::TextEntry* GlRenderer::TextFor(std::string_view line, int size) {
   if (line.empty()) return nullptr;
   Font* font = FontFor(size);
@@ -80,26 +162,12 @@ const GlRenderer::TextEntry* GlRenderer::TextFor(std::string_view line, int size
   auto& slot = texts_[key];
   if (!slot) {
     slot = std::make_unique<TextEntry>();
-    const std::string s(line);
-    if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font->font, s.c_str(), SDL_Color{255, 255, 255, 255})) {
-      if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0)) {
-        if (rgba->w > 0 && rgba->h > 0 && rgba->w <= gl_->maxTexture && rgba->h <= gl_->maxTexture) {
-          // SDL rows run top down; GL's from the bottom.
-          std::vector<uint8_t> flipped(static_cast<size_t>(rgba->w) * rgba->h * 4);
-          SDL_LockSurface(rgba);
-          for (int y = 0; y < rgba->h; ++y) {
-            const auto* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-            std::copy_n(src, static_cast<size_t>(rgba->w) * 4,
-                        &flipped[static_cast<size_t>(rgba->h - 1 - y) * rgba->w * 4]);
-          }
-          SDL_UnlockSurface(rgba);
-          slot->tex = gl::MakeTexture(rgba->w, rgba->h, flipped.data(), true);
-          slot->width = rgba->w;
-          slot->height = rgba->h;
-        }
-        SDL_FreeSurface(rgba);
-      }
-      SDL_FreeSurface(glyphs);
+    const bool digits = std::any_of(line.begin(), line.end(), IsDigit);
+    const Image glyphs = digits ? RasterisedTabular(font->font, line) : Rasterised(font->font, std::string(line));
+    if (!glyphs.empty() && glyphs.width <= gl_->maxTexture && glyphs.height <= gl_->maxTexture) {
+      slot->tex = gl::MakeTexture(glyphs.width, glyphs.height, glyphs.rgba.data(), true);
+      slot->width = glyphs.width;
+      slot->height = glyphs.height;
     }
   }
   slot->lastUsed = frame_;
@@ -116,20 +184,7 @@ Image GlRenderer::RenderGlyphs(std::string_view text, const char* fontPath, int 
     log::Error(std::string("Font ") + fontPath + " does not open; no picture drawn: " + TTF_GetError());
     return {};
   }
-  Image picture;
-  if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, std::string(text).c_str(), SDL_Color{255, 255, 255, 255})) {
-    if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0)) {
-      picture = Image(rgba->w, rgba->h);
-      SDL_LockSurface(rgba);
-      for (int y = 0; y < rgba->h; ++y) {  // SDL rows run top down
-        const auto* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-        std::copy_n(src, static_cast<size_t>(rgba->w) * 4, picture.pixel(0, rgba->h - 1 - y));
-      }
-      SDL_UnlockSurface(rgba);
-      SDL_FreeSurface(rgba);
-    }
-    SDL_FreeSurface(glyphs);
-  }
+  Image picture = Rasterised(font, std::string(text));
   TTF_CloseFont(font);
   // The emoji font has one strike, 136 px high: the picture is box-filtered to width.
   if (!picture.empty() && width < picture.width)
@@ -144,8 +199,8 @@ Vec2 GlRenderer::MeasureText(std::string_view text, int size) {
   int width = 0;
   for (std::string_view line : lines) {
     if (line.empty()) continue;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(font->font, std::string(line).c_str(), &w, &h) == 0) width = std::max(width, w);
+    const bool digits = std::any_of(line.begin(), line.end(), IsDigit);
+    width = std::max(width, digits ? LayOut(font->font, line).width : Advance(font->font, line));
   }
   return Vec2(static_cast<float>(width), static_cast<float>(font->lineSkip * static_cast<int>(lines.size())));
 }

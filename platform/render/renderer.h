@@ -58,6 +58,12 @@ class Renderer {
   virtual Image ReadScreen() = 0;
   // Starts reading the screen as drawn so far; by default a read done at once.
   virtual std::unique_ptr<ScreenRead> ReadScreenLater();
+  // The engine calls it after the frame's scene and UI, before the overlays (render
+  // hooks), when a capture may read this frame: the picture so far is kept as the game's
+  // view, which ReadGameViewLater reads (a shared picture shows no ad over the game).
+  virtual void KeepGameView() {}
+  // Starts reading this frame's game view as kept; the screen when none was kept.
+  virtual std::unique_ptr<ScreenRead> ReadGameViewLater() { return ReadScreenLater(); }
   // Shows the frame drawn since RenderFrame (scene, UI, overlays) in a window of this
   // size in pixels, scaled to fit; the platform calls it just before swapping.
   virtual void FinishFrame(int windowWidth, int windowHeight) {}

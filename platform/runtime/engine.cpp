@@ -167,6 +167,8 @@ void Engine::RenderPhase(float dt, bool draw) {
   });
   if (draw) {
     renderer_->RenderFrame(world_);
+    // A capture asked now or by a sequence at the frame's end reads the game without the overlays.
+    if (services_.capture->asked() || world_.scheduler().WaitingForEndOfFrame()) renderer_->KeepGameView();
     for (auto& h : renderHooks_) world_.Guard(nullptr, "render hook", h);
   }
   audio_->Update(dt);

@@ -80,7 +80,7 @@ void ScreenCapture::EndOfFrame(Renderer& renderer) {
   }
   if (asked_.empty()) return;
   const auto start = std::chrono::steady_clock::now();
-  Reading r{renderer.ReadScreenLater(), std::move(asked_), 0};
+  Reading r{renderer.ReadGameViewLater(), std::move(asked_), 0};
   r.readMs = MsSince(start);
   asked_.clear();
   if (r.read->TakesOffMainThread() || r.read->Ready()) {  // the worker's, the null backend's, or a quick GPU

@@ -1,6 +1,7 @@
-// Asynchronous screen capture into a picture file: asked for during a frame, the screen
-// is read once that frame is drawn (after the sequences waiting for the end of the
-// frame, so everything the frame shows is in it, overlays included), and a worker
+// Asynchronous screen capture into a picture file: asked for during a frame, the game's
+// view is read once that frame is drawn (after the sequences waiting for the end of the
+// frame, so everything the game shows is in it; the overlays that render hooks draw over
+// it, the ads and the share panel, are not: Renderer::KeepGameView), and a worker
 // thread encodes the PNG and writes it. The read itself is deferred too
 // (Renderer::ReadScreenLater: with GL a fenced pixel buffer), so the frame that asks
 // does not wait for the GPU. A read that brings its own context (GL with a shared one) is

@@ -231,6 +231,10 @@ void WrapLine(Renderer& r, std::string_view line, int size, float width, std::ve
 
 }  // namespace
 
+float SharePanelLayout::MinButtonSide(const Screen& screen) {
+  return kFingerShare * static_cast<float>(std::min(screen.width, screen.height));
+}
+
 SharePanelLayout SharePanelLayout::For(const Screen& screen) {
   const auto w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
   const float u = std::min(w / 720.0f, h / 1280.0f);  // the card is drawn for 720 x 1280
@@ -242,8 +246,10 @@ SharePanelLayout SharePanelLayout::For(const Screen& screen) {
   const float cardWidth = std::min(w - 72 * u, 648 * u), cardHeight = std::min(h - top - bottom, 1060 * u);
   l.card = {(w - cardWidth) * 0.5f, bottom + (h - top - bottom - cardHeight) * 0.5f, cardWidth, cardHeight};
   const float pad = 28 * u, cardTop = l.card.y + l.card.height;
-  const float row = std::max(kMinButtonHeight, 64 * u), buttonHeight = std::max(kMinButtonHeight, 90 * u);
-  l.close = {l.card.x + l.card.width - pad - 150 * u, cardTop - pad - row, 150 * u, row};
+  const float finger = MinButtonSide(screen);
+  const float row = std::max(finger, 64 * u), buttonHeight = std::max(finger, 90 * u);
+  const float closeWidth = std::max(finger, 150 * u);
+  l.close = {l.card.x + l.card.width - pad - closeWidth, cardTop - pad - row, closeWidth, row};
   l.subject = {l.card.x + pad, cardTop - pad - row, l.card.width - 3 * pad - l.close.width, row};
   const float buttonWidth = (l.card.width - 3 * pad) * 0.5f;
   l.copyLink = {l.card.x + pad, l.card.y + pad, buttonWidth, buttonHeight};

@@ -43,7 +43,10 @@ struct SharePanelLayout {
   int subjectSize = 0;  // font sizes in pixels
   int textSize = 0;
   int buttonSize = 0;
-  static constexpr float kMinButtonHeight = 44;  // pixels: a finger on any screen
+  // A finger's touch target: 48 CSS pixels of a phone 360 wide, so 144 pixels of the
+  // 1080-wide screen; the share of the screen's shorter side.
+  static constexpr float kFingerShare = 48.0f / 360.0f;
+  [[nodiscard]] static float MinButtonSide(const Screen& screen);
 
   [[nodiscard]] static SharePanelLayout For(const Screen& screen);
   // The part of picture that an image of this size fills, aspect kept, centred.

@@ -19,8 +19,8 @@ struct ScreenRect {
 };
 
 // Which of an overlay's buttons is held, by the caller's index. A button acts only on a
-// release over the button the press began on: a finger that slides off and back on a
-// button, or that starts elsewhere, does nothing.
+// release over the button the press began on: a press that starts elsewhere, or a
+// release over another button or none, does nothing.
 class OverlayPress {
  public:
   static constexpr int kNone = -1;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/core/behaviour.h"
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"
 #include "platform/runtime/runner.h"
@@ -59,6 +60,57 @@ TEST(CaptureGl, ConsecutiveFramesAreEachCapturedAsTheyWereDrawnByTheWorker) {
   }
   EXPECT_EQ(s.capture->inFlight(), 0u);
   EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+}
+
+// Asks for a capture at the end of the frame, as the game's share does.
+class AtEnd : public eng::Behaviour {
+  ENG_BEHAVIOUR(AtEnd)
+ public:
+  eng::Sequence Capture() {
+    co_await eng::EndOfFrame{};
+    ctx().services().CaptureScreenshot("end.png");
+  }
+};
+
+// What a render hook draws over the game (an ad) is on the screen and not in the capture,
+// whether the capture is asked before the frame is drawn or at its end.
+TEST(CaptureGl, TheCaptureIsTheGameWithoutTheOverlays) {
+  eng::RunnerOptions o;
+  o.video = eng::VideoMode::Offscreen;
+  eng::Runner runner(o);
+  {
+    eng::log::Capture quiet;
+    if (runner.Open() != eng::VideoMode::Offscreen) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
+  }
+  storage_test::TempDir dir;
+  eng::Engine& engine = runner.engine();
+  eng::Services& s = engine.services();
+  s.pictures = eng::PictureStore(dir.path());
+  eng::Node& canvas = engine.world().CreateNode("Canvas");
+  canvas.AddComponent<eng::Canvas>();
+  eng::Node& panel = engine.world().CreateNode("Panel", &canvas);
+  panel.SetPosition({360, 640, 0});
+  panel.AddComponent<eng::RectTransform>().size = {720, 1280};
+  panel.AddComponent<eng::UiImage>().color = {0, 1, 0, 1};
+  engine.AddRenderHook([&engine] { engine.renderer().DrawRect({300, 600}, {420, 680}, {1, 0, 1, 1}); });
+
+  ASSERT_TRUE(s.CaptureScreenshot("asked.png"));
+  runner.Run([] { return false; });
+  const eng::Image screen = runner.Screenshot();
+  EXPECT_EQ(screen.pixel(360, 640)[2], 255) << "the overlay is on the screen";
+  auto& atEnd = engine.world().CreateNode("AtEnd").AddComponent<AtEnd>();
+  atEnd.StartCoroutine(atEnd.Capture(), "Capture");
+  runner.Run([] { return false; });
+  s.capture->Flush();
+  for (const char* name : {"asked.png", "end.png"}) {
+    SCOPED_TRACE(name);
+    const auto shot = s.pictures.Read(name);
+    ASSERT_TRUE(shot.has_value());
+    const uint8_t* p = shot->pixel(360, 640);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 255);
+    EXPECT_EQ(p[2], 0);
+  }
 }
 
 }  // namespace

@@ -478,6 +478,38 @@ TEST_F(GlRender, ChangingTextDoesNotGrowTheCacheWithoutBound) {
   EXPECT_LT(gl->cachedTexts(), 250u);
 }
 
+// Digits sit on a grid of one cell each (tabular): a counter keeps its width whatever its
+// value, and each digit is drawn a whole cell after the one before it.
+TEST_F(GlRender, DigitsAreEvenlySpaced) {
+  eng::Renderer& r = runner_->engine().renderer();
+  const float cell = r.MeasureText("1", 48).x;
+  ASSERT_GT(cell, 0);
+  for (const char* digits : {"0", "4", "8", "7"}) EXPECT_EQ(r.MeasureText(digits, 48).x, cell) << digits;
+  for (const char* number : {"1111", "1000", "8888", "2468"}) EXPECT_EQ(r.MeasureText(number, 48).x, 4 * cell) << number;
+
+  runner_->engine().AddRenderHook([&r] {
+    r.DrawText({100, 100}, "11", 48, {1, 1, 1, 1});
+    r.DrawText({100, 300}, "1", 48, {1, 1, 1, 1});
+  });
+  const eng::Image img = Frame();
+  // The columns with ink in a band of rows.
+  auto ink = [&](int y0) {
+    std::vector<int> columns;
+    for (int x = 90; x < 300; ++x)
+      for (int y = y0; y < y0 + 60; ++y)
+        if (!Near(At(img, x, y), kBackground, 60)) {
+          columns.push_back(x);
+          break;
+        }
+    return columns;
+  };
+  const std::vector<int> one = ink(100 + 0 * 200 + 200), pair = ink(100);
+  ASSERT_FALSE(one.empty());
+  std::vector<int> want = one;
+  for (int x : one) want.push_back(x + static_cast<int>(cell));
+  EXPECT_EQ(pair, want) << "the second 1 is the first moved by one cell";
+}
+
 // A mesh's buffers are made once and drawn from every frame; a mesh edited in place to
 // another size is uploaded again (its new triangle shows); meshes replaced every frame
 // do not pile up.

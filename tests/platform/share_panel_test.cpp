@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +62,16 @@ TEST_P(SharePanelLayoutTest, EverythingSitsOnTheCardWithoutOverlapping) {
   EXPECT_GT(l.subject.y, l.picture.y);
   EXPECT_GT(l.picture.y, l.text.y);
   EXPECT_GT(l.text.y, l.copyLink.y);
-  // A finger-sized button on any screen.
-  for (const ScreenRect& b : {l.copyLink, l.openPicture, l.close}) EXPECT_GE(b.height, SharePanelLayout::kMinButtonHeight);
+  // A finger-sized button on any screen: 48 CSS pixels of a 360-wide phone, 144 of the
+  // 1080-wide reference.
+  const float finger = std::min(GetParam().width, GetParam().height) * 48.0f / 360.0f;
+  for (const ScreenRect& b : {l.copyLink, l.openPicture, l.close}) {
+    EXPECT_GE(b.height, finger);
+    EXPECT_GE(b.width, finger);
+  }
+  if (GetParam().width == 1080) {
+    EXPECT_GE(l.copyLink.height, 144);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SharePanelLayoutTest,
