@@ -1,5 +1,5 @@
-// A salon frame at the 1080 x 1920 reference on the offscreen GL context (Mesa's
-// llvmpipe, the CPU): the frame's time with the wait for the GPU, its draw calls and
+// A salon frame at the 1080 x 1920 reference (and on a 540 x 960 drawable, and with the
+// scene at half scale) on the offscreen GL context (Mesa's llvmpipe, the CPU): the frame's time with the wait for the GPU, its draw calls and
 // triangles against a phone's budget (150 and 300k), and the cold load of the scene
 // (models built and uploaded, textures made) up to its first drawn frame.
 #include <benchmark/benchmark.h>
@@ -63,8 +63,10 @@ struct Salon {
 // before it (so a frame's GPU work is paid for within about one iteration).
 using Antialiasing = eng::GlRenderer::Antialiasing;
 
-// With the renderer's own choice of edge smoothing, or the one given.
-void BM_Frame(benchmark::State& state, const char* scene, std::optional<Antialiasing> smoothing) {
+// With the renderer's own choice of edge smoothing, or the one given; at the screen's
+// size, or on a drawable of the size given, the scene at a render scale.
+void BM_Frame(benchmark::State& state, const char* scene, std::optional<Antialiasing> smoothing,
+              eng::Screen drawable = {0, 0}, float renderScale = 1) {
   Salon s(scene);
   if (!s.ok) {
     state.SkipWithError("no offscreen GL context");
@@ -72,10 +74,10 @@ void BM_Frame(benchmark::State& state, const char* scene, std::optional<Antialia
   }
   eng::Engine& e = s.runner->engine();
   auto* gl = dynamic_cast<eng::GlRenderer*>(&e.renderer());
-  if (smoothing && gl) {
-    gl->SetAntialiasing(*smoothing);
-    e.RunFrames(2);
-  }
+  if (smoothing && gl) gl->SetAntialiasing(*smoothing);
+  if (drawable.width > 0) e.renderer().SetDrawableSize(drawable.width, drawable.height);
+  e.renderer().SetRenderScale(renderScale);
+  e.RunFrames(2);
   double calls = 0, triangles = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -98,6 +100,13 @@ BENCHMARK_CAPTURE(BM_Frame, Level1, "Level_1", std::nullopt)->UseManualTime()->U
 BENCHMARK_CAPTURE(BM_Frame, SalonMultisample, "Piercing", Antialiasing::Multisample)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(BM_Frame, SalonUnsmoothed, "Piercing", Antialiasing::None)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+// A small phone's window (540 x 960), and the full-size screen with the scene at half.
+BENCHMARK_CAPTURE(BM_Frame, Salon540x960, "Piercing", std::nullopt, eng::Screen{540, 960})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(BM_Frame, Salon540x960Unsmoothed, "Piercing", Antialiasing::None, eng::Screen{540, 960})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(BM_Frame, SalonHalfScale, "Piercing", std::nullopt, eng::Screen{0, 0}, 0.5f)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace

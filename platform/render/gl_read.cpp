@@ -17,9 +17,12 @@ Image GlRenderer::ReadPixels(int x, int y, int width, int height) {
       log::Error(std::string("The active render texture cannot be read: ") + e.what());
       return Image(width, height);
     }
-  } else {
+  }
+  std::shared_ptr<GpuTarget> screenSized;  // the drawable's picture at the screen's size
+  if (!t) {
     EnsureScreenTarget();
-    t = screen_.get();
+    if (!ScreenIsDrawable()) screenSized = ScreenSizedCopy(*screen_);
+    t = screenSized ? screenSized.get() : screen_.get();
   }
   Image out(width, height);
   // Only the part inside the target is read; the rest stays blank.
@@ -41,12 +44,17 @@ Image GlRenderer::ReadPixels(int x, int y, int width, int height) {
   return out;
 }
 
+// At the screen's size whatever the drawable's: a screenshot is the same picture on any
+// window (the screen's units, 1080 wide).
 Image GlRenderer::ReadScreen() {
   EnsureScreenTarget();
-  Image out(screen_->width, screen_->height);
-  glBindFramebuffer(GL_FRAMEBUFFER, screen_->fbo);
+  const std::shared_ptr<GpuTarget> copy = ScreenIsDrawable() ? nullptr : ScreenSizedCopy(*screen_);
+  const GpuTarget& t = copy ? *copy : *screen_;
+  Image out(t.width, t.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, screen_->width, screen_->height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  BindScreen();
   return out;
 }
 
@@ -138,19 +146,14 @@ class GlScreenRead final : public ScreenRead {
 
 std::unique_ptr<ScreenRead> GlRenderer::ReadScreenLater() {
   EnsureScreenTarget();
-  return std::make_unique<GlScreenRead>(screen_, screen_->fbo, screen_->color, screen_->width, screen_->height,
-                                        readContext_);
+  std::shared_ptr<GpuTarget> t = ScreenIsDrawable() ? screen_ : ScreenSizedCopy(*screen_);
+  BindScreen();
+  return std::make_unique<GlScreenRead>(t, t->fbo, t->color, t->width, t->height, readContext_);
 }
 
 void GlRenderer::KeepGameView() {
   EnsureScreenTarget();
-  const int w = screen_->width, h = screen_->height;
-  // One a read still holds stays with it.
-  if (!gameView_ || gameView_.use_count() > 1 || gameView_->width != w || gameView_->height != h)
-    gameView_ = std::make_shared<GpuTarget>(w, h, 1, false);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, screen_->fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gameView_->fbo);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gameView_ = ScreenSizedCopy(*screen_, gameView_);
   gameViewFrame_ = frame_;
   BindScreen();
 }

@@ -1,6 +1,7 @@
 // The GL backend's setup (programs, the shadow map, antialiasing) and its frame: the
 // builder's lists drawn by the scene and UI passes.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/node.h"
 #include "platform/core/world.h"
@@ -167,6 +168,8 @@ GlRenderer::~GlRenderer() {
   texts_.clear();
   screen_.reset();
   spareScreen_.reset();
+  sceneTarget_.reset();
+  gameView_.reset();
   gl_.reset();
   fonts_.clear();
   if (ttfStarted_) TTF_Quit();
@@ -185,6 +188,7 @@ void GlRenderer::SetAntialiasing(Antialiasing mode) {
   g.filterEdges = mode == Antialiasing::EdgeFilter || (mode == Antialiasing::Multisample && g.samples == 1);
   // Targets are made again with the new buffers on their next use.
   screen_.reset();
+  sceneTarget_.reset();
   targets_.Clear();
 }
 
@@ -205,7 +209,18 @@ void GlRenderer::RenderFrame(World& world) {
   FreeScreenFromReads();
   BindScreen();
   if (Camera* main = Camera::Main(world.context())) {
-    RenderCameraInto(*main, *screen_);
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(screen_->width) * renderScale())));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(screen_->height) * renderScale())));
+    if (w == screen_->width && h == screen_->height) {
+      RenderCameraInto(*main, *screen_);
+    } else {
+      // Drawn smaller, then stretched (filtered) to the drawable; the UI goes on it sharp.
+      GpuTarget& scene = SceneTarget(w, h);
+      RenderCameraInto(*main, scene);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen_->fbo);
+      glBlitFramebuffer(0, 0, w, h, 0, 0, screen_->width, screen_->height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
   } else {
     scene_ = {};
     glClearColor(0, 0, 0, 1);

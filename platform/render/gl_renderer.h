@@ -122,6 +122,17 @@ class GlRenderer final : public Renderer {
   void EnsureScreenTarget();
   void FreeScreenFromReads();
   void BindScreen();
+  // The scene's own target when it is drawn at another size than the drawable's.
+  GpuTarget& SceneTarget(int width, int height);
+  // The drawable is the screen's size: reads take its pixels as they are.
+  [[nodiscard]] bool ScreenIsDrawable() const;
+  // A target of the screen's size holding from's picture (scaled when sizes differ):
+  // reuse when no read holds it (the caller's reference aside), else a new one.
+  [[nodiscard]] std::shared_ptr<GpuTarget> ScreenSizedCopy(const GpuTarget& from,
+                                                         std::shared_ptr<GpuTarget> reuse = nullptr) const;
+  // Text is rasterised at its size on the drawable: screen units times this.
+  [[nodiscard]] float PixelsPerUnit() const;
+  [[nodiscard]] int PixelSize(int size) const;
   GpuTarget* TargetFor(const std::shared_ptr<RenderTexture>& texture);
   GpuMesh* MeshFor(const MeshRenderer& renderer);
   void UpdateBlendShapes(GpuMesh& mesh, const MeshRenderer& renderer);
@@ -168,6 +179,7 @@ class GlRenderer final : public Renderer {
   std::unordered_map<std::string, Image> glyphPictures_;  // by font, width and text
   std::shared_ptr<GpuTarget> screen_;
   std::shared_ptr<GpuTarget> spareScreen_;  // the other target while a screen read holds one
+  std::unique_ptr<GpuTarget> sceneTarget_;  // the scene at the render scale, upscaled into screen_
   std::shared_ptr<GpuTarget> gameView_;     // the frame without its overlays, when kept
   uint64_t gameViewFrame_ = 0;              // the frame it was kept in
   std::shared_ptr<GlReadContext> readContext_;  // null: reads are taken on the main thread

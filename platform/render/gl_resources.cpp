@@ -1,6 +1,7 @@
 // The GL backend's resources: programs' helpers, meshes, textures and targets, each
 // cached per asset.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/node.h"
 #include "platform/log/log.h"
@@ -162,7 +163,8 @@ void GlRenderer::GpuTarget::ReleaseMultisampled() {
 }
 
 void GlRenderer::EnsureScreenTarget() {
-  const int w = std::max(1, screen().width), h = std::max(1, screen().height);
+  const Screen drawable = drawableSize();
+  const int w = std::max(1, drawable.width), h = std::max(1, drawable.height);
   if (!screen_ || screen_->width != w || screen_->height != h) {
     screen_.reset();
     screen_ = std::make_shared<GpuTarget>(w, h, gl_->samples, gl_->filterEdges);
@@ -177,6 +179,44 @@ void GlRenderer::FreeScreenFromReads() {
     return;
   }
   spareScreen_ = std::move(screen_);  // a new one is made below
+}
+
+GlRenderer::GpuTarget& GlRenderer::SceneTarget(int width, int height) {
+  if (!sceneTarget_ || sceneTarget_->width != width || sceneTarget_->height != height) {
+    sceneTarget_.reset();
+    sceneTarget_ = std::make_unique<GpuTarget>(width, height, gl_->samples, gl_->filterEdges);
+  }
+  return *sceneTarget_;
+}
+
+float GlRenderer::PixelsPerUnit() const {
+  const Screen d = drawableSize(), u = screen();
+  if (u.width <= 0 || u.height <= 0) return 1;
+  return std::min(static_cast<float>(d.width) / static_cast<float>(u.width),
+                  static_cast<float>(d.height) / static_cast<float>(u.height));
+}
+
+int GlRenderer::PixelSize(int size) const {
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * PixelsPerUnit())));
+}
+
+bool GlRenderer::ScreenIsDrawable() const {
+  return screen_ && screen_->width == std::max(1, screen().width) && screen_->height == std::max(1, screen().height);
+}
+
+std::shared_ptr<GlRenderer::GpuTarget> GlRenderer::ScreenSizedCopy(const GpuTarget& from,
+                                                                   std::shared_ptr<GpuTarget> reuse) const {
+  const int w = std::max(1, screen().width), h = std::max(1, screen().height);
+  // A target that a read still holds stays with it.
+  std::shared_ptr<GpuTarget> copy = reuse && reuse.use_count() == 2 && reuse->width == w && reuse->height == h
+                                        ? std::move(reuse)
+                                        : std::make_shared<GpuTarget>(w, h, 1, false);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy->fbo);
+  const bool same = from.width == w && from.height == h;
+  glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, copy->fbo);
+  return copy;
 }
 
 void GlRenderer::BindScreen() {

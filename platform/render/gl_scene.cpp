@@ -10,6 +10,22 @@
 #include "platform/render/gl_backend.h"
 #include "platform/render/lighting.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// WebGL names its renderer generically; Chromium gives the real one (SwiftShader when
+// the CPU draws) through WEBGL_debug_renderer_info.
+EM_JS(int, WebGlDrawsOnTheCpu, (), {
+  try {
+    var info = GLctx.getExtension('WEBGL_debug_renderer_info');
+    var name = info ? String(GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL) || '') : '';
+    return /llvmpipe|softpipe|SwiftShader|swrast/.test(name) ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+#endif
+
 namespace eng {
 namespace {
 
@@ -29,6 +45,9 @@ void DefaultAttributes() {
 // A rasterizer on the CPU shades every sample of a multisampled pixel: 4x MSAA costs it
 // about 2.3 times the frame, where the edge filter costs a share of one.
 bool GlRenderer::IsSoftware() {
+#ifdef __EMSCRIPTEN__
+  if (WebGlDrawsOnTheCpu()) return true;
+#endif
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string_view renderer = name ? name : "";
   for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})

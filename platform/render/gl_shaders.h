@@ -168,7 +168,10 @@ void main() {
 
 // Edge smoothing on the finished picture (sRGB, as shown): where the luma around a
 // pixel changes, the pixel is blended along the edge's direction, up to four pixels
-// away; flat areas pass unchanged.
+// away; flat areas pass unchanged. The test reads the pixel and its upper and right
+// neighbours unfiltered (on a CPU rasterizer a filtered read costs about four, and every
+// pixel is tested), so an edge is found from the pixels below and left of it; only edge
+// pixels pay the four filtered reads of the blend.
 inline const char* kEdgeFs = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
@@ -178,22 +181,21 @@ out vec4 fragColor;
 const float SPAN = 4.0;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-  vec4 centre = texture(uTex, vUv);
-  // Corners half a texel away: each bilinear read averages four pixels.
-  float nw = Luma(texture(uTex, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
-  float ne = Luma(texture(uTex, vUv + vec2(0.5, 0.5) * uTexel).rgb);
-  float sw = Luma(texture(uTex, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
-  float se = Luma(texture(uTex, vUv + vec2(0.5, -0.5) * uTexel).rgb);
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(uTex, 0) - 1;
+  vec4 centre = texelFetch(uTex, p, 0);
+  float n = Luma(texelFetch(uTex, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb);
+  float e = Luma(texelFetch(uTex, ivec2(min(p.x + 1, last.x), p.y), 0).rgb);
   float m = Luma(centre.rgb);
-  float lo = min(m, min(min(nw, ne), min(sw, se)));
-  float hi = max(m, max(max(nw, ne), max(sw, se)));
+  float lo = min(m, min(n, e));
+  float hi = max(m, max(n, e));
   if (hi - lo < max(0.03, hi * 0.1)) {
     fragColor = centre;
     return;
   }
   // Along the edge: across the steepest change of luma, turned a quarter.
-  vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
-  float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+  vec2 dir = 4.0 * vec2(m - n, m - e);
+  float reduce = max((2.0 * m + n + e) * 0.03125, 1.0 / 128.0);
   dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -SPAN, SPAN) * uTexel;
   vec3 a = 0.5 * (texture(uTex, vUv - dir / 6.0).rgb + texture(uTex, vUv + dir / 6.0).rgb);
   vec3 b = 0.5 * a + 0.25 * (texture(uTex, vUv - dir * 0.5).rgb + texture(uTex, vUv + dir * 0.5).rgb);

@@ -29,7 +29,9 @@ void GlRenderer::BeginUi() {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(gl_->ui);
-  const Mat4 proj = glm::ortho(0.0f, static_cast<float>(screen_->width), 0.0f, static_cast<float>(screen_->height), -1.0f, 1.0f);
+  // Laid out in the screen's units, drawn at the drawable's pixels.
+  const Mat4 proj = glm::ortho(0.0f, static_cast<float>(std::max(1, screen().width)), 0.0f,
+                               static_cast<float>(std::max(1, screen().height)), -1.0f, 1.0f);
   glUniformMatrix4fv(gl_->uiProj, 1, GL_FALSE, &proj[0][0]);
   glUniform1i(gl_->uiTex, 0);
   glActiveTexture(GL_TEXTURE0);
@@ -193,7 +195,7 @@ Image GlRenderer::RenderGlyphs(std::string_view text, const char* fontPath, int 
 }
 
 Vec2 GlRenderer::MeasureText(std::string_view text, int size) {
-  Font* font = FontFor(size);
+  Font* font = FontFor(PixelSize(size));
   if (!font) return Renderer::MeasureText(text, size);
   const auto lines = gl::Lines(text);
   int width = 0;
@@ -202,7 +204,8 @@ Vec2 GlRenderer::MeasureText(std::string_view text, int size) {
     const bool digits = std::any_of(line.begin(), line.end(), IsDigit);
     width = std::max(width, digits ? LayOut(font->font, line).width : Advance(font->font, line));
   }
-  return Vec2(static_cast<float>(width), static_cast<float>(font->lineSkip * static_cast<int>(lines.size())));
+  const float k = PixelsPerUnit();
+  return Vec2(static_cast<float>(width), static_cast<float>(font->lineSkip * static_cast<int>(lines.size()))) / k;
 }
 
 void GlRenderer::DrawRect(Vec2 min, Vec2 max, Color color) {
@@ -212,17 +215,19 @@ void GlRenderer::DrawRect(Vec2 min, Vec2 max, Color color) {
 }
 
 void GlRenderer::DrawText(Vec2 pos, std::string_view text, int size, Color color) {
-  Font* font = FontFor(size);
+  const int pixels = PixelSize(size);
+  Font* font = FontFor(pixels);
   if (!font) return;
   BindScreen();
   BeginUi();
+  const float k = PixelsPerUnit();
   const auto lines = gl::Lines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
-    const TextEntry* t = TextFor(lines[i], size);
+    const TextEntry* t = TextFor(lines[i], pixels);
     if (!t) continue;
-    const float bottom = pos.y + static_cast<float>((lines.size() - 1 - i) * font->lineSkip);
-    DrawQuad({pos.x, bottom}, {pos.x + static_cast<float>(t->width), bottom + static_cast<float>(t->height)}, color,
-             t->tex);
+    const float bottom = pos.y + static_cast<float>((lines.size() - 1 - i) * font->lineSkip) / k;
+    DrawQuad({pos.x, bottom}, {pos.x + static_cast<float>(t->width) / k, bottom + static_cast<float>(t->height) / k},
+             color, t->tex);
   }
 }
 
@@ -240,21 +245,22 @@ void GlRenderer::DrawUi(const std::vector<UiDraw>& ui) {
   BeginUi();
   for (const UiDraw& d : ui) {
     if (d.kind == UiDraw::Kind::Text) {
-      if (const TextEntry* t = TextFor(d.text, d.size)) DrawQuad(d.min, d.max, d.color, t->tex);
+      if (const TextEntry* t = TextFor(d.text, PixelSize(d.size))) DrawQuad(d.min, d.max, d.color, t->tex);
     } else {
       DrawQuad(d.min, d.max, d.color, TextureOf(uiTextures_, d.image, GL_RGBA8, false), d.radius, d.softness);
     }
   }
 }
 
+// In the screen's units, of the text as rasterised for the drawable.
 float GlRenderer::Metrics::LineSkip(int size) {
-  const Font* font = r_.FontFor(size);
-  return font ? static_cast<float>(font->lineSkip) : 0.0f;
+  const Font* font = r_.FontFor(r_.PixelSize(size));
+  return font ? static_cast<float>(font->lineSkip) / r_.PixelsPerUnit() : 0.0f;
 }
 
 Vec2 GlRenderer::Metrics::LineBox(std::string_view line, int size) {
-  const TextEntry* t = r_.TextFor(line, size);
-  return t ? Vec2(static_cast<float>(t->width), static_cast<float>(t->height)) : Vec2(0);
+  const TextEntry* t = r_.TextFor(line, r_.PixelSize(size));
+  return t ? Vec2(static_cast<float>(t->width), static_cast<float>(t->height)) / r_.PixelsPerUnit() : Vec2(0);
 }
 
 }  // namespace eng

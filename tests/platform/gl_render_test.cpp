@@ -478,6 +478,87 @@ TEST_F(GlRender, ChangingTextDoesNotGrowTheCacheWithoutBound) {
   EXPECT_LT(gl->cachedTexts(), 250u);
 }
 
+// How near b is to a, in dB (same sizes): about 30 and up reads as the same picture.
+double Psnr(const eng::Image& a, const eng::Image& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) {
+    if (i % 4 == 3) continue;
+    const double d = static_cast<double>(a.rgba[i]) - b.rgba[i];
+    sum += d * d;
+  }
+  const double mse = sum / (static_cast<double>(a.rgba.size()) * 0.75);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The scene drawn at half the drawable's resolution and stretched back: the same picture,
+// a little softer; the UI drawn on it keeps the drawable's full resolution (a panel's
+// edge on an odd pixel stays a clean step, which a stretched half picture would blur).
+TEST_F(GlRender, AHalfRenderScaleDrawsTheSameSceneSofterAndTheUiSharp) {
+  auto* gl = dynamic_cast<eng::GlRenderer*>(&runner_->engine().renderer());
+  ASSERT_NE(gl, nullptr);
+  eng::Node& canvas = world().CreateNode("Canvas");
+  canvas.AddComponent<eng::Canvas>();
+  const Color green{0, 1, 0, 1};
+  UiNode(canvas, "Panel", {151, 201}, {100, 100}).AddComponent<eng::UiImage>().color = green;  // x 101 to 201
+  const eng::Image full = Frame();
+  EXPECT_EQ(gl->lastScene().width, 720);
+  gl->SetRenderScale(0.5f);
+  const eng::Image half = Frame();
+  EXPECT_EQ(gl->lastScene().width, 360);
+  EXPECT_EQ(gl->lastScene().height, 640);
+  ASSERT_EQ(half.width, 720);
+  ASSERT_EQ(half.height, 1280);
+  const double psnr = Psnr(full, half);
+  EXPECT_GT(psnr, 30) << "the same picture";
+  EXPECT_LT(psnr, 99) << "drawn at another resolution";
+  EXPECT_TRUE(IsLitRed(At(half, 360, 640)));
+  for (int y : {160, 200, 240}) {
+    EXPECT_TRUE(IsBackground(At(half, 100, y))) << y;
+    EXPECT_TRUE(Near(At(half, 101, y), green, 1)) << y;
+    EXPECT_TRUE(Near(At(half, 200, y), green, 1)) << y;
+    EXPECT_TRUE(IsBackground(At(half, 201, y))) << y;
+  }
+}
+
+// A screenshot (and a read of the screen) is the screen's size whatever the drawable's;
+// a camera's texture keeps its own.
+TEST_F(GlRender, ScreenshotsAreTheScreensSizeOnAnyDrawable) {
+  eng::Renderer& r = runner_->engine().renderer();
+  eng::Node& photo = world().CreateNode("Photo");
+  photo.SetPosition({0, 0, -5});
+  auto& lens = photo.AddComponent<eng::Camera>();
+  lens.targetTexture = std::make_shared<eng::RenderTexture>(256, 192);
+  lens.background = kBackground;
+  for (eng::Screen drawable : {eng::Screen{360, 640}, eng::Screen{1440, 2560}, eng::Screen{720, 1280}}) {
+    SCOPED_TRACE(std::to_string(drawable.width) + "x" + std::to_string(drawable.height));
+    r.SetDrawableSize(drawable.width, drawable.height);
+    const eng::Image shot = Frame();
+    ASSERT_EQ(shot.width, 720);
+    ASSERT_EQ(shot.height, 1280);
+    EXPECT_TRUE(IsLitRed(At(shot, 360, 640)));
+    EXPECT_TRUE(IsBackground(At(shot, 20, 640)));
+    EXPECT_EQ(r.ReadPixels(0, 0, 720, 1280).rgba, shot.rgba);
+    const eng::Image later = r.ReadScreenLater()->Take();
+    EXPECT_EQ(later.width, 720);
+    EXPECT_EQ(later.height, 1280);
+    r.RenderCamera(lens);
+    EXPECT_EQ(lens.targetTexture->pixels.width, 256);
+    EXPECT_EQ(lens.targetTexture->pixels.height, 192);
+    EXPECT_TRUE(IsLitRed(At(lens.targetTexture->pixels, 128, 96)));
+  }
+}
+
+// Text is rasterised at its size on the drawable and measured in the screen's units, so
+// its box keeps its size in the layout on any drawable.
+TEST_F(GlRender, TextKeepsItsSizeInScreenUnitsOnALargerDrawable) {
+  eng::Renderer& r = runner_->engine().renderer();
+  const Vec2 atScreen = r.MeasureText("Hello 42", 48);
+  r.SetDrawableSize(1440, 2560);
+  const Vec2 atDouble = r.MeasureText("Hello 42", 48);
+  EXPECT_NEAR(atDouble.x, atScreen.x, 0.05f * atScreen.x);
+  EXPECT_NEAR(atDouble.y, atScreen.y, 0.05f * atScreen.y);
+}
+
 // Digits sit on a grid of one cell each (tabular): a counter keeps its width whatever its
 // value, and each digit is drawn a whole cell after the one before it.
 TEST_F(GlRender, DigitsAreEvenlySpaced) {
