@@ -4,6 +4,8 @@
 // (models built and uploaded, textures made) up to its first drawn frame.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,15 @@ namespace {
 namespace fs = std::filesystem;
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of the whole process (llvmpipe's threads too), in ms: steadier than the wall
+// clock on a shared machine.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 struct Salon {
   fs::path dir;
@@ -79,6 +90,7 @@ void BM_Frame(benchmark::State& state, const char* scene, std::optional<Antialia
   e.renderer().SetRenderScale(renderScale);
   e.RunFrames(2);
   double calls = 0, triangles = 0;
+  const double cpuStart = ProcessCpuMs();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     e.Frame(1.0f / 60);
@@ -88,6 +100,7 @@ void BM_Frame(benchmark::State& state, const char* scene, std::optional<Antialia
     triangles += static_cast<double>(e.renderer().stats().triangles);
   }
   const auto n = static_cast<double>(state.iterations());
+  state.counters["process_cpu_ms"] = (ProcessCpuMs() - cpuStart) / n;
   state.counters["draw_calls"] = calls / n;
   state.counters["triangles"] = triangles / n;
   state.counters["cold_load_ms"] = s.coldLoadMs;
