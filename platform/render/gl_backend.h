@@ -130,7 +130,7 @@ struct GlRenderer::Programs {
   bool filterEdges = false;  // one sample, then the edge filter
   int maxSamples = 1;
   GLuint edge = 0;
-  GLint edgeTex = -1, edgeTexel = -1;
+  GLint edgeTex = -1;
   ~Programs() {
     for (int v = 0; v < 4; ++v) {
       glDeleteProgram(scene[v].id);

@@ -146,7 +146,6 @@ GlRenderer::GlRenderer() {
   glGetIntegerv(GL_MAX_SAMPLES, &g.maxSamples);
   g.edge = gl::Link(gl_shaders::kEdgeVs, gl_shaders::kEdgeFs);
   g.edgeTex = glGetUniformLocation(g.edge, "uTex");
-  g.edgeTexel = glGetUniformLocation(g.edge, "uTexel");
   SetAntialiasing(IsSoftware() ? Antialiasing::EdgeFilter : Antialiasing::Multisample);
   MakeShadowMap(g.shadowTex, g.shadowFbo);
 

@@ -232,7 +232,6 @@ void GlRenderer::FilterEdges(const GpuTarget& target) {
   glDisable(GL_BLEND);
   glUseProgram(gl_->edge);
   glUniform1i(gl_->edgeTex, 0);
-  glUniform2f(gl_->edgeTexel, 1.0f / static_cast<float>(target.width), 1.0f / static_cast<float>(target.height));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, target.rawColor);
   glBindVertexArray(gl_->quadVao);

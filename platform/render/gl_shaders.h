@@ -166,42 +166,36 @@ void main() {
   gl_Position = vec4(p, 0.0, 1.0);
 })";
 
-// Edge smoothing on the finished picture (sRGB, as shown): where the luma around a
-// pixel changes, the pixel is blended along the edge's direction, up to four pixels
-// away; flat areas pass unchanged. The test reads the pixel and its upper and right
-// neighbours unfiltered (on a CPU rasterizer a filtered read costs about four, and every
-// pixel is tested), so an edge is found from the pixels below and left of it; only edge
-// pixels pay the four filtered reads of the blend.
+// Edge smoothing on the finished picture (sRGB, as shown), from the pixel and its four
+// neighbours alone: where the luma around a pixel changes, it is blended towards the
+// neighbour across the edge by how far it stands out of its neighbours' mean (a step of
+// a jagged edge a lot, a straight edge a little); flat areas pass unchanged. A CPU
+// rasterizer runs every line of a shader for every pixel, branches or not, and a
+// filtered read costs it four plain ones: so five plain reads and no branch.
 inline const char* kEdgeFs = R"(#version 300 es
 precision highp float;
-in vec2 vUv;
 uniform sampler2D uTex;
-uniform vec2 uTexel;
 out vec4 fragColor;
-const float SPAN = 4.0;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
   ivec2 last = textureSize(uTex, 0) - 1;
   vec4 centre = texelFetch(uTex, p, 0);
-  float n = Luma(texelFetch(uTex, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb);
-  float e = Luma(texelFetch(uTex, ivec2(min(p.x + 1, last.x), p.y), 0).rgb);
-  float m = Luma(centre.rgb);
-  float lo = min(m, min(n, e));
-  float hi = max(m, max(n, e));
-  if (hi - lo < max(0.03, hi * 0.1)) {
-    fragColor = centre;
-    return;
-  }
-  // Along the edge: across the steepest change of luma, turned a quarter.
-  vec2 dir = 4.0 * vec2(m - n, m - e);
-  float reduce = max((2.0 * m + n + e) * 0.03125, 1.0 / 128.0);
-  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -SPAN, SPAN) * uTexel;
-  vec3 a = 0.5 * (texture(uTex, vUv - dir / 6.0).rgb + texture(uTex, vUv + dir / 6.0).rgb);
-  vec3 b = 0.5 * a + 0.25 * (texture(uTex, vUv - dir * 0.5).rgb + texture(uTex, vUv + dir * 0.5).rgb);
-  float lb = Luma(b);
-  // The wider blend only when it stays within the neighbourhood's range.
-  fragColor = vec4(lb < lo || lb > hi ? a : b, centre.a);
+  vec3 n = texelFetch(uTex, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
+  vec3 s = texelFetch(uTex, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+  vec3 e = texelFetch(uTex, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
+  vec3 w = texelFetch(uTex, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  float lm = Luma(centre.rgb), ln = Luma(n), ls = Luma(s), le = Luma(e), lw = Luma(w);
+  float lo = min(lm, min(min(ln, ls), min(le, lw)));
+  float hi = max(lm, max(max(ln, ls), max(le, lw)));
+  float contrast = hi - lo;
+  float edge = step(max(0.03, hi * 0.1), contrast);
+  float standsOut = clamp(abs(0.25 * (ln + ls + le + lw) - lm) / max(contrast, 1e-4), 0.0, 1.0);
+  standsOut = standsOut * standsOut * (3.0 - 2.0 * standsOut);
+  // Luma changing up and down: a level edge, blended with the pixel above or below.
+  bool level = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm);
+  vec3 across = level ? (abs(ln - lm) >= abs(ls - lm) ? n : s) : (abs(le - lm) >= abs(lw - lm) ? e : w);
+  fragColor = vec4(mix(centre.rgb, across, 0.5 * edge * standsOut), centre.a);
 })";
 
 inline const char* kPointVs = R"(#version 300 es
