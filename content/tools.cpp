@@ -8,6 +8,7 @@
 #include "content/meshes.h"
 #include "content/models.h"
 #include "content/salon_layout.h"
+#include "game/tools/cut_tuft.h"
 #include "game/tools/grooming.h"
 #include "game/salon/lock_icon.h"
 #include "game/tools/jewellery.h"
@@ -225,6 +226,7 @@ RackParts BuildRack(eng::World& w) {
     }
   }
   CastNoShadows(rack);
+  rack.AddComponent<RackStow>();
   rack.SetActive(false);
   parts.rack = &rack;
   parts.rackPosition = &MakeNode(w, "RackPosition", nullptr, {layout::kRackPosition});
