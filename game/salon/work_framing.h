@@ -1,6 +1,7 @@
-// On the face camera: slides the view sideways towards the point being pierced, so a
-// point near the cheek is not at the screen's edge while a tool reaches it. The shift
-// is bounded, so the tools' waiting places stay in view.
+// On the face camera: slides the view sideways (and down, never up) towards the point
+// being pierced, so a point near the cheek is not at the screen's edge and a tool in
+// front of the face is seen over a lower point, not beside it. The shift is bounded, so
+// the tools' waiting places and the rack's pieces stay in view.
 // Does NOT: move while a point stays the same (the finger's drag stays 1:1), or turn,
 // or change the lens.
 #pragma once

@@ -41,7 +41,7 @@ constexpr float kPixelsPerUnit = 3000;  // the rule's drag scale
 // Reference pixels between a drawn end and its rule point. A tool rides in front of the
 // nearest of its targets, so a deeper one far from the view's centre is seen a little
 // apart (the lip, the chin's dust, the outer eye points under the loop).
-constexpr float kDrawnTolerance = 25;
+constexpr float kDrawnTolerance = 20;
 
 enum Cam { kFace = 1, kRightEyeCam = 2, kLeftEyeCam = 3, kRemoverCam = 5 };
 enum Place { kRest = 0, kLeftEyePlace = 1, kRightEyePlace = 2, kLoopPlace = 3, kNeedlePlace = 4, kBottlePlace = 5,
@@ -195,7 +195,7 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
       for (size_t p = 0; p < group.childCount(); ++p) {
         eng::Node& point = group.child(static_cast<long long>(p));
         eng::Node& hl = *tools->highlighter;
-        check(hl, hl.child(0), nib, point, work.highlighterCam, work.highlighterPlace, nullptr);
+        check(hl, hl.child(0), nib, point, work.highlighterCam, work.highlighterPlace, &point.child(0));
         // Its ray finds the point from there, the point hovered (grown) or not.
         for (float scale : {0.5f, 0.7f}) {
           point.SetLocalScale(Vec3(scale));
