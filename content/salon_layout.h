@@ -33,9 +33,9 @@ inline constexpr eng::Vec3 kTray{-1.05f, 2.2f, -1.9f};
 // The rack slides in level with the piercing tools, its bar under the chin (its pieces
 // hang from kRackHooksBelow under the rack's node); one customer's rack stops 0.04 higher,
 // and a piece sent back raises it to y = 2.675, so it waits a little lower than that.
-inline constexpr eng::Vec3 kRackHidden{-0.7f, 2.655f, -1.91f};
-inline constexpr eng::Vec3 kRackPosition{-2.05f, 2.655f, -1.91f};
-inline constexpr float kRackHooksBelow = 0.095f;
+inline constexpr eng::Vec3 kRackHidden{-0.7f, 2.645f, -1.91f};
+inline constexpr eng::Vec3 kRackPosition{-2.05f, 2.645f, -1.91f};
+inline constexpr float kRackHooksBelow = 0.105f;
 inline constexpr float kRackHookSpacing = 0.045f;  // six hooks across the face close-up
 
 inline constexpr int kCustomers = 6;

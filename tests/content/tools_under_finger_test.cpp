@@ -262,6 +262,38 @@ TEST_F(ToolsUnderFinger, EachHintMarkerSitsOnItsPoint) {
   }
 }
 
+// Wherever the rack stops (its place, customer 5's 0.04 higher, or y = 2.675 after a piece
+// went back), its bar stays under the lips, in the face view with every piece on screen.
+TEST_F(ToolsUnderFinger, TheRacksBarStaysUnderTheLipsWithItsPiecesOnScreen) {
+  constexpr float kBarHalfHeight = 0.015f;
+  for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
+    Pose(5);
+    Manager& director = *eng::Camera::Main(*engine)->node().GetComponent<Manager>();
+    eng::Node& lip = Points(5);
+    float lowestLip = 1e9f;
+    for (size_t p = 0; p < lip.childCount(); ++p)
+      lowestLip = std::min(lowestLip, lip.child(static_cast<long long>(p)).position().y);
+    eng::Camera& cam = View(kFace, &lip.child(0).child(0));
+    eng::Node& rack = *director.Rack;
+    const float placeY = director.rackPosition->position().y;
+    for (float y : {placeY, placeY + 0.04f, 2.675f}) {
+      SCOPED_TRACE("customer " + std::to_string(customer) + ", rack at y " + std::to_string(y));
+      rack.SetPosition({director.rackPosition->position().x, y, director.rackPosition->position().z});
+      const eng::Node& bar = rack.child(0);
+      EXPECT_LT(bar.position().y + kBarHalfHeight, lowestLip - 0.01f);
+      std::vector<MouseListener*> pieces;
+      rack.GetComponentsInChildren<MouseListener>(pieces, true);
+      for (MouseListener* piece : pieces) {
+        const Vec3 s = cam.WorldToScreenPoint(piece->node().position());
+        EXPECT_GT(s.y, 60) << piece->node().path();
+        EXPECT_GT(s.x, 0) << piece->node().path();
+        EXPECT_LT(s.x, 1080) << piece->node().path();
+      }
+    }
+  }
+}
+
 // A finger that drags a tool far past the screen's edge leaves it at the edge, in view,
 // and the tool still follows the finger back; a tool the finger does not drag is left
 // where its tween takes it.
