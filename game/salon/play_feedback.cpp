@@ -29,6 +29,8 @@ constexpr Answer kAnswers[] = {
 };
 
 constexpr eng::Color kRingColor{1.0f, 0.85f, 0.1f, 1};
+constexpr eng::Color kRewardBadge{0.96f, 0.42f, 0.58f, 0.96f};   // the pink of what the player presses
+constexpr eng::Color kRefusalBadge{0.42f, 0.36f, 0.44f, 0.92f};  // a quiet grey plum
 constexpr eng::Color kNearColor{0.3f, 0.85f, 0.35f, 1};
 constexpr float kWordRise = 170;  // pixels above the place
 constexpr float kShakeSeconds = 0.4f, kShakePixels = 22, kPopSeconds = 0.2f;
@@ -76,6 +78,7 @@ void PlayFeedback::ShowWord(const std::string& text, eng::Vec3 where, bool shake
   wordAt_ = {std::clamp(s.x, 260.0f, static_cast<float>(screen.width) - 260.0f),
              std::clamp(s.y + kWordRise, 200.0f, static_cast<float>(screen.height) - 480.0f), 0};
   if (eng::Text* t = word.get()) t->text = text;
+  if (auto* panel = label->GetComponent<eng::UiImage>()) panel->color = shake ? kRefusalBadge : kRewardBadge;
   label->SetPosition(wordAt_);
   label->SetLocalScale(eng::Vec3(0.6f));
   label->SetActive(true);

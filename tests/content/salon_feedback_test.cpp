@@ -3,6 +3,8 @@
 // shaved tufts that go, and the rack put away once its piece is placed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +139,7 @@ TEST_F(SalonFeedback, AReleaseOnAWrongPointIsRefusedAndOnTheRightOneRewarded) {
   EXPECT_EQ(feedback().heard(), std::vector<Cue>{Cue::WrongPoint});
   EXPECT_TRUE(Badge().activeSelf());
   EXPECT_EQ(Word(), "Not that one");
+  const eng::Color refusal = Badge().GetComponent<eng::UiImage>()->color;
   EXPECT_EQ(Refusals(), 1);
   EXPECT_EQ(Pops(), 0);
   EXPECT_FALSE(feedback().sparkle->isPlaying());
@@ -156,6 +159,12 @@ TEST_F(SalonFeedback, AReleaseOnAWrongPointIsRefusedAndOnTheRightOneRewarded) {
   EXPECT_EQ(Word(), "Perfect!");
   EXPECT_EQ(Pops(), 1);
   EXPECT_EQ(Refusals(), 1);
+  // The word reads on its badge: white on a coloured panel, the reward's unlike the refusal's.
+  const eng::Color reward = Badge().GetComponent<eng::UiImage>()->color;
+  const eng::Color ink = feedback().word->color;
+  EXPECT_GT(std::abs(ink.r - reward.r) + std::abs(ink.g - reward.g) + std::abs(ink.b - reward.b), 0.6f);
+  EXPECT_GT(std::abs(ink.r - refusal.r) + std::abs(ink.g - refusal.g) + std::abs(ink.b - refusal.b), 0.6f);
+  EXPECT_NE(reward.r, refusal.r);
   EXPECT_TRUE(feedback().sparkle->isPlaying());
   const eng::Vec3 where = director().selectedPointTransform->position();
   EXPECT_TRUE(eng::ApproxEqual(feedback().sparkle->node().position(), where));
