@@ -215,7 +215,15 @@ void Autoplay::PlanHighlight() {
   if (m->hintPoints && m->hintPoints->parent() && !m->hintPoints->parent()->activeInHierarchy()) return;
   eng::Node& point = *attach->parent();
   eng::Vec2 d = XY(point.position()) - XY(tool->child(0).position());
-  DragBy(*tool, d, 6);
+  // The point is found in the fixed step: hold still over it for two of them before the
+  // release, whatever the frame rate; once on it, press and release where it is.
+  const float dt = engine_.world().deltaTime();
+  const int hold = std::max(6, dt > 0 ? static_cast<int>(std::ceil(2 * engine_.world().fixedDeltaTime() / dt)) : 6);
+  if (glm::length(d) * kPixelsPerUnit < 0.5f) {
+    HoldFor(hold, ScreenOf(*tool));
+    return;
+  }
+  DragBy(*tool, d, hold);
 }
 
 void Autoplay::PlanPierce() {

@@ -9,19 +9,24 @@
 #include "content/salon_layout.h"
 #include "content/shell_ui.h"
 #include "content/shell.h"
+#include "content/sounds.h"
 #include "content/tools.h"
 #include "content/ui.h"
 #include "game/salon/cam_controller.h"
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
+#include "game/salon/play_feedback.h"
 #include "game/salon/player_controller.h"
 #include "game/salon/stroke_meter.h"
 #include "game/shell/share_updated.h"
 #include "game/shell/ui_events.h"
+#include "game/tools/cut_tuft.h"
 #include "game/tools/grooming.h"
 #include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
+#include "platform/audio/audio.h"
 #include "platform/render/camera.h"
+#include "platform/render/drawables.h"
 #include "platform/render/model_template.h"
 #include "platform/ui/ui.h"
 
@@ -57,6 +62,14 @@ eng::Camera& BuildPhotoCamera(eng::World& w) {
   return cam;
 }
 
+// A shaved tuft shrinks away as it falls instead of landing on the shirt.
+void ShrinkCutTufts(eng::Node& patches) {
+  for (size_t k = 0; k < patches.childCount(); ++k) {
+    eng::Node& patch = patches.child(static_cast<long long>(k));
+    patch.AddComponent<CutTuft>().tuft = patch.FindChild("Hair");
+  }
+}
+
 // What the customer the draw picks needs beside its own parts.
 struct CustomerNeeds {
   std::shared_ptr<eng::ModelLibrary> models;
@@ -78,6 +91,7 @@ void PrepareCustomer(const CustomerNeeds& needs, CharacterSelection& roster, int
   roster.blackHeads_strip[at] = c.strips;
   roster.blendShape[at] = c.eyes;
   if (i == layout::kBeardedCustomer) eng::Need(needs.clippers, "clippers").Beard = c.beard;
+  if (c.beard && c.beard->childCount() > 1) ShrinkCutTufts(c.beard->child(1));
   BuildHintPoints(w, eng::Need(needs.hintPoints, "hintPoints"), *file);
 }
 
@@ -126,6 +140,39 @@ void BuildMenu(eng::World& w, const UiParts& ui) {
   }
   BindClick(*ui.share, events, "UI_Button", int{UI_Events::kShareUs});
   MakeNode(w, "Share", nullptr).AddComponent<ShareUpdated>();
+}
+
+// The answers to the player's steps: a word badge over the place, a sparkle burst, a
+// pop and a refusal, and the hint ring that shows the right point.
+void BuildFeedback(eng::World& w, const UiParts& ui) {
+  eng::Node& root = MakeNode(w, "PlayFeedback", nullptr);
+  auto& feedback = root.AddComponent<PlayFeedback>();
+  eng::Node& badge = MakeNode(w, "FeedbackBadge", ui.canvas);
+  badge.AddComponent<eng::RectTransform>().size = {440, 124};
+  auto& panel = badge.AddComponent<eng::UiImage>();
+  panel.cornerRadius = 62;
+  panel.shadow = 14;
+  eng::Node& word = MakeNode(w, "Word", &badge);
+  word.AddComponent<eng::RectTransform>().size = {420, 110};
+  auto& text = word.AddComponent<eng::Text>();
+  text.fontSize = 64;
+  text.color = {1, 1, 1, 1};
+  badge.SetActive(false);
+  feedback.badge = &badge;
+  feedback.word = &text;
+  eng::Node& sparkle = MakeNode(w, "Sparkle", &root);
+  auto& burst = sparkle.AddComponent<eng::ParticleSystem>();
+  burst.color = {1.0f, 0.88f, 0.45f, 0.95f};
+  burst.rate = 160;
+  feedback.sparkle = &burst;
+  auto source = [&](const char* name, eng::AudioClipPtr clip) {
+    auto& s = MakeNode(w, name, &root).AddComponent<eng::AudioSource>();
+    s.clip = std::move(clip);
+    return &s;
+  };
+  feedback.pop = source("Pop", sounds::Sparkle());
+  feedback.refusal = source("Refusal", sounds::Refusal());
+  feedback.hintPoints = ui.hintPoints;
 }
 
 }  // namespace
@@ -185,6 +232,7 @@ void BuildPiercingScene(eng::World& w, const std::shared_ptr<eng::ModelLibrary>&
   BindClick(*ui.start, manager, "StartGame");
   BindClick(*ui.restart, manager, "RestartGame");
   BuildMenu(w, ui);
+  BuildFeedback(w, ui);
 }
 
 }  // namespace content

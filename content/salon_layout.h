@@ -18,13 +18,25 @@ inline constexpr eng::Vec3 kStart{-3.6f, 0.545f, -2.1f};  // walks in along +x, 
 inline constexpr float kStartYaw = 90;
 inline constexpr float kHeadHeight = 2.3f;  // head centre above the model's origin
 
-// The tools' working plane, in front of the face.
-inline constexpr float kToolZ = -2.0f;  // clear of the tip of the nose
+// A drag moves a tool 1/3000 unit per pointer pixel, so the cameras a tool is dragged
+// under show one unit as 3000 pixels at the tool's depth: the tool stays under the
+// finger. A narrow lens seen from afar keeps a tool level with the skin and the point
+// behind it on the same pixel across the whole view.
+inline constexpr float kPixelsPerUnit = 3000;
+inline constexpr float kWorkFieldOfView = 10;  // vertical degrees at the 9:16 reference
+// How far in front of its targets a tool works (units): close enough to be drawn where
+// it acts, clear of the skin.
+inline constexpr float kToolClearance = 0.012f;
 // Where tools wait on the tray when not in use (outside every close-up).
 inline constexpr eng::Vec3 kTray{-1.05f, 2.2f, -1.9f};
 
-inline constexpr eng::Vec3 kRackHidden{-0.7f, 2.675f, -2.06f};
-inline constexpr eng::Vec3 kRackPosition{-2.05f, 2.675f, -2.06f};  // in front of the nose
+// The rack slides in level with the piercing tools, its bar under the chin (its pieces
+// hang from kRackHooksBelow under the rack's node); one customer's rack stops 0.04 higher,
+// and a piece sent back raises it to y = 2.675, so it waits a little lower than that.
+inline constexpr eng::Vec3 kRackHidden{-0.7f, 2.645f, -1.91f};
+inline constexpr eng::Vec3 kRackPosition{-2.05f, 2.645f, -1.91f};
+inline constexpr float kRackHooksBelow = 0.105f;
+inline constexpr float kRackHookSpacing = 0.045f;  // six hooks across the face close-up
 
 inline constexpr int kCustomers = 6;
 inline constexpr int kBeardedCustomer = 3;  // the only one offered the clipper

@@ -357,4 +357,27 @@ eng::AudioClipPtr Spray() {
   });
 }
 
+eng::AudioClipPtr Sparkle() {
+  // A bubble pop (a quick upward sweep) and three high bell notes running up after it.
+  return Render("sparkle", 0.5, 0.6, [](double t) {
+    const double pop = Sine(500 * t + 9000 * t * t) * Decay(t * 45) * std::min(1.0, t * 600);
+    static constexpr double kStarts[] = {0.05, 0.1, 0.15};
+    static constexpr int kNotes[] = {88, 91, 96};
+    double glitter = 0;
+    for (int i = 0; i < 3; ++i)
+      if (t >= kStarts[i]) glitter += Tone(Hz(kNotes[i]), t - kStarts[i]) * Decay((t - kStarts[i]) * 16) * 0.35;
+    return pop + glitter;
+  });
+}
+
+eng::AudioClipPtr Refusal() {
+  // Two soft low bumps, the second lower: a gentle "uh-uh".
+  return Render("refusal", 0.32, 0.55, [](double t) {
+    auto bump = [](double s, double hz) {
+      return s < 0 ? 0.0 : (Tone(hz, s) + 0.3 * Tone(2 * hz, s)) * std::min(1.0, s * 200) * Decay(s * 22);
+    };
+    return bump(t, 220) + bump(t - 0.14, 175);
+  });
+}
+
 }  // namespace content::sounds

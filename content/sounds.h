@@ -16,5 +16,7 @@ namespace content::sounds {
 [[nodiscard]] eng::AudioClipPtr Needle();
 [[nodiscard]] eng::AudioClipPtr Pick();
 [[nodiscard]] eng::AudioClipPtr Spray();       // filtered noise
+[[nodiscard]] eng::AudioClipPtr Sparkle();     // a step done right: a pop and a glittering run
+[[nodiscard]] eng::AudioClipPtr Refusal();     // a wrong release: a short low double bump
 
 }  // namespace content::sounds

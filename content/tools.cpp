@@ -8,9 +8,11 @@
 #include "content/meshes.h"
 #include "content/models.h"
 #include "content/salon_layout.h"
+#include "game/tools/cut_tuft.h"
 #include "game/tools/grooming.h"
 #include "game/salon/lock_icon.h"
 #include "game/tools/jewellery.h"
+#include "game/tools/keep_on_screen.h"
 #include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
 #include "platform/physics/physics.h"
@@ -20,9 +22,6 @@ namespace content {
 namespace {
 
 using eng::Vec3;
-
-// How far the clipper's model stands out of the beard, towards the camera (units).
-constexpr float kClipperLift = 0.07f;
 
 // Hand tools and the rack work just in front of the face: their shadows would fall across
 // it, so they cast none.
@@ -41,13 +40,22 @@ eng::Node& Tool(eng::World& w, eng::Node& tray, const char* name, int slot, bool
   return tool;
 }
 
+// Every tool the finger drags stays in view while it does.
+void KeepToolsOnScreen(ToolsController& controller) {
+  for (const eng::Ref<eng::Node>& tool : {controller.highlighter, controller.niddle, controller.loop,
+                                          controller.pinchMachine, controller.tweezer, controller.noseHairTrimmer,
+                                          controller.clippers, controller.bottle, controller.blackHeadRemover,
+                                          controller.BlackHeadsRemoverStrip})
+    tool->AddComponent<KeepOnScreen>().controller = &controller;
+}
+
 // A pen along +z whose tip (child 0, the node's origin) casts the detection ray.
 eng::Node& BuildHighlighter(eng::World& w, eng::Node& tray) {
   eng::Node& tool = Tool(w, tray, "Highlighter", 0, true);
   MakeNode(w, "Tip", &tool);
-  // Held like a pen: the body leans back to the lower right, towards the player, its nib
-  // at the tip.
-  PlaceModel(w, "tools/highlighter", &tool, {{0.045f, -0.045f, -0.064f}, {-125.5f, 0, -30.3f}});
+  // Held like a pen: the body leans back to the lower right, towards the player, the
+  // point of its nib (0.095 down the model's axis) on the tip.
+  PlaceModel(w, "tools/highlighter", &tool, {{0.04793f, -0.04763f, -0.06677f}, {-125.5f, 0, -30.3f}});
   return tool;
 }
 
@@ -91,9 +99,9 @@ eng::Node& BuildClipper(eng::World& w, eng::Node& tray, Clippers*& script) {
   body.useGravity = false;
   script = &head.AddComponent<Clippers>();
   script->SetEnabled(false);
-  // Its blade on the head, the body below; drawn a little nearer the camera than the
-  // trigger that works level with the beard, so the tufts do not hide it.
-  PlaceModel(w, "tools/clipper", &tool, {{0, 0, -kClipperLift}});
+  // Its blade on the head, the body below. The tool works in front of the beard; the
+  // trigger reaches back through the tufts.
+  PlaceModel(w, "tools/clipper", &tool);
   return tool;
 }
 
@@ -105,7 +113,8 @@ eng::Node& BuildBottle(eng::World& w, eng::Node& tray, Bottle*& script) {
   script = &nozzle.AddComponent<Bottle>();
   script->water = &water;
   script->SetEnabled(false);
-  PlaceModel(w, "tools/bottle", &tool);
+  // The model's nozzle tip (0.015 to the side, 0.006 out) on the node, where it washes.
+  PlaceModel(w, "tools/bottle", &tool, {{-0.015f, 0, -0.006f}});
   return tool;
 }
 
@@ -142,11 +151,12 @@ eng::Node& BuildStripTool(eng::World& w, eng::Node& tray, BlackHeadsStrip*& scri
 constexpr std::string_view kPieceModels[] = {"jewellery/stud", "jewellery/hoop", "jewellery/dangle"};
 
 // A stud, hoop or dangle: a box collider the finger presses and a MouseListener. The
-// box is a finger's size at the rack's close-up, and clear of the next hook's.
+// box is a finger's width at the rack's close-up, and clear of the next hook's.
 void BuildPiece(eng::World& w, eng::Node& parent, const std::string& name, Vec3 at, int kind) {
   eng::Node& piece = MakeNode(w, name, &parent, {at});
-  piece.AddComponent<eng::BoxCollider>().size = {0.06f, 0.06f, 0.045f};
+  piece.AddComponent<eng::BoxCollider>().size = {0.042f, 0.06f, 0.045f};
   piece.AddComponent<MouseListener>();
+  piece.AddComponent<KeepOnScreen>();
   PlaceModel(w, kPieceModels[kind], &piece);
 }
 
@@ -154,7 +164,7 @@ void BuildPiece(eng::World& w, eng::Node& parent, const std::string& name, Vec3 
 // so the piece is out of reach until the rewarded ad removes the lock.
 void AddLock(eng::World& w, eng::Node& piece, const std::string& name) {
   eng::Node& lock = MakeNode(w, name, &piece, {{0, 0, -0.03f}});
-  lock.AddComponent<eng::BoxCollider>().size = {0.06f, 0.07f, 0.01f};
+  lock.AddComponent<eng::BoxCollider>().size = {0.042f, 0.07f, 0.01f};
   lock.AddComponent<LockIcon>();
   PlaceModel(w, "jewellery/lock", &lock);
 }
@@ -186,16 +196,20 @@ ToolParts BuildTools(eng::World& w) {
                           controller.clippers.get(), controller.bottle.get(), controller.blackHeadRemover.get(),
                           controller.BlackHeadsRemoverStrip.get()})
     CastNoShadows(*tool);
+  KeepToolsOnScreen(controller);
   return parts;
 }
 
 RackParts BuildRack(eng::World& w) {
   RackParts parts;
   eng::Node& rack = MakeNode(w, "JewelleryRack", nullptr, {layout::kRackHidden});
-  PlaceModel(w, "jewellery/rack", &rack);
+  // The bar's model spaces its hooks 0.1 apart: narrowed to the hooks' spacing here.
+  constexpr float kModelHookSpacing = 0.1f;
+  const float narrow = layout::kRackHookSpacing / kModelHookSpacing;
+  PlaceModel(w, "jewellery/rack", &rack, {{0, -layout::kRackHooksBelow, 0}, {0, 0, 0}, {narrow, 1, 1}});
   // Six hooks along the bar; the middle two hold a random one of three pieces.
   for (int h = 0; h < 6; ++h) {
-    const Vec3 at(-0.25f + 0.1f * static_cast<float>(h), -0.05f, 0);
+    const Vec3 at(layout::kRackHookSpacing * (static_cast<float>(h) - 2.5f), -layout::kRackHooksBelow - 0.035f, 0);
     const std::string name = "Hook" + std::to_string(h);
     if (h == 2 || h == 3) {
       eng::Node& choice = MakeNode(w, name, &rack, {at});
@@ -212,6 +226,7 @@ RackParts BuildRack(eng::World& w) {
     }
   }
   CastNoShadows(rack);
+  rack.AddComponent<RackStow>();
   rack.SetActive(false);
   parts.rack = &rack;
   parts.rackPosition = &MakeNode(w, "RackPosition", nullptr, {layout::kRackPosition});

@@ -81,21 +81,33 @@ eng::Node& Badge(eng::World& w, std::string name, eng::Button& button, std::stri
 
 }  // namespace
 
-// Each marker sits where its point lies relative to its group on the face close-up.
+// Each marker is a ring of dots centred on its point as the face close-up shows it: the
+// container goes to the group's centre (raised for a sideways group), and one world unit
+// there spans kPixelsPerUnit pixels.
 void BuildHintPoints(eng::World& w, eng::Node& hintPoints, const eng::Model& customer) {
-  constexpr float kPixelsPerUnit = 1650;  // about the face camera's scale
+  constexpr float kSideRaise = 100;  // the director raises a sideways group's hint by this
+  constexpr int kDots = 8;
+  constexpr float kRingRadius = 62, kDot = 18;
   for (int g = 0; g < kGroups; ++g) {
     eng::Node& group = MakeNode(w, "HintGroup" + std::to_string(g), &hintPoints);
     const auto points = GroupPoints(customer, g);
     const Vec3 centre = GroupCentre(customer, g);
     for (size_t p = 0; p < points.size(); ++p) {
       const Vec3 d = points[p] - centre;
-      // Sideways groups are seen turned, so their points spread along the model's z.
-      const Vec2 offset = g <= 1 ? Vec2(d.z, d.y) : Vec2(-d.x, d.y);
-      eng::Node& point = MakeNode(w, "HintPoint" + std::to_string(p), &group, {Vec3(offset * kPixelsPerUnit, 0)});
-      eng::Node& marker = MakeNode(w, "Marker", &point, {{0, 60, 0}});  // the arrow points down at the spot
-      marker.AddComponent<eng::RectTransform>().size = {72, 72};
-      RoundedPanel(marker, {1.0f, 0.85f, 0.1f, 1}, 36, 10);
+      // A sideways group is seen turned: the left turn brings model +z to screen right,
+      // the right turn to screen left; facing front, model +x is screen left.
+      const Vec2 offset = g == 0 ? Vec2(d.z, d.y) : g == 1 ? Vec2(-d.z, d.y) : Vec2(-d.x, d.y);
+      Vec2 at = offset * layout::kPixelsPerUnit;
+      if (g <= 1) at.y -= kSideRaise;
+      eng::Node& point = MakeNode(w, "HintPoint" + std::to_string(p), &group, {Vec3(at, 0)});
+      eng::Node& marker = MakeNode(w, "Marker", &point);
+      marker.AddComponent<eng::RectTransform>().size = {2 * kRingRadius, 2 * kRingRadius};
+      for (int k = 0; k < kDots; ++k) {
+        const float a = glm::two_pi<float>() * static_cast<float>(k) / kDots;
+        eng::Node& dot = MakeNode(w, "Dot", &marker, {Vec3(std::cos(a), std::sin(a), 0) * kRingRadius});
+        dot.AddComponent<eng::RectTransform>().size = {kDot, kDot};
+        RoundedPanel(dot, {1.0f, 0.85f, 0.1f, 1}, kDot * 0.5f, 4);
+      }
       marker.SetActive(false);
     }
     group.SetActive(false);

@@ -6,6 +6,7 @@
 
 #include "game/salon/cam_controller.h"
 #include "game/salon/character_selection.h"
+#include "game/salon/play_feedback.h"
 #include "game/salon/player_controller.h"
 #include "game/salon/visit_events.h"
 #include "game/shell/audio_manager.h"
@@ -206,7 +207,10 @@ void Manager::ClickOnPoint(eng::Node& _userSelectedPoint) {
 }
 
 void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
-  if (_userSelectedPoint.siblingIndex() != selectedPoint) return;
+  if (_userSelectedPoint.siblingIndex() != selectedPoint) {
+    PlayFeedback::Raise(ctx(), Cue::WrongPoint, _userSelectedPoint.position());
+    return;
+  }
   eng::Node& attachment = eng::Need(selectedPointTransform, "selectedPointTransform");
   ToolsController& toolbox = eng::Need(tools, "tools");
   eng::Node* point = attachment.parent();
@@ -226,6 +230,7 @@ void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
   tweens.Move(highlighter, attachment.position(), kHighlighterToPointTime).SetEase(eng::Ease::OutExpo);
   tweens.Scale(highlighter, eng::Vec3(0), kHighlighterShrinkTime).SetDelay(kHighlighterShrinkDelay).SetEase(eng::Ease::OutExpo);
   Sound().PinPointSound();
+  PlayFeedback::Raise(ctx(), Cue::PointMarked, attachment.position());
 
   // Sideways points take the needle; front points the loop, seen from the face camera.
   if (eng::Need(playerController, "playerController").playerPosition != PlayerController::PlayerPosition::Front) {
@@ -243,6 +248,8 @@ void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
 void Manager::PlaceNewPoint() { isPointPlaced = false; }
 
 void Manager::NiddleFunction() {
+  if (const eng::Node* attachment = selectedPointTransform.get())
+    PlayFeedback::Raise(ctx(), Cue::StrokeDone, attachment->position());
   ShowTextHint("Pick jewlery from rack and place on the piercing");
   eng::Node& rack = eng::Need(Rack, "Rack");
   rack.SetActive(true);

@@ -4,6 +4,7 @@
 
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
+#include "game/salon/play_feedback.h"
 #include "game/shell/audio_manager.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -46,6 +47,7 @@ void BlackHeads::Update() {
       Manager::isPointPlaced = true;
       tool.SetPosition(spot.position());
       tool.child(0).SetActive(false);
+      PlayFeedback::Raise(ctx(), Cue::StepDone, spot.position());
     }
   }
   if (!Manager::isPointPlaced || !ctx().input().GetMouseButton(0)) return;
@@ -60,6 +62,7 @@ void BlackHeads::Update() {
   spot.SetLocalScale(eng::Vec3(0));
   SetEnabled(false);
   AudioManager::Play(&AudioManager::NiddleSound);
+  PlayFeedback::Raise(ctx(), Cue::TaskDone, spot.position());
   Manager::OnMainCamera(ctx()).GameCompletion();
 }
 
@@ -97,6 +100,7 @@ void BlackHeadsStrip::Update() {
       Manager::isPointPlaced = true;
       node().SetPosition(anchor.position());
       StartCoroutine(StripPlacingAnimation(), "StripPlacingAnimation");
+      PlayFeedback::Raise(ctx(), Cue::StepDone, anchor.position());
     }
   }
   if (!Manager::isPointPlaced || !ctx().input().GetMouseButton(0) || !isStripping) return;
@@ -108,6 +112,7 @@ void BlackHeadsStrip::Update() {
   node().SetLocalScale(eng::Vec3(0));
   SetEnabled(false);
   AudioManager::Play(&AudioManager::NiddleSound);
+  PlayFeedback::Raise(ctx(), Cue::TaskDone, node().position());
   Manager::OnMainCamera(ctx()).GameCompletion();
 }
 
@@ -170,6 +175,7 @@ void Bottle::ScaleDown(eng::Node& _dust) {
     return;
   }
   Manager::isPointPlaced = true;
+  PlayFeedback::Raise(ctx(), Cue::TaskDone, _dust.position());
   if (eng::Node* parent = node().parent()) parent->SetActive(false);
   Manager::OnMainCamera(ctx()).GameCompletion();
 }
@@ -206,4 +212,5 @@ void Clippers::OnTriggerEnter(eng::Node& other) {
   ctx().tweens().Move(other, down, 30).SetEase(eng::Ease::OutExpo);
   other.SetRotation(other.world().random().RotationUniform());
   --TotalPatches;
+  PlayFeedback::Raise(ctx(), TotalPatches == 0 ? Cue::TaskDone : Cue::StepDone, other.position());
 }

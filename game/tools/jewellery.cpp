@@ -1,6 +1,7 @@
 #include "game/tools/jewellery.h"
 
 #include "game/salon/manager.h"
+#include "game/salon/play_feedback.h"
 #include "game/salon/player_controller.h"
 #include "game/shell/audio_manager.h"
 #include "platform/core/world.h"
@@ -50,6 +51,7 @@ void MouseListener::OnPointerUp() {
     // With no piercing to go to, the piece goes home rather than hang in the air.
     InRack();
     if (!target) throw eng::SetupError("the director has no selectedPointTransform to place the piece on");
+    PlayFeedback::Raise(ctx(), Cue::PieceRefused, node().position());
     return;
   }
   node().SetLayer(kPlacedLayer);
@@ -63,6 +65,7 @@ void MouseListener::OnPointerUp() {
   ctx().tweens().Move(node(), eng::Vec3(0), 1).SetLocal().SetEase(eng::Ease::OutExpo);
   Manager::isPointPlaced = true;
   AudioManager::Play(&AudioManager::PinPointSound);
+  PlayFeedback::Raise(ctx(), Cue::PiecePlaced, target->position());
   Invoke("ResetPosition", 2);
 }
 

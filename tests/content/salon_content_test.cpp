@@ -407,8 +407,8 @@ TEST_F(SalonContent, EachLaidStripIsTheSizeOfItsPlacesOutline) {
 }
 
 // At its rest place for the bearded customer the clipper's model stands nearer the face
-// camera than every beard patch, so the tufts it shaves never hide it; its trigger stays
-// level with them.
+// camera than every beard patch, so the tufts it shaves never hide it; its trigger
+// reaches back through all of them.
 TEST_F(SalonContent, TheClipperIsDrawnInFrontOfTheBeardItShaves) {
   ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(3));
   const eng::ModelPtr customer = content::CustomerModel(*models, *engine, 3);
@@ -427,8 +427,9 @@ TEST_F(SalonContent, TheClipperIsDrawnInFrontOfTheBeardItShaves) {
   }
   ASSERT_LT(nearestPatch, farthestPatch);
   EXPECT_LT(model.position().z, nearestPatch) << "the model in front";
-  EXPECT_GE(head.position().z, nearestPatch) << "the trigger among the patches";
-  EXPECT_LE(head.position().z, farthestPatch);
+  const auto& trigger = head.RequireComponent<eng::BoxCollider>();
+  EXPECT_LT(head.position().z - trigger.size.z / 2, nearestPatch) << "the trigger reaches the nearest patch";
+  EXPECT_GT(head.position().z + trigger.size.z / 2, farthestPatch) << "and the farthest";
 }
 
 // The hand tools and the rack, held just in front of a face, ask to cast no shadow; the

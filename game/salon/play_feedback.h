@@ -1,0 +1,75 @@
+// What the player sees and hears answer each step of a visit: while the highlighter
+// rests on the right point its hint ring turns green and grows; a wrong release gets a
+// small refusal (a shaking word, a low sound); a marked point, a finished stroke, a
+// placed piece and a finished task get a sparkle burst, a pop and a word.
+// The tools and the director raise the cues (Raise); every live PlayFeedback of the
+// engine hears them. Its sounds are muted with the switchboard's.
+// Does NOT: change any rule, state or timing of the game; it only reads and shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/node.h"
+
+namespace eng {
+class AudioSource;
+class Context;
+class ParticleSystem;
+class Text;
+}  // namespace eng
+
+// The moments that get an answer.
+enum class Cue {
+  PointMarked,   // the highlighter released on the right point
+  WrongPoint,    // released on another point
+  StrokeDone,    // the needle's or loop's swipe has pierced
+  PiecePlaced,   // a piece of jewellery snapped onto the piercing
+  PieceRefused,  // a piece released away from it, going back
+  StepDone,      // a part of a task: a tuft shaved, a strip laid, the remover on its spot
+  TaskDone,      // a grooming task finished
+};
+
+class PlayFeedback : public eng::Behaviour {
+  ENG_BEHAVIOUR(PlayFeedback)
+ public:
+  // Set in the scene; any may be empty (that part of the answer is left out).
+  eng::Ref<eng::Node> badge;              // shown over the place, on the canvas, with the word
+  eng::Ref<eng::Text> word;               // in the badge
+  eng::Ref<eng::ParticleSystem> sparkle;  // a burst at the place
+  eng::Ref<eng::AudioSource> pop, refusal;
+  eng::Ref<eng::Node> hintPoints;         // the pointing hints, whose ring shows "near"
+
+  static constexpr float kWordSeconds = 0.9f;
+  static constexpr float kSparkleSeconds = 0.35f;
+  static constexpr float kNearGrowth = 1.3f;
+
+  // Tells every live PlayFeedback of the engine; `where` is the world place it happened.
+  static void Raise(eng::Context& engine, Cue cue, eng::Vec3 where);
+
+  void Update() override;
+  void LateUpdate() override;
+
+  // For tests and the trace: what was answered, in order.
+  [[nodiscard]] const std::vector<Cue>& heard() const { return heard_; }
+  // Whether the highlighter now rests on the point the director asks for.
+  [[nodiscard]] bool near() const { return near_; }
+
+ protected:
+  void OnAttached() override;
+
+ private:
+  void Answer(Cue cue, eng::Vec3 where);
+  void ShowWord(const std::string& text, eng::Vec3 where, bool shake);
+  void Play(eng::AudioSource* source) const;
+  [[nodiscard]] eng::Node* ShownMarker() const;
+  void ShowNear(bool near);
+
+  std::vector<Cue> heard_;
+  bool near_ = false;
+  eng::Ref<eng::Node> nearMarker_;
+  float wordLeft_ = 0, sparkleLeft_ = 0;
+  bool shake_ = false;
+  eng::Vec3 wordAt_{0};
+};

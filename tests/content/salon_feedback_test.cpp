@@ -1,0 +1,275 @@
+// The answers a player gets in the salon as built: the ring that shows the right point,
+// the refusal of a wrong release, the reward of each step done, and nothing else; the
+// shaved tufts that go, and the rack put away once its piece is placed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "game/salon/cam_controller.h"
+#include "game/salon/character_selection.h"
+#include "game/salon/manager.h"
+#include "game/salon/play_feedback.h"
+#include "game/salon/player_controller.h"
+#include "game/shell/audio_manager.h"
+#include "game/statics.h"
+#include "game/tools/cut_tuft.h"
+#include "game/tools/grooming.h"
+#include "game/tools/jewellery.h"
+#include "game/tools/tools_controller.h"
+#include "platform/audio/audio.h"
+#include "platform/log/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/drawables.h"
+#include "platform/render/model_template.h"
+#include "platform/runtime/engine.h"
+#include "platform/services/ads.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+using Tools = ToolsController::Tools;
+
+class SalonFeedback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGameStatics();
+    engine = std::make_unique<eng::Engine>();
+    ads.Install(*engine);
+    models = content::RegisterContent(engine->world());
+  }
+  void TearDown() override { engine.reset(); }
+
+  eng::World& world() { return engine->world(); }
+  Manager& director() { return *eng::Camera::Main(*engine)->node().GetComponent<Manager>(); }
+  PlayFeedback& feedback() { return *world().FindObjectOfType<PlayFeedback>(); }
+  ToolsController& tools() { return *director().tools; }
+
+  void LoadSalonShowing(int customer) {
+    for (int load = 0; load < 64; ++load) {
+      world().LoadScene("Piercing");
+      world().ApplyPendingLoad();
+      world().RunCreationSteps();
+      if (CharacterSelection::_selectedCharacter == customer) return;
+    }
+    FAIL() << "no draw showed customer " << customer;
+  }
+  // The first visit of a process is a piercing: seated, started, the highlighter out
+  // and the pointing hint up.
+  void StartPiercing() {
+    world().LoadScene("Piercing");
+    world().ApplyPendingLoad();
+    auto* staging = world().FindObjectOfType<PlayerController>();
+    ASSERT_TRUE(engine->RunUntil([&] { return staging->startButton->activeInHierarchy(); }, 60 * 20, kDt));
+    engine->RunFrames(1, kDt);
+    director().StartGame();
+    eng::Node& container = *director().hintPoints->parent();
+    ASSERT_TRUE(engine->RunUntil([&] { return container.activeInHierarchy(); }, 60 * 10, kDt));
+    ASSERT_EQ(tools().selectedTool, Tools::Highlighter);
+  }
+  eng::Node& RightPoint() { return *director().selectedPointTransform->parent(); }
+  eng::Node* WrongPoint() {
+    eng::Node& group = *RightPoint().parent();
+    for (size_t p = 0; p < group.childCount(); ++p)
+      if (&group.child(static_cast<long long>(p)) != &RightPoint()) return &group.child(static_cast<long long>(p));
+    return nullptr;
+  }
+  eng::Node& Marker() {
+    return director().hintPoints->child(director().mainPoints[0]).child(Manager::selectedPoint).child(0);
+  }
+  const eng::Node& Badge() { return *feedback().badge; }
+  std::string Word() { return feedback().word->text; }
+  int Pops() { return feedback().pop->playCount(); }
+  int Refusals() { return feedback().refusal->playCount(); }
+
+  eng::log::Capture log;
+  eng::AdNetwork ads;
+  std::unique_ptr<eng::Engine> engine;
+  std::shared_ptr<eng::ModelLibrary> models;
+};
+
+// While the highlighter's ray rests on the point to mark, its ring turns green and grows;
+// on another point, or on none, it is the plain ring.
+TEST_F(SalonFeedback, TheRingShowsTheRightPointOnlyWhileTheHighlighterIsOnIt) {
+  ASSERT_NO_FATAL_FAILURE(StartPiercing());
+  eng::Node& marker = Marker();
+  auto dotColor = [&] { return marker.GetComponentInChildren<eng::UiImage>(true)->color; };
+  const eng::Color plain = dotColor();
+  struct Case {
+    const char* what;
+    eng::Node* detected;
+    bool near;
+  };
+  const Case cases[] = {{"on the right point", &RightPoint(), true},
+                        {"on a wrong point", WrongPoint(), false},
+                        {"on nothing", nullptr, false},
+                        {"back on the right point", &RightPoint(), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tools().lastDetectedPoint = c.detected;
+    feedback().LateUpdate();
+    EXPECT_EQ(feedback().near(), c.near);
+    EXPECT_FLOAT_EQ(marker.localScale().x, c.near ? PlayFeedback::kNearGrowth : 1.0f);
+    const eng::Color now = dotColor();
+    EXPECT_EQ(now.g > now.r, c.near) << "green while near";
+    if (!c.near) {
+      EXPECT_EQ(now.r, plain.r);
+    }
+  }
+  // Once the point is marked the lock is on: no ring to show.
+  Manager::isPointPlaced = true;
+  feedback().LateUpdate();
+  EXPECT_FALSE(feedback().near());
+}
+
+// A release on a wrong point is refused (a shaking word and the low sound, no reward);
+// one on the right point is rewarded (sparkle, pop, "Perfect!"); a release with another
+// tool than the highlighter gets nothing.
+TEST_F(SalonFeedback, AReleaseOnAWrongPointIsRefusedAndOnTheRightOneRewarded) {
+  ASSERT_NO_FATAL_FAILURE(StartPiercing());
+  eng::Node* wrong = WrongPoint();
+  ASSERT_NE(wrong, nullptr);
+  director().ClickOnPoint(*wrong);
+  EXPECT_EQ(feedback().heard(), std::vector<Cue>{Cue::WrongPoint});
+  EXPECT_TRUE(Badge().activeSelf());
+  EXPECT_EQ(Word(), "Not that one");
+  const eng::Color refusal = Badge().GetComponent<eng::UiImage>()->color;
+  EXPECT_EQ(Refusals(), 1);
+  EXPECT_EQ(Pops(), 0);
+  EXPECT_FALSE(feedback().sparkle->isPlaying());
+  // It shakes side to side, then goes.
+  const float x0 = Badge().position().x;
+  float widest = 0;
+  for (int f = 0; f < 20; ++f) {
+    engine->RunFrames(1, kDt);
+    widest = std::max(widest, std::abs(Badge().position().x - x0));
+  }
+  EXPECT_GT(widest, 5);
+  engine->RunFrames(60, kDt);
+  EXPECT_FALSE(Badge().activeSelf());
+
+  director().ClickOnPoint(RightPoint());
+  EXPECT_EQ(feedback().heard(), (std::vector<Cue>{Cue::WrongPoint, Cue::PointMarked}));
+  EXPECT_EQ(Word(), "Perfect!");
+  EXPECT_EQ(Pops(), 1);
+  EXPECT_EQ(Refusals(), 1);
+  // The word reads on its badge: white on a coloured panel, the reward's unlike the refusal's.
+  const eng::Color reward = Badge().GetComponent<eng::UiImage>()->color;
+  const eng::Color ink = feedback().word->color;
+  EXPECT_GT(std::abs(ink.r - reward.r) + std::abs(ink.g - reward.g) + std::abs(ink.b - reward.b), 0.6f);
+  EXPECT_GT(std::abs(ink.r - refusal.r) + std::abs(ink.g - refusal.g) + std::abs(ink.b - refusal.b), 0.6f);
+  EXPECT_NE(reward.r, refusal.r);
+  EXPECT_TRUE(feedback().sparkle->isPlaying());
+  const eng::Vec3 where = director().selectedPointTransform->position();
+  EXPECT_TRUE(eng::ApproxEqual(feedback().sparkle->node().position(), where));
+  engine->RunFrames(30, kDt);
+  EXPECT_FALSE(feedback().sparkle->isPlaying()) << "a burst, not a stream";
+
+  // The needle or loop is out now: a release over the point is no highlighter's.
+  ASSERT_NE(tools().selectedTool, Tools::Highlighter);
+  director().ClickOnPoint(RightPoint());
+  EXPECT_EQ(feedback().heard().size(), 2u);
+}
+
+// The finished stroke, a piece placed and a piece sent back each get their answer.
+TEST_F(SalonFeedback, TheStrokeAndThePieceAreAnswered) {
+  ASSERT_NO_FATAL_FAILURE(StartPiercing());
+  director().ClickOnPoint(RightPoint());
+  engine->RunFrames(90, kDt);
+  director().NiddleFunction();
+  EXPECT_EQ(feedback().heard().back(), Cue::StrokeDone);
+  engine->RunFrames(150, kDt);  // the rack slides in
+  std::vector<MouseListener*> pieces;
+  director().Rack->GetComponentsInChildren<MouseListener>(pieces, false);
+  ASSERT_GE(pieces.size(), 2u);
+  MouseListener& piece = *pieces[1];
+  piece.OnPointerDown();
+  piece.OnPointerUp();  // where it was: far from the piercing
+  EXPECT_EQ(feedback().heard().back(), Cue::PieceRefused);
+  EXPECT_EQ(Word(), "Not there");
+  const int pops = Pops();
+  MouseListener& other = *pieces[2];
+  other.OnPointerDown();
+  other.node().SetPosition(director().selectedPointTransform->position() + eng::Vec3(0.02f, 0, 0.1f));
+  other.OnPointerUp();
+  EXPECT_EQ(feedback().heard().back(), Cue::PiecePlaced);
+  EXPECT_EQ(Pops(), pops + 1);
+  EXPECT_EQ(Word(), "Perfect!");
+  const std::vector<Cue> expected{Cue::PointMarked, Cue::StrokeDone, Cue::PieceRefused, Cue::PiecePlaced};
+  EXPECT_EQ(feedback().heard(), expected);
+}
+
+// Each shaved tuft is a step, the last one the finished task; a tuft shrinks out of
+// sight once cut, the uncut ones stay.
+TEST_F(SalonFeedback, EachShavedTuftIsAStepTheLastTheTaskAndCutTuftsGo) {
+  ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(3));
+  Clippers& clippers = *world().FindObjectOfType<ToolsController>()->clippers->FindChild("ClipperHead")->GetComponent<Clippers>();
+  clippers.Beard->child(1).SetActive(true);
+  clippers.SetEnabled(true);
+  engine->RunFrames(1, kDt);
+  eng::Node& patches = clippers.Beard->child(1);
+  const size_t n = patches.childCount();
+  ASSERT_GE(n, 2u);
+  clippers.OnTriggerEnter(patches.child(0));
+  EXPECT_EQ(feedback().heard(), std::vector<Cue>{Cue::StepDone});
+  EXPECT_EQ(Pops(), 1);
+  engine->RunFrames(60, kDt);
+  EXPECT_FALSE(patches.child(0).FindChild("Hair")->activeSelf()) << "the cut tuft is gone";
+  EXPECT_TRUE(patches.child(1).FindChild("Hair")->activeSelf()) << "an uncut one stays";
+  for (size_t k = 1; k < n; ++k) clippers.OnTriggerEnter(patches.child(static_cast<long long>(k)));
+  std::vector<Cue> expected(n - 1, Cue::StepDone);
+  expected.push_back(Cue::TaskDone);
+  EXPECT_EQ(feedback().heard(), expected);
+}
+
+// The bottle's wash is answered once, when the patch is gone, not in each washing frame.
+TEST_F(SalonFeedback, AWashedPatchIsOneFinishedTask) {
+  ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(1));
+  Bottle& bottle = *world().FindObjectOfType<ToolsController>()->bottle->FindChild("Nozzle")->GetComponent<Bottle>();
+  bottle.RandomSelection();
+  eng::Node& patch = *bottle.selectedPoint;
+  patch.SetLocalScale(eng::Vec3(0.01f));
+  for (int f = 0; f < 4; ++f) bottle.ScaleDown(patch);
+  EXPECT_TRUE(feedback().heard().empty()) << "still washing";
+  patch.SetLocalScale(eng::Vec3(0));
+  bottle.ScaleDown(patch);
+  EXPECT_EQ(feedback().heard(), std::vector<Cue>{Cue::TaskDone});
+}
+
+// With the sound off on the switchboard, the answers are silent too.
+TEST_F(SalonFeedback, TheAnswersFollowTheSoundSetting) {
+  ASSERT_NO_FATAL_FAILURE(StartPiercing());
+  ASSERT_TRUE(AudioManager::instance);
+  for (bool off : {true, false}) {
+    AudioManager::instance->MuteManagement(off);
+    PlayFeedback::Raise(*engine, Cue::StepDone, eng::Vec3(0));
+    PlayFeedback::Raise(*engine, Cue::WrongPoint, eng::Vec3(0));
+    EXPECT_EQ(feedback().pop->mute, off);
+    EXPECT_EQ(feedback().refusal->mute, off);
+  }
+}
+
+// Once a piece is on the piercing the rack, lowered, is put away; lowered with no piece
+// placed (a piece in the finger) it stays.
+TEST_F(SalonFeedback, TheRackIsPutAwayOnlyOnceItsPieceIsPlaced) {
+  ASSERT_NO_FATAL_FAILURE(StartPiercing());
+  eng::Node& rack = *director().Rack;
+  rack.SetActive(true);
+  rack.SetPosition({rack.position().x, 1, rack.position().z});
+  engine->RunFrames(2, kDt);
+  EXPECT_TRUE(rack.activeSelf()) << "lowered while a piece is held";
+  std::vector<MouseListener*> pieces;
+  rack.GetComponentsInChildren<MouseListener>(pieces, false);
+  ASSERT_FALSE(pieces.empty());
+  pieces[1]->node().SetParent(director().selectedPointTransform.get(), true);
+  engine->RunFrames(1, kDt);
+  EXPECT_FALSE(rack.activeSelf());
+}
+
+}  // namespace

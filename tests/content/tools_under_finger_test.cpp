@@ -1,0 +1,360 @@
+// The salon as a finger meets it: under each camera a tool is dragged in, a drag of N
+// pointer pixels moves the tool N pixels on screen; each tool's drawn working end lies
+// on the screen point its rule measures; each hint marker on its point; and a dragged
+// tool or piece stays in view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "content/customers.h"
+#include "content/salon_layout.h"
+#include "game/salon/cam_controller.h"
+#include "game/salon/character_selection.h"
+#include "game/salon/manager.h"
+#include "game/salon/player_controller.h"
+#include "game/salon/work_framing.h"
+#include "game/statics.h"
+#include "game/tools/grooming.h"
+#include "game/tools/jewellery.h"
+#include "game/tools/keep_on_screen.h"
+#include "game/tools/tools_controller.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/model_template.h"
+#include "platform/runtime/engine.h"
+#include "platform/services/ads.h"
+
+namespace {
+
+using eng::Vec2;
+using eng::Vec3;
+
+constexpr float kDt = 1.0f / 60;
+constexpr float kPixelsPerUnit = 3000;  // the rule's drag scale
+// Reference pixels between a drawn end and its rule point. A tool rides in front of the
+// nearest of its targets, so a deeper one far from the view's centre is seen a little
+// apart (the lip, the chin's dust, the outer eye points under the loop).
+constexpr float kDrawnTolerance = 20;
+
+enum Cam { kFace = 1, kRightEyeCam = 2, kLeftEyeCam = 3, kRemoverCam = 5 };
+enum Place { kRest = 0, kLeftEyePlace = 1, kRightEyePlace = 2, kLoopPlace = 3, kNeedlePlace = 4, kBottlePlace = 5,
+             kStripPlace = 6, kRemoverPlace = 7, kClipperPlace = 8 };
+
+Vec2 XY(Vec3 v) { return {v.x, v.y}; }
+
+class ToolsUnderFinger : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGameStatics();
+    engine = std::make_unique<eng::Engine>();
+    ads.Install(*engine);
+    models = content::RegisterContent(engine->world());
+  }
+  void TearDown() override { engine.reset(); }
+
+  void LoadSalonShowing(int customer) {
+    for (int load = 0; load < 64; ++load) {
+      engine->world().LoadScene("Piercing");
+      engine->world().ApplyPendingLoad();
+      engine->world().RunCreationSteps();
+      if (CharacterSelection::_selectedCharacter == customer) {
+        engine->world().RunCreationSteps();  // the reference set's own behaviours
+        tools = engine->world().FindObjectOfType<ToolsController>();
+        return;
+      }
+    }
+    FAIL() << "no draw showed customer " << customer;
+  }
+  // The seated customer, turned as the director turns it for `group`.
+  void Pose(int group) {
+    eng::Node& model = CharacterSelection::instance->Character();
+    model.SetPosition(PlayerController::kSeatPosition);
+    model.SetEulerAngles({0, group == 0 ? 90.0f : group == 1 ? 270.0f : 180.0f, 0});
+  }
+  // Cuts the main camera to virtual camera `cam`, the face view leaning towards `point`.
+  eng::Camera& View(int cam, eng::Node* point = nullptr) {
+    Manager& director = *eng::Camera::Main(*engine)->node().GetComponent<Manager>();
+    director.selectedPointTransform = point;
+    CamController& rig = *CamController::instance;
+    rig.AssignCameraPriority(cam);
+    rig.virtualCamera[kFace]->node().GetComponent<WorkFraming>()->LateUpdate();
+    eng::Camera& main = *eng::Camera::Main(*engine);
+    main.node().GetComponent<eng::CameraBrain>()->Cut();
+    return main;
+  }
+  Vec3 PlaceOf(int entry) const { return tools->ToolsPositions[static_cast<size_t>(entry)]->position(); }
+  eng::Node& Points(int group) const { return CharacterSelection::instance->PinPoint().child(group); }
+  // Moves `tool` so that `ruleNode` (the tool or one of its children) has the xy of
+  // `target`, the tool's depth unchanged.
+  static void BringOver(eng::Node& tool, const eng::Node& ruleNode, Vec3 target) {
+    const Vec2 d = XY(target) - XY(ruleNode.position());
+    tool.SetPosition(tool.position() + Vec3(d, 0));
+  }
+
+  eng::log::Capture log;
+  eng::AdNetwork ads;
+  std::unique_ptr<eng::Engine> engine;
+  std::shared_ptr<eng::ModelLibrary> models;
+  ToolsController* tools = nullptr;
+};
+
+// A drag of N pointer pixels adds N / 3000 to world x and y; projected under the camera
+// the tool is dragged in, it moves N pixels, on both axes, for every tool, the pieces
+// and every customer.
+TEST_F(ToolsUnderFinger, ADragMovesEachToolAsFarOnScreenAsTheFinger) {
+  struct Case {
+    const char* what;
+    int camera;
+    int place;  // -1: the rack's place
+  };
+  const Case cases[] = {
+      {"highlighter", kFace, kRest},          {"highlighter, left eye", kLeftEyeCam, kLeftEyePlace},
+      {"highlighter, right eye", kRightEyeCam, kRightEyePlace}, {"loop", kFace, kLoopPlace},
+      {"needle", kFace, kNeedlePlace},        {"spray bottle", kFace, kBottlePlace},
+      {"strip", kFace, kStripPlace},          {"remover", kRemoverCam, kRemoverPlace},
+      {"clipper", kFace, kClipperPlace},      {"jewellery", kFace, -1},
+  };
+  constexpr float kDrag = 200;  // pointer pixels
+  for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
+    Pose(2);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", customer " + std::to_string(customer));
+      eng::Camera& cam = View(c.camera);
+      const Vec3 start = c.place >= 0 ? PlaceOf(c.place) : eng::Camera::Main(*engine)->node().GetComponent<Manager>()
+                                                                ->rackPosition->position();
+      const Vec3 s0 = cam.WorldToScreenPoint(start);
+      ASSERT_GT(s0.z, 0);
+      for (Vec2 drag : {Vec2(kDrag, 0), Vec2(0, kDrag), Vec2(-kDrag, kDrag)}) {
+        const Vec3 s1 = cam.WorldToScreenPoint(start + Vec3(drag / kPixelsPerUnit, 0));
+        EXPECT_NEAR(s1.x - s0.x, drag.x, 0.04f * kDrag) << "x, drag " << drag.x << "," << drag.y;
+        EXPECT_NEAR(s1.y - s0.y, drag.y, 0.04f * kDrag) << "y, drag " << drag.x << "," << drag.y;
+      }
+      // Where the tool waits is on screen, clear of the edges.
+      EXPECT_GT(s0.x, 40);
+      EXPECT_LT(s0.x, 1040);
+      EXPECT_GT(s0.y, 40);
+      EXPECT_LT(s0.y, 1880);
+    }
+  }
+}
+
+// With a tool's rule node on a target in x and y (where its rule acts), the tool's drawn
+// working end and the target are on the same screen point.
+TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
+  // A tool's model and its working end in that model's own frame (as the art makes it).
+  struct End {
+    const char* tool;
+    Vec3 inModel;
+  };
+  const End nib{"highlighter", {0, -0.095f, 0}}, needleTip{"needle", {0, 0, 0}}, ring{"loop", {0, 0, 0}},
+      nozzle{"bottle", {0.015f, 0, 0.006f}}, removerLoop{"remover", {0, 0, 0}}, blade{"clipper", {0, -0.002f, 0}};
+  for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
+    const eng::ModelPtr file = content::CustomerModel(*models, *engine, customer);
+    // The model node under a tool: its last child.
+    auto drawnEnd = [](const eng::Node& tool, const End& end) {
+      const eng::Node& model = tool.child(static_cast<long long>(tool.childCount() - 1));
+      return model.TransformPoint(end.inModel);
+    };
+    auto check = [&](eng::Node& tool, const eng::Node& ruleNode, const End& end, const eng::Node& target, int camera,
+                     int place, eng::Node* framed, float reach = 0) {
+      tool.SetPosition(PlaceOf(place));
+      eng::Camera& cam = View(camera, framed);
+      BringOver(tool, ruleNode, target.position());
+      const Vec3 a = cam.WorldToScreenPoint(drawnEnd(tool, end)), b = cam.WorldToScreenPoint(target.position());
+      EXPECT_LT(glm::length(XY(a) - XY(b)), kDrawnTolerance)
+          << end.tool << " at " << target.path() << ", customer " << customer << ": drawn (" << a.x << ", " << a.y
+          << "), acts at (" << b.x << ", " << b.y << ")";
+      // On screen, or (a beard patch beside the cheek) within `reach` of a tool held in view.
+      const float reachPixels = reach * kPixelsPerUnit, edge = 20;
+      EXPECT_GT(b.x, edge - reachPixels) << target.path() << " out of reach";
+      EXPECT_LT(b.x, 1080 - edge + reachPixels) << target.path() << " out of reach";
+      EXPECT_GT(b.y, edge - reachPixels) << target.path() << " out of reach";
+      EXPECT_LT(b.y, 1920 - edge + reachPixels) << target.path() << " out of reach";
+    };
+    // Piercing: each group from the pose and camera it is worked in.
+    struct Work {
+      int group, highlighterCam, highlighterPlace;
+      bool loop;  // front groups are pierced with the loop, the sideways ones with the needle
+    };
+    const Work works[] = {{0, kFace, kRest, false},           {1, kFace, kRest, false},
+                          {2, kFace, kRest, true},            {3, kLeftEyeCam, kLeftEyePlace, true},
+                          {4, kRightEyeCam, kRightEyePlace, true}, {5, kFace, kRest, true}};
+    for (const Work& work : works) {
+      Pose(work.group);
+      eng::Node& group = Points(work.group);
+      group.SetActive(true);  // as the director shows it
+      for (size_t p = 0; p < group.childCount(); ++p) {
+        eng::Node& point = group.child(static_cast<long long>(p));
+        eng::Node& hl = *tools->highlighter;
+        check(hl, hl.child(0), nib, point, work.highlighterCam, work.highlighterPlace, &point.child(0));
+        // Its ray finds the point from there, the point hovered (grown) or not.
+        for (float scale : {0.5f, 0.7f}) {
+          point.SetLocalScale(Vec3(scale));
+          eng::RaycastHit hit;
+          EXPECT_TRUE(engine->physics().Raycast(hl.child(0).position(), hl.child(0).forward(), hit) &&
+                      hit.node.get() == &point)
+              << point.path() << " at scale " << scale << ", customer " << customer;
+        }
+        point.SetLocalScale(Vec3(0.5f));
+        eng::Node& piercer = work.loop ? *tools->loop : *tools->niddle;
+        check(piercer, piercer, work.loop ? ring : needleTip, point, kFace, work.loop ? kLoopPlace : kNeedlePlace,
+              &point.child(0));
+      }
+    }
+    Pose(2);
+    // Washing: the bottle's behaviour node on each patch the draw can take.
+    eng::Node& bottle = *tools->bottle;
+    eng::Node& dust = *CharacterSelection::instance->dust[static_cast<size_t>(customer)];
+    for (long long k = 0; k < 4; ++k)
+      check(bottle, *bottle.FindChild("Nozzle"), nozzle, dust.child(k), kFace, kBottlePlace, nullptr, 0.015f);  // washes within 0.02
+    eng::Node& remover = *tools->blackHeadRemover;
+    eng::Node& heads = *CharacterSelection::instance->blackHead[static_cast<size_t>(customer)];
+    for (size_t k = 0; k < heads.childCount(); ++k)
+      check(remover, remover, removerLoop, heads.child(static_cast<long long>(k)), kRemoverCam, kRemoverPlace, nullptr);
+    if (customer == content::layout::kBeardedCustomer) {
+      eng::Node& clipper = *tools->clippers;
+      eng::Node& patches = CharacterSelection::instance->beard[static_cast<size_t>(customer)]->child(1);
+      for (size_t k = 0; k < patches.childCount(); ++k) {
+        eng::Node& patch = patches.child(static_cast<long long>(k));
+        // The trigger cuts a patch whose box it touches.
+        const float reach = (clipper.FindChild("ClipperHead")->RequireComponent<eng::BoxCollider>().size.x +
+                             patch.RequireComponent<eng::BoxCollider>().size.x) / 2 - 0.005f;
+        check(clipper, *clipper.FindChild("ClipperHead"), blade, patch, kFace, kClipperPlace, nullptr, reach);
+      }
+    }
+    EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+  }
+}
+
+// The marker the director shows for a point sits on that point: the container at the
+// group's screen point (raised 100 pixels for a sideways group), the marker under it.
+TEST_F(ToolsUnderFinger, EachHintMarkerSitsOnItsPoint) {
+  for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
+    Manager& director = *eng::Camera::Main(*engine)->node().GetComponent<Manager>();
+    eng::Node& container = *director.hintPoints->parent();
+    const int cams[] = {kFace, kFace, kFace, kLeftEyeCam, kRightEyeCam, kFace};
+    for (int g = 0; g < content::kGroups; ++g) {
+      Pose(g);
+      eng::Camera& cam = View(cams[g]);
+      Vec3 s = cam.WorldToScreenPoint(Points(g).position());
+      if (g <= 1) s.y += 100;
+      container.SetPosition(s);
+      eng::Node& hints = director.hintPoints->child(g);
+      ASSERT_EQ(hints.childCount(), Points(g).childCount());
+      for (size_t p = 0; p < hints.childCount(); ++p) {
+        const Vec3 marker = hints.child(static_cast<long long>(p)).child(0).position();
+        const Vec3 point = cam.WorldToScreenPoint(Points(g).child(static_cast<long long>(p)).position());
+        EXPECT_LT(glm::length(XY(marker) - XY(point)), kDrawnTolerance)
+            << "customer " << customer << " group " << g << " point " << p << ": marker (" << marker.x << ", "
+            << marker.y << "), point (" << point.x << ", " << point.y << ")";
+      }
+    }
+  }
+}
+
+// Wherever the rack stops (its place, customer 5's 0.04 higher, or y = 2.675 after a piece
+// went back), its bar stays under the lips, in the face view with every piece on screen.
+TEST_F(ToolsUnderFinger, TheRacksBarStaysUnderTheLipsWithItsPiecesOnScreen) {
+  constexpr float kBarHalfHeight = 0.015f;
+  for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
+    Pose(5);
+    Manager& director = *eng::Camera::Main(*engine)->node().GetComponent<Manager>();
+    eng::Node& lip = Points(5);
+    float lowestLip = 1e9f;
+    for (size_t p = 0; p < lip.childCount(); ++p)
+      lowestLip = std::min(lowestLip, lip.child(static_cast<long long>(p)).position().y);
+    eng::Camera& cam = View(kFace, &lip.child(0).child(0));
+    eng::Node& rack = *director.Rack;
+    const float placeY = director.rackPosition->position().y;
+    for (float y : {placeY, placeY + 0.04f, 2.675f}) {
+      SCOPED_TRACE("customer " + std::to_string(customer) + ", rack at y " + std::to_string(y));
+      rack.SetPosition({director.rackPosition->position().x, y, director.rackPosition->position().z});
+      const eng::Node& bar = rack.child(0);
+      EXPECT_LT(bar.position().y + kBarHalfHeight, lowestLip - 0.01f);
+      std::vector<MouseListener*> pieces;
+      rack.GetComponentsInChildren<MouseListener>(pieces, true);
+      for (MouseListener* piece : pieces) {
+        const Vec3 s = cam.WorldToScreenPoint(piece->node().position());
+        EXPECT_GT(s.y, 60) << piece->node().path();
+        EXPECT_GT(s.x, 0) << piece->node().path();
+        EXPECT_LT(s.x, 1080) << piece->node().path();
+      }
+    }
+  }
+}
+
+// A finger that drags a tool far past the screen's edge leaves it at the edge, in view,
+// and the tool still follows the finger back; a tool the finger does not drag is left
+// where its tween takes it.
+TEST_F(ToolsUnderFinger, ADraggedToolStaysInViewAndComesBackWithTheFinger) {
+  eng::ScriptedInput finger;
+  engine->input().SetSource(&finger);
+  ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(0));
+  Pose(2);
+  engine->RunFrames(1, kDt);
+  eng::Camera& cam = View(kFace);
+  tools->toolsSelection(ToolsController::Tools::Bottle, true);
+  engine->RunFrames(90, kDt);  // the tween to its place
+  eng::Node& bottle = *tools->bottle;
+  const Vec3 rest = bottle.position();
+  const Vec3 restOnScreen = cam.WorldToScreenPoint(rest);
+  finger.Press(XY(restOnScreen));
+  engine->RunFrames(1, kDt);
+  for (int k = 0; k < 30; ++k) {  // 3000 pixels right and up, far past the corner
+    finger.Hold(XY(restOnScreen) + Vec2(100.0f * static_cast<float>(k + 1)));
+    engine->RunFrames(1, kDt);
+    const Vec3 s = cam.WorldToScreenPoint(bottle.position());
+    ASSERT_LE(s.x, 1080 - 19) << "frame " << k;
+    ASSERT_LE(s.y, 1920 - 19) << "frame " << k;
+    ASSERT_FLOAT_EQ(bottle.position().z, rest.z);
+  }
+  const Vec3 atEdge = cam.WorldToScreenPoint(bottle.position());
+  EXPECT_NEAR(atEdge.x, 1060, 2);
+  // Back by 300 pixels: it moves 300 pixels from the edge, under the finger again.
+  const Vec2 last = XY(restOnScreen) + Vec2(3000);
+  finger.Hold(last - Vec2(300, 0));
+  engine->RunFrames(1, kDt);
+  EXPECT_NEAR(cam.WorldToScreenPoint(bottle.position()).x, atEdge.x - 300, 12);
+  finger.Release(last);
+  engine->RunFrames(1, kDt);
+  // Not dragged: a tool sent far away by code is not held in view.
+  const Vec3 away = rest + Vec3(0.3f, 0, 0);
+  bottle.SetPosition(away);
+  engine->RunFrames(1, kDt);
+  EXPECT_GT(cam.WorldToScreenPoint(bottle.position()).x, 1080);
+}
+
+// A piece of jewellery held by the finger is kept in view; one on its hook is not touched.
+TEST_F(ToolsUnderFinger, AHeldPieceStaysInView) {
+  ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(1));
+  Pose(2);
+  eng::Camera& cam = View(kFace);
+  std::vector<MouseListener*> pieces;
+  eng::Camera::Main(*engine)->node().GetComponent<Manager>()->Rack->GetComponentsInChildren<MouseListener>(pieces, true);
+  ASSERT_FALSE(pieces.empty());
+  eng::Node& piece = pieces.front()->node();
+  auto* keep = piece.GetComponent<KeepOnScreen>();
+  ASSERT_NE(keep, nullptr);
+  EXPECT_FALSE(keep->Dragged()) << "on its hook";
+  piece.SetParent(nullptr, true);
+  EXPECT_TRUE(keep->Dragged()) << "held: hangs from nothing";
+  piece.SetPosition(piece.position() + Vec3(-1.0f, 1.0f, 0));  // 3000 pixels left and up
+  keep->LateUpdate();
+  const Vec3 s = cam.WorldToScreenPoint(piece.position());
+  const float m = keep->margin;
+  EXPECT_LT(std::min(std::abs(s.x - m), std::abs(s.x - (1080 - m))), 1) << s.x;
+  EXPECT_LT(std::min(std::abs(s.y - m), std::abs(s.y - (1920 - m))), 1) << s.y;
+}
+
+}  // namespace
