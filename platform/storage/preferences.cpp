@@ -155,6 +155,7 @@ struct Database {
     sqlite3_stmt* check = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
       why = Error();
+      damaged = SaysDamaged();  // a file that is no database fails here already
       return false;
     }
     int rc = sqlite3_step(check);

@@ -162,6 +162,7 @@ TEST_F(StoragePreferences, ADamagedFileRunsOnDefaultsAndStaysUntouched) {
       EXPECT_FALSE(prefs->HasKey("removeAds"));
       prefs->SetInt("removeAds", 1);
       EXPECT_EQ(prefs->GetInt("removeAds", 0), 1);
+      EXPECT_FALSE(prefs->hasPending());  // given up for the run, not tried again and again
       prefs->Save();
     }
     EXPECT_EQ(storage_test::FileBytes(path), before);
