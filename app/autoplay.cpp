@@ -17,8 +17,11 @@
 namespace app {
 namespace {
 constexpr float kPixelsPerUnit = 3000;  // the game's drag scale
-constexpr float kFingerStep = 24;       // pixels a finger moves per frame
 constexpr float kMargin = 24;
+constexpr double kRestartRetrySeconds = gesture::Ticks(30);
+// The post's like counter shows one value a frame for 300 frames: the one part of a visit
+// counted in frames, so its time is added to a visit's budget (5 s at 60, 300 s at 1).
+constexpr int kLikeCounterFrames = 300;
 
 Manager* Director(eng::Context& engine) {
   eng::Camera* cam = eng::Camera::Main(engine);
@@ -65,9 +68,9 @@ void Autoplay::OnSceneLoaded() {
   phase_ = level > 0 ? Phase::Level : Phase::WaitVisit;
   postShown_ = false;
   restartPressed_ = false;
-  restartRetry_ = 0;
+  restartWaited_ = 0;
   visitStart_ = engine_.world().time();
-  watched_.reset();
+  still_.Reset();
 }
 
 void Autoplay::OnVisit(const std::string& job) {
@@ -79,43 +82,40 @@ void Autoplay::OnVisit(const std::string& job) {
     if (job == name) phase_ = phase;
 }
 
-bool Autoplay::Settled(const eng::Node& node) {
-  if (watched_.get() != &node) {
-    watched_ = const_cast<eng::Node*>(&node);
-    watchedPos_ = node.position();
-    stableFrames_ = 0;
-    return false;
-  }
-  eng::Vec3 p = node.position();
-  stableFrames_ = eng::ApproxEqual(p, watchedPos_) ? stableFrames_ + 1 : 0;
-  watchedPos_ = p;
-  return stableFrames_ >= 3;
+bool Autoplay::Settled(const eng::Node& node) { return still_.Settled(node, engine_.world().time()); }
+
+void Autoplay::Play(const gesture::Gesture& g) {
+  if (!g.PlayOn(input_, engine_.world().deltaTime())) Stuck("a gesture no finger can make (a target off every screen)");
 }
 
-void Autoplay::Tap(eng::Vec2 at) {
+void Autoplay::Stuck(const std::string& what) {
+  if (failure_.empty()) failure_ = "visit " + std::to_string(visitsDone_ + 1) + " is stuck: " + what;
+}
+
+void Autoplay::Tap(eng::Vec2 at) { gesture::Tap(input_, at, engine_.world().deltaTime()); }
+
+void Autoplay::Idle(int ticks) { gesture::Idle(input_, ticks, engine_.world().deltaTime()); }
+
+void Autoplay::HoldFor(int ticks, eng::Vec2 at) {
+  gesture::Gesture g;
   at = glm::round(at);
-  input_.Press(at);
-  input_.Release(at);
-  Idle(2);
+  g.Press(at);
+  for (int i = 0; i < ticks; ++i) g.Hold(at);
+  g.Release(at);
+  Play(g);
 }
 
-void Autoplay::Idle(int frames) {
-  eng::Vec2 at = input_.last().position;
-  for (int i = 0; i < frames; ++i) input_.Move(at);
-}
-
-void Autoplay::HoldFor(int frames, eng::Vec2 at) {
-  at = glm::round(at);
-  input_.Press(at);
-  for (int i = 0; i < frames; ++i) input_.Hold(at);
-  input_.Release(at);
-}
-
-void Autoplay::DragBy(const eng::Node& tool, eng::Vec2 worldDelta, int holdFrames) {
+void Autoplay::DragBy(const eng::Node& tool, eng::Vec2 worldDelta, int holdTicks) {
   eng::Vec2 px = glm::round(worldDelta * kPixelsPerUnit);
+  // Bounded before the loop below: a delta that is not finite, or huge, is no drag.
+  if (!std::isfinite(px.x) || !std::isfinite(px.y) || glm::length(px) > gesture::kMaxStrokeLength) {
+    Stuck("a drag of " + tool.path() + " towards a target off every screen");
+    return;
+  }
   const eng::Vec2 screen(engine_.screen().width, engine_.screen().height);
   const eng::Vec2 room = screen - 2 * kMargin;
   eng::Vec2 finger = ScreenOf(tool);  // a player puts the finger on the tool
+  gesture::Gesture g;
   while (px != eng::Vec2(0)) {
     eng::Vec2 part = glm::clamp(px, -room, room);
     px -= part;
@@ -123,33 +123,32 @@ void Autoplay::DragBy(const eng::Node& tool, eng::Vec2 worldDelta, int holdFrame
     eng::Vec2 lo = eng::Vec2(kMargin) - glm::min(part, eng::Vec2(0));
     eng::Vec2 hi = screen - kMargin - glm::max(part, eng::Vec2(0));
     eng::Vec2 start = glm::round(glm::clamp(finger, lo, hi));
-    input_.Press(start);
-    int steps = std::max(1, static_cast<int>(std::ceil(glm::length(part) / kFingerStep)));
-    for (int i = 1; i <= steps; ++i) input_.Hold(glm::round(start + part * (float(i) / steps)));
-    eng::Vec2 end = glm::round(start + part);
-    for (int i = 0; i < holdFrames; ++i) input_.Hold(end);  // let fixed steps see the pose
-    input_.Release(end);
-    finger = end;
+    g.Stroke({start, start + part}, gesture::kFingerStep, holdTicks);  // the hold lets fixed steps see the pose
+    finger = glm::round(start + part);
   }
-  Idle(2);
+  g.Idle(input_.last().position, 2);
+  Play(g);
 }
 
-void Autoplay::Swipe(int frames) {
-  eng::Vec2 a(ScreenCentre(engine_.screen()).x - 200, ScreenCentre(engine_.screen()).y);
-  input_.Press(a);
-  for (int i = 1; i <= frames; ++i) {
+void Autoplay::Swipe(int ticks) {
+  const eng::Vec2 c = ScreenCentre(engine_.screen());
+  gesture::Gesture g;
+  g.Press(eng::Vec2(c.x - 200, c.y));
+  for (int i = 1; i <= ticks; ++i) {
     float t = (i % 8) / 8.0f;
     float x = (i / 8) % 2 == 0 ? -200 + 400 * t : 200 - 400 * t;
-    input_.Hold(glm::round(eng::Vec2(ScreenCentre(engine_.screen()).x + x, ScreenCentre(engine_.screen()).y)));
+    g.Hold(glm::round(eng::Vec2(c.x + x, c.y)));
   }
-  input_.Release(input_.last().position);
-  Idle(2);
+  g.Release(input_.last().position);
+  g.Idle(input_.last().position, 2);
+  Play(g);
 }
 
 void Autoplay::Step() {
   WaitForPictures();
   if (done() || failed()) return;
-  if (engine_.world().time() - visitStart_ > secondsPerVisit_) {
+  const double budget = secondsPerVisit_ + kLikeCounterFrames * static_cast<double>(engine_.world().deltaTime());
+  if (engine_.world().time() - visitStart_ > budget) {
     const std::string within = " did not complete within " + std::to_string(static_cast<int>(secondsPerVisit_)) + " s of game time";
     if (phase_ == Phase::Level) {
       failure_ = "level " + std::to_string(level_.level()) + within + " (stuck " + level_.step() + ")";
@@ -184,7 +183,11 @@ void Autoplay::Step() {
     case Phase::Bottle: PlanBottle(); break;
     case Phase::Clipper: PlanClipper(); break;
     case Phase::Post: PlanPost(); break;
-    case Phase::Level: level_.Plan(); break;
+    case Phase::Level:
+      level_.Plan();
+      if (!level_.stuck().empty() && failure_.empty())
+        failure_ = "level " + std::to_string(level_.level()) + " is stuck: " + level_.stuck();
+      break;
   }
   if (phase_ != Phase::WaitVisit && phase_ != Phase::Post && postShown_) phase_ = Phase::Post;
 }
@@ -290,12 +293,10 @@ void Autoplay::PlanJewellery() {
   if (!best) return;
   eng::Vec2 start = glm::round(ScreenOf(best->node()));
   eng::Vec2 px = glm::round((XY(target.position()) - XY(best->node().position())) * kPixelsPerUnit);
-  input_.Press(start);
-  int steps = std::max(1, static_cast<int>(std::ceil(glm::length(px) / kFingerStep)));
-  for (int i = 1; i <= steps; ++i) input_.Hold(glm::round(start + px * (float(i) / steps)));
-  input_.Hold(start + px);
-  input_.Release(start + px);
-  Idle(150);  // a miss sends the piece back to the rack in about 2 s
+  gesture::Gesture g;
+  g.Stroke({start, start + px}, gesture::kFingerStep, 1);
+  g.Idle(input_.last().position, 150);  // a miss sends the piece back to the rack in about 2 s
+  Play(g);
 }
 
 void Autoplay::PlanRemover() {
@@ -367,9 +368,10 @@ void Autoplay::PlanPost() {
   Manager* m = Director(engine_);
   if (!m || !m->winnerPanel || !m->winnerPanel->activeInHierarchy()) return;
   if (restartPressed_) {
-    // The next scene did not come (no such scene yet): press again.
-    if (++restartRetry_ < 30) return;
-    restartRetry_ = 0;
+    // The next scene did not come (no such scene yet): press again, in game time.
+    restartWaited_ += engine_.world().deltaTime();
+    if (!eng::IsDue(kRestartRetrySeconds, restartWaited_)) return;
+    restartWaited_ = 0;
   }
   if (eng::Node* button = ActiveButtonUnder(*m->winnerPanel)) {
     Tap(XY(button->position()));

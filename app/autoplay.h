@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gestures.h"
 #include "app/level_autoplay.h"
 #include "platform/core/math.h"
 #include "platform/core/node.h"
@@ -24,8 +25,9 @@ namespace app {
 
 class Autoplay {
  public:
-  // A visit that has not reached its restart after secondsPerVisit of game time is
-  // stuck (game time, so the frame rate does not change the verdict).
+  // A visit that has not reached its restart after secondsPerVisit of game time (and the
+  // frames of the post's like counter, which counts in frames) is stuck: game time, so
+  // the frame rate does not change the verdict.
   Autoplay(eng::Engine& engine, int visits, double secondsPerVisit);
 
   [[nodiscard]] eng::ScriptedInput& input() { return input_; }
@@ -52,14 +54,21 @@ class Autoplay {
  private:
   enum class Phase { WaitVisit, Highlight, Pierce, Swipe, Jewellery, Remover, Strip, Bottle, Clipper, Post, Level };
 
+  // Gestures are written in ticks of the reference rate (gestures.h) and played at the
+  // run's frame time, so the frame rate changes how many frames they take, not what they do.
+  void Play(const gesture::Gesture& g);
+  // A step the autoplay cannot plan (a target that is not a finite point, or far off any
+  // screen): the visit fails with what it was.
+  void Stuck(const std::string& what);
   bool Settled(const eng::Node& node);
   void Tap(eng::Vec2 at);
   // Drags tool by a world delta (x, y): strokes that start on the tool's screen
   // position and stay on screen.
-  void DragBy(const eng::Node& tool, eng::Vec2 worldDelta, int holdFrames = 4);
-  void HoldFor(int frames, eng::Vec2 at);
-  void Swipe(int frames);
-  void Idle(int frames);
+  // Lengths in ticks of the reference rate (gestures.h).
+  void DragBy(const eng::Node& tool, eng::Vec2 worldDelta, int holdTicks = 4);
+  void HoldFor(int ticks, eng::Vec2 at);
+  void Swipe(int ticks);
+  void Idle(int ticks);
 
   // The app shell (autoplay_shell.cpp): the main menu when it shows, the rewarded unlock.
   [[nodiscard]] eng::Node* MenuButton(const char* name) const;
@@ -94,10 +103,8 @@ class Autoplay {
   bool postShown_ = false;
   bool restartPressed_ = false;
   bool countWhenDelivered_ = false;
-  int restartRetry_ = 0;
-  eng::Ref<eng::Node> watched_;
-  eng::Vec3 watchedPos_{0};
-  int stableFrames_ = 0;
+  double restartWaited_ = 0;  // game time since the restart tap, while no scene came
+  gesture::StillWatch still_;
   bool swipeLeft_ = false;
   std::string failure_;
   LevelAutoplay level_{engine_, input_};

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -23,6 +24,30 @@ CLI::Validator WholeNumber(int64_t min, uint64_t max) {
 }
 
 }  // namespace
+
+std::string EscapedForTerminal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // C1 controls in UTF-8 (U+0080 to U+009F: 0xC2 0x80..0x9F) act like escapes too.
+    const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F || c1) {
+      const unsigned value = c1 ? static_cast<unsigned char>(text[++i]) : c;
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", value);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 std::string CheckWholeNumber(const std::string& text, int64_t min, uint64_t max) {
   const std::string range = " is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")";
@@ -57,6 +82,11 @@ std::string PrepareScreenshotDir(const std::string& dir) {
 
 std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv) {
   CLI::App cli{"Salon: a piercing and grooming salon"};
+  // A message quotes what was typed: control characters in it must not reach the terminal.
+  cli.failure_message([](const CLI::App* app, const CLI::Error& e) {
+    const std::string what = e.what();
+    return EscapedForTerminal(what) + CLI::FailureMessage::simple(app, e).substr(what.size());
+  });
   Arguments a;
   cli.add_option("--video", a.video, "window, offscreen or none (default: a window when a display exists)")
       ->check(CLI::IsMember({"auto", "window", "offscreen", "none"}));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace app {
@@ -31,6 +32,10 @@ struct Arguments {
 // The arguments, or the exit code when the program should stop at once (--help, or a
 // bad argument: its message is printed to stderr).
 [[nodiscard]] std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv);
+
+// Text safe to print to a terminal: control characters (line breaks and tabs too) as
+// \n, \t or \xHH, so an argument quoted in a message cannot drive the terminal.
+[[nodiscard]] std::string EscapedForTerminal(std::string_view text);
 
 // Why text is not a whole number in [min, max]; empty when it is one.
 [[nodiscard]] std::string CheckWholeNumber(const std::string& text, int64_t min, uint64_t max);

@@ -9,6 +9,7 @@
 #include "game/state/global_values.h"
 #include "game/statics.h"
 #include "platform/log/log.h"
+#include "platform/storage/files.h"
 #include "platform/storage/png.h"
 #include "platform/storage/preferences.h"
 
@@ -23,6 +24,7 @@ eng::VideoMode ParseVideo(const std::string& s) {
 }
 
 constexpr double kGameSecondsPerVisit = 120;  // a visit that takes longer is stuck
+constexpr int kExitNotSaved = 4;
 
 std::string SignalName(int sig) { return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : std::to_string(sig); }
 
@@ -34,6 +36,9 @@ GameRun::~GameRun() { Trace::Chain(nullptr); }
 
 std::optional<int> GameRun::Start() {
   if (args_.trace) {
+    // A reader that goes away (a closed pipe) shows as a failed write, which ends the
+    // run at the end of its frame, not as a signal that kills it mid-frame.
+    std::signal(SIGPIPE, SIG_IGN);
     eng::log::SetStderr(false);
     tracer_.emplace(std::cout);
   }
@@ -43,11 +48,11 @@ std::optional<int> GameRun::Start() {
   dir_ = eng::ResolveDataDir(dirOverride, "SmallStudio", "Salon");
   if (!dir_.empty()) {
     lock_.emplace(dir_);
-    if (lock_->busy()) {
+    if (!lock_->held()) {
       std::cerr << "salon: " << lock_->why() << "\n";
       return 1;
     }
-    if (!lock_->held()) eng::log::Warning(lock_->why());
+    eng::RemoveWriteLeftovers(dir_);  // a kill mid-write left them; no write of ours runs yet
   }
   ResetGameStatics();
 
@@ -99,6 +104,10 @@ bool GameRun::Frame(bool draw) { return runner_->Step([this] { return AfterFrame
 
 bool GameRun::AfterFrame() {
   if (stopRequested && stopRequested()) return false;
+  if (tracer_ && tracer_->readerGone()) {
+    traceGone_ = true;
+    return false;
+  }
   if (args_.screenshots && runner_->framesRun() / args_.fps != lastShot_) {
     lastShot_ = runner_->framesRun() / args_.fps;
     char name[64];
@@ -122,10 +131,20 @@ int GameRun::Finish(int stopSignal) {
     if (player_) std::cerr << " after " << player_->visitsDone() << " of " << args_.autoplay << " visits";
     std::cerr << "\n";
     exitCode_ = 128 + stopSignal;
+  } else if (traceGone_) {
+    std::cerr << (player_ ? "autoplay" : "salon") << ": the trace's reader went away after "
+              << runner_->framesRun() << " frames; the run ends there\n";
+    exitCode_ = 128 + SIGPIPE;  // what a shell expects of a program whose pipe closed
   } else if (player_ && !player_->done() && exitCode_ == 0) {
     std::cerr << "autoplay: the frame budget ran out after " << player_->visitsDone() << " of " << args_.autoplay
               << " visits\n";
     exitCode_ = 3;
+  }
+  const eng::Preferences& store = runner_->engine().preferences();
+  if (store.hasPending()) {
+    std::cerr << "salon: the settings could not be saved to " << store.file() << " (see the errors above); what "
+              << "changed in this run is lost\n";
+    if (exitCode_ == 0) exitCode_ = kExitNotSaved;
   }
   Trace::Chain(nullptr);
   if (args_.profile) std::cerr << runner_->engine().profile().Report();

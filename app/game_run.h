@@ -61,6 +61,7 @@ class GameRun {
   std::unique_ptr<eng::Runner> runner_;
   std::optional<Autoplay> player_;
   int exitCode_ = 0;
+  bool traceGone_ = false;  // the trace's reader went away: the run ended there
   int64_t lastShot_ = -1;
 };
 

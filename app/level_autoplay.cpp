@@ -20,11 +20,15 @@ namespace {
 using eng::Vec2;
 using eng::Vec3;
 
+using gesture::Ticks;
+
 constexpr float kSweepSpeed = 4.5f;  // world units per second: the blade keeps up (it does 5)
 constexpr float kSweepReach = 1.9f;  // from the kit's centre to where a sweep ends
-constexpr int kAfterDrag = 40;       // frames: a snap or a way home takes 30
-constexpr int kAfterPair = 80;       // a matched pair leaves its halves after 1.1 s
-constexpr int kPanelGrows = 65;      // the level-end panel grows for a second before Next
+constexpr float kMaxSweep = 50;      // world units: a longer sweep has a target out of reach
+constexpr double kAfterDrag = Ticks(40);  // a snap or a way home takes 0.5 s
+constexpr double kAfterPair = Ticks(80);  // a matched pair leaves its halves after 1.1 s
+constexpr double kAfterTap = Ticks(20);
+constexpr int kPanelGrows = 65;      // ticks: the level-end panel grows for a second before Next
 
 Vec2 Ground(Vec3 p) { return {p.x, p.z}; }
 
@@ -71,28 +75,16 @@ struct RepairKit {
 
 void LevelAutoplay::Begin(int level) {
   level_ = level;
-  frames_ = 0;
   step_ = "waiting for the kit";
-  watched_.reset();
-  stable_ = 0;
+  still_.Reset();
   missedOnce_ = false;
   mismatched_ = false;
   wait_ = 0;
   nextPressed_ = false;
+  stuck_.clear();
 }
 
-bool LevelAutoplay::KitSettled(const eng::Node& kit) {
-  if (watched_.get() != &kit) {
-    watched_ = const_cast<eng::Node*>(&kit);
-    watchedPos_ = kit.position();
-    stable_ = 0;
-    return false;
-  }
-  const Vec3 p = kit.position();
-  stable_ = eng::ApproxEqual(p, watchedPos_) ? stable_ + 1 : 0;
-  watchedPos_ = p;
-  return stable_ >= 3;
-}
+bool LevelAutoplay::KitSettled(const eng::Node& kit) { return still_.Settled(kit, engine_.world().time()); }
 
 bool LevelAutoplay::PressNextWhenShown(eng::Node* levelEnd) {
   if (!levelEnd || !levelEnd->activeInHierarchy()) return false;
@@ -102,8 +94,8 @@ bool LevelAutoplay::PressNextWhenShown(eng::Node* levelEnd) {
   levelEnd->GetComponentsInChildren<eng::Button>(buttons, false);
   for (eng::Button* b : buttons) {
     if (!b->isActiveAndEnabled() || !b->interactable) continue;
-    gesture::Idle(input_, kPanelGrows);
-    gesture::Tap(input_, {b->node().position().x, b->node().position().y});
+    gesture::Idle(input_, kPanelGrows, dt());
+    gesture::Tap(input_, {b->node().position().x, b->node().position().y}, dt());
     nextPressed_ = true;
     break;
   }
@@ -111,9 +103,10 @@ bool LevelAutoplay::PressNextWhenShown(eng::Node* levelEnd) {
 }
 
 void LevelAutoplay::Plan() {
-  ++frames_;
-  if (wait_ > 0) {
-    --wait_;
+  if (!stuck_.empty()) return;
+  // In game time; half a frame's tolerance, so a wait of n frames lets n plans pass.
+  if (wait_ > 0.5 * dt()) {
+    wait_ -= dt();
     return;
   }
   switch (level_) {
@@ -139,8 +132,11 @@ void LevelAutoplay::DragItem(eng::Node& item, Vec2 touchInputDirection, Vec3 tou
   if (std::abs(det) < 1e-9f) return;
   const Vec2 d = to - e0;
   const Vec2 finger = Vec2((d.x * ey.y - d.y * ey.x) / det, (ex.x * d.y - ex.y * d.x) / det) * 1000.0f;
-  gesture::Stroke(input_, {ScreenOf(engine_, item.position()), finger}, 20, 4);
-  gesture::Idle(input_, 2);
+  if (!gesture::Stroke(input_, {ScreenOf(engine_, item.position()), finger}, dt(), 20, 4)) {
+    stuck_ = "a drag of " + item.path() + " that no finger can make";
+    return;
+  }
+  gesture::Idle(input_, 2, dt());
 }
 
 void LevelAutoplay::DragToSlot(DragObjectWithTouch& item) {
@@ -180,7 +176,7 @@ void LevelAutoplay::PlanSorting() {
     if (!item || item->isPointPlaced || !collider || !collider->enabled() || !n.activeInHierarchy()) continue;
     if (!UnderTheFinger(engine_, n)) continue;
     DragToSlot(*item);
-    wait_ = kAfterDrag;
+    WaitFor(kAfterDrag);
     return;
   }
   // Nothing free to drag: what is left lies under something to tap away.
@@ -192,8 +188,8 @@ bool LevelAutoplay::TapLooseObject() {
   for (FallingObjects* f : engine_.world().FindObjectsOfType<FallingObjects>()) {
     auto* body = f->node().GetComponent<eng::RigidBody>();
     if (!body || !body->isKinematic) continue;
-    gesture::Tap(input_, ScreenOf(engine_, f->node().position()));
-    wait_ = 20;
+    gesture::Tap(input_, ScreenOf(engine_, f->node().position()), dt());
+    WaitFor(kAfterTap);
     return true;
   }
   return false;
@@ -226,6 +222,12 @@ void LevelAutoplay::Sweep(eng::Node& scraper, Vec3 kit, float lane) {
   const bool fromNear = from.y < kit.z;
   const float start = fromNear ? near : far, end = fromNear ? far : near;
   const Vec2 corners[] = {from, {from.x, start}, {lane, start}, {lane, end}};
+  float length = 0;
+  for (size_t i = 1; i < std::size(corners); ++i) length += glm::length(corners[i] - corners[i - 1]);
+  if (!(length <= kMaxSweep)) {  // not finite, or far out of reach: no sweep to plan
+    stuck_ = "a sweep of " + scraper.path() + " across a kit out of reach";
+    return;
+  }
   std::vector<Vec2> points{press};
   const float perFrame = kSweepSpeed / 60;
   for (size_t i = 1; i < std::size(corners); ++i) {
@@ -233,8 +235,11 @@ void LevelAutoplay::Sweep(eng::Node& scraper, Vec3 kit, float lane) {
     const int steps = std::max(1, static_cast<int>(std::ceil(glm::length(b - a) / perFrame)));
     for (int s = 1; s <= steps; ++s) points.push_back(finger(a + (b - a) * (static_cast<float>(s) / steps)));
   }
-  gesture::Stroke(input_, points, 1e9f, 20);
-  gesture::Idle(input_, 2);
+  if (!gesture::Stroke(input_, points, dt(), 1e9f, 20)) {
+    stuck_ = "a sweep of " + scraper.path() + " that no finger can make";
+    return;
+  }
+  gesture::Idle(input_, 2, dt());
 }
 
 void LevelAutoplay::PlanRepair() {
@@ -268,7 +273,7 @@ void LevelAutoplay::PlanRepair() {
     }
     step_ = "sweeping the broken pieces out";
     Sweep(*kit.scraper, c, std::clamp(nearest->position().x, c.x - 1.0f, c.x + 1.0f));
-    wait_ = 20;
+    WaitFor(kAfterTap);
     return;
   }
   if (!kit.fixed) return;
@@ -281,7 +286,7 @@ void LevelAutoplay::PlanRepair() {
   step_ = "waiting for the new part";
   if (!KitSettled(*kit.fixed)) return;
   DragToSlot(*item);
-  wait_ = kAfterDrag;
+  WaitFor(kAfterDrag);
 }
 
 void LevelAutoplay::PlanBriefcase() {
@@ -309,7 +314,7 @@ void LevelAutoplay::PlanBriefcase() {
     missedOnce_ = true;
     step_ = "letting an item go outside the halves";
     drag(a, Ground(a.node().position()) + Vec2(0.45f, -0.25f));
-    wait_ = kAfterDrag;
+    WaitFor(kAfterDrag);
     return;
   }
   // First a wrong pair, then the right ones.
@@ -325,7 +330,7 @@ void LevelAutoplay::PlanBriefcase() {
   drag(a, Ground(left->position()));
   drag(*b, Ground(right->position()));
   mismatched_ = true;
-  wait_ = wantMatch ? kAfterPair : kAfterDrag;
+  WaitFor(wantMatch ? kAfterPair : kAfterDrag);
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/gestures.h"
 #include "platform/core/math.h"
 #include "platform/core/node.h"
 #include "platform/input/input.h"
@@ -30,6 +31,9 @@ class LevelAutoplay {
   [[nodiscard]] const char* step() const { return step_; }
   // The Next button has been pressed (the tap is queued).
   [[nodiscard]] bool finished() const { return nextPressed_; }
+  // A gesture that could not be planned (a target that is not a finite point, or far off
+  // any screen); empty while all is well.
+  [[nodiscard]] const std::string& stuck() const { return stuck_; }
 
  private:
   bool KitSettled(const eng::Node& kit);
@@ -50,16 +54,17 @@ class LevelAutoplay {
 
   eng::Engine& engine_;
   eng::ScriptedInput& input_;
+  [[nodiscard]] float dt() const { return engine_.world().deltaTime(); }
+  void WaitFor(double seconds) { wait_ = seconds; }
+
   int level_ = 0;
-  int frames_ = 0;  // since the load
   const char* step_ = "waiting for the kit";
-  eng::Ref<eng::Node> watched_;
-  eng::Vec3 watchedPos_{0};
-  int stable_ = 0;
+  gesture::StillWatch still_;
   bool missedOnce_ = false;     // the first drag let go short of its slot
   bool mismatched_ = false;     // the briefcase's deliberate wrong pair
-  int wait_ = 0;                // frames to wait before the next gesture
+  double wait_ = 0;             // game time to wait before the next gesture
   bool nextPressed_ = false;
+  std::string stuck_;
 };
 
 }  // namespace app

@@ -1,9 +1,11 @@
 // salon: the game's executable. Picks a runner, loads "Piercing", and optionally
 // plays itself (--autoplay N), prints a trace of what happens (--trace) and, at exit,
 // the frame profile (--profile).
-// Exit codes: 0 done; 1 the data directory is in use by another game; 2 an autoplayed
-// visit got stuck; 3 the frame budget ran out before the visits were played; 128 + the
-// signal when stopped by SIGTERM or SIGINT; CLI11's codes (100 and up) for a bad argument.
+// Exit codes: 0 done; 1 the data directory is in use by another game or cannot be
+// locked; 2 an autoplayed visit got stuck; 3 the frame budget ran out before the visits
+// were played; 4 the settings could not be saved by the end; 128 + the signal when
+// stopped by SIGTERM or SIGINT, 141 when the trace's reader went away; CLI11's codes
+// (100 and up) for a bad argument.
 #include <signal.h>
 
 #include <csignal>

@@ -31,6 +31,10 @@ class Trace {
   // Routes the visit and level events to the trace (if any) and to the autoplay (if any).
   static void Chain(Autoplay* autoplay);
 
+  // A line could not be written: the reader has gone (a closed pipe) or the output
+  // failed. The caller ends the run; later lines are dropped.
+  [[nodiscard]] bool readerGone() const { return out_.fail(); }
+
   // The visit and level events' lines, for a caller that routes the events itself.
   void Visit(int customer, std::string_view job);
   void Complete();

@@ -7,6 +7,8 @@ Each fault class runs the real game many times and checks what a player would lo
   damaged    a damaged store: the game plays on and leaves the file as it was
   locked     a store locked by another program at start-up: the visits played
              meanwhile are saved once it is free
+  lock-stall a store locked by another program in the middle of a game: no frame takes
+             a second or more while it is, and the visits are saved once it is free
   read-only  a read-only data directory: the game plays on, nothing changes
   full-disk  a full disk (a small tmpfs): the game plays on, never stuck on the post,
              and saves again once there is room
@@ -236,6 +238,49 @@ def soak_locked(t, tmp, rng, runs):
             t.fail(f"run {i}: {KEY} is {stored(store)}, expected {start + done}")
 
 
+def worst_frame_us(err):
+    """The worst frame time of the --profile report on stderr, in microseconds."""
+    for line in err.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[0] == "frame":
+            return float(parts[2])
+    return None
+
+
+def soak_lock_stall(t, tmp, rng, runs):
+    for i in range(runs):
+        data = os.path.join(tmp, f"stall{i}")
+        run(headless(data, "--frames", "1"))
+        store = os.path.join(data, STORE)
+        start = stored(store)
+        g = Game(headless(data, "--autoplay", "6", "--seed", str(i + 1), "--profile"))
+        g.first_scene.wait(30)
+        time.sleep(rng.uniform(0.0, 0.2))
+        lock = sqlite3.connect(store, isolation_level=None)
+        lock.execute("BEGIN EXCLUSIVE")
+        held = rng.uniform(0.5, 1.5)
+        time.sleep(held)
+        lock.execute("COMMIT")
+        lock.close()
+        code = g.wait()
+        t.runs += 1
+        done = restarts_in(g.lines)
+        t.visits += done
+        worst = worst_frame_us(g.err)
+        t.worst = max(getattr(t, "worst", 0.0), worst or 0.0)
+        # The runs in which a write really met the lock (its error line is in the trace).
+        t.met = getattr(t, "met", 0) + any(l.startswith("log error storage: cannot st") for l in g.lines)
+        t.figures = f"worst frame {t.worst / 1000:.0f} ms; {t.met} of {t.runs} runs wrote while it was locked"
+        if code != 0:
+            t.fail(f"run {i}: exit {code}: {g.err[-300:]}")
+        if worst is None:
+            t.fail(f"run {i}: no frame profile in: {g.err[-300:]}")
+        elif worst >= 1e6:
+            t.fail(f"run {i}: a frame took {worst / 1e6:.2f} s with the store locked for {held:.2f} s")
+        if stored(store) != start + done:
+            t.fail(f"run {i}: {KEY} is {stored(store)}, expected {start + done}")
+
+
 def in_namespace(script):
     """A shell command in a mount namespace of its own (needs root)."""
     return ["unshare", "-m", "--propagation", "private", "sh", "-c", script]
@@ -265,8 +310,9 @@ def soak_read_only(t, tmp, rng, runs):
         t.runs += 1
         t.visits += restarts_in(lines)
         errors = [l for l in lines if l.startswith("log error ")]
-        if code != 0:
-            t.fail(f"run {i}: exit {code}: {err[-300:]}")
+        # The visits' settings cannot be saved there: the game says so at the end (exit 4).
+        if code != 4 or "could not be saved" not in err:
+            t.fail(f"run {i}: exit {code} (4 expected): {err[-300:]}")
         if open(store, "rb").read() != before:
             t.fail(f"run {i}: the read-only file changed")
         if len(errors) > 20:
@@ -308,8 +354,9 @@ def soak_full_disk(t, tmp, rng, runs):
         t.runs += 2
         t.visits += restarts_in(full_lines) + restarts_in(room_lines)
         # A stored level of 2 makes the first restart the third: the bonus turn.
-        if read("full.code") != "0":
-            t.fail(f"run {i}: on a full disk exit {read('full.code')}: {read('full.err')[-300:]}")
+        # What the full disk refused to the end is reported: exit 4.
+        if read("full.code") != "4":
+            t.fail(f"run {i}: on a full disk exit {read('full.code')} (4 expected): {read('full.err')[-300:]}")
         if read("full.check") != "ok":
             t.fail(f"run {i}: the store is damaged after a full disk: {read('full.check')}")
         if read("room.code") != "0":
@@ -433,6 +480,7 @@ def main():
         ("kill", lambda t: soak_kills(t, tmp, rng, 6 if short else 300)),
         ("damaged", lambda t: soak_damaged(t, tmp, rng, 3 if short else 40)),
         ("locked", lambda t: soak_locked(t, tmp, rng, 2 if short else 30)),
+        ("lock-stall", lambda t: soak_lock_stall(t, tmp, rng, 2 if short else 20)),
         ("read-only", lambda t: soak_read_only(t, tmp, rng, 1 if short else 10)),
         ("full-disk", lambda t: soak_full_disk(t, tmp, rng, 1 if short else 10)),
         ("arguments", lambda t: soak_arguments(t, tmp, rng, 10 if short else 400)),

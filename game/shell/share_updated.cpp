@@ -19,11 +19,14 @@ bool Written(const std::filesystem::path& path) { return !path.empty() && eng::F
 void ShareUpdated::ShareScreenshotWithText(const std::shared_ptr<eng::Image>& texture) {
   url = UI_Events::StorePageUrl(ctx());
   const eng::PictureStore& pictures = ctx().services().pictures;
-  const std::filesystem::path path = pictures.PathFor(ScreenshotName).value_or(std::filesystem::path());
+  std::filesystem::path path = pictures.PathFor(ScreenshotName).value_or(std::filesystem::path());
   if (!path.empty()) {
-    // An earlier picture must not satisfy this share's poll.
-    pictures.Delete(ScreenshotName);
-    if (!texture || texture->empty()) {
+    // An earlier picture must not satisfy this share's poll: one that cannot be removed
+    // (a read-only directory) leaves this share with no file to wait for, as a refused
+    // name does, rather than share the old picture.
+    if (!pictures.Delete(ScreenshotName)) {
+      path.clear();
+    } else if (!texture || texture->empty()) {
       ctx().services().CaptureScreenshot(ScreenshotName);
     } else {
       pictures.Write(ScreenshotName, *texture);
@@ -65,8 +68,9 @@ std::string ShareUpdated::SnapshotName() const {
 void ShareUpdated::Save_Screenshot(const eng::Image& image) {
   const std::string name = SnapshotName();
   const eng::PictureStore& pictures = ctx().services().pictures;
-  const std::filesystem::path path = pictures.PathFor(name).value_or(std::filesystem::path());
-  if (!path.empty()) pictures.Write(name, image);
+  std::filesystem::path path = pictures.PathFor(name).value_or(std::filesystem::path());
+  // A failed write must not share a file of the same name left from before.
+  if (!path.empty() && !pictures.Write(name, image)) path.clear();
   StartCoroutine(DelayedShare_Image(path), "DelayedShare_Image");
 }
 

@@ -1,6 +1,7 @@
 #include "platform/runtime/runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -32,10 +33,14 @@ const char* ModeName(VideoMode m) {
   return "?";
 }
 
-// Settings the file refused (a full disk, a lock) are tried again while the game goes on.
+// Settings the file refused (a full disk, a lock) are tried again while the game goes
+// on, never waiting on a lock: a frame must not stall on the store.
 void SaveWaitingSettings(Preferences& store) {
   if (store.hasPending()) store.SavePending();
 }
+
+// The run's last chance to save: a lock another program holds is waited for this long.
+constexpr std::chrono::milliseconds kLastSaveWait{2000};
 
 }  // namespace
 
@@ -128,7 +133,10 @@ bool Runner::Step(const std::function<bool()>& afterFrame, bool draw) {
   return !afterFrame || afterFrame();
 }
 
-void Runner::End() { SaveWaitingSettings(engine_->preferences()); }
+void Runner::End() {
+  Preferences& store = engine_->preferences();
+  if (store.hasPending()) store.SavePending(kLastSaveWait);
+}
 
 Image Runner::Screenshot() {
   if (!engine_) return Image(options_.width, options_.height);

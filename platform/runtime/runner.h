@@ -10,8 +10,9 @@
 // and only when a device opens; otherwise NullAudio keeps time silently.
 // One runner with video at a time.
 // The caller decides when to stop (a frame budget, or its own predicate). Settings
-// the store could not write yet are tried again once a second of game time and when
-// the run ends (Preferences::SavePending).
+// the store could not write yet are tried again once a second of game time, never
+// waiting on a lock, and when the run ends, waiting for a lock up to two seconds
+// (Preferences::SavePending); what still waits then is the caller's to report.
 // Does NOT: parse the command line, or know any game.
 #pragma once
 

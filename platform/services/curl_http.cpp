@@ -12,7 +12,19 @@ namespace {
 struct Transfer {
   const HttpBodyReader* body = nullptr;
   bool stopped = false;
+  // The last response's header block reached its closing empty line. libcurl takes a
+  // status line followed by a close for a response; a status counts only once its
+  // headers are whole.
+  bool headersComplete = false;
 };
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) t->headersComplete = false;  // a new response (after a redirect or a 1xx)
+  if (line == "\r\n" || line == "\n") t->headersComplete = true;
+  return size * count;
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -67,14 +79,18 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "salon");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
 
-    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.stopped))
-      return {HttpFailure::None, static_cast<int>(status), transfer.stopped, {}};
+    const bool ended = code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.stopped);
+    if (ended && !transfer.headersComplete)
+      return {HttpFailure::ReadFailed, 0, false, "the response ended before its headers did"};
+    if (ended) return {HttpFailure::None, static_cast<int>(status), transfer.stopped, {}};
     return {FailureOf(code), 0, false, error[0] ? error : curl_easy_strerror(code)};
   }
 };

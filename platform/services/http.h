@@ -4,9 +4,11 @@
 //
 // Bounded: connecting gives up after kConnectTimeout and the whole request, body
 // included, after kTotalTimeout, so a silent server blocks the caller for kTotalTimeout
-// at most. A refused connection, a time-out, a name that does not resolve and a body
-// that breaks off are failures, told apart from any status: a result has a status only
-// when a response arrived. Redirects are followed (kMaxRedirects at most); only http and
+// at most. A refused connection, a time-out, a name that does not resolve, headers that
+// break off before their closing empty line (a bare status line, then a close) and a
+// body that breaks off are failures, told apart from any status: a result has a status
+// only when a whole response arrived (its headers whole, its body read to a clean end
+// or stopped by the reader). Redirects are followed (kMaxRedirects at most); only http and
 // https are spoken, also after a redirect.
 //
 // The desktop client is libcurl, in a module of its own (libsalon_net.so, with its
@@ -31,7 +33,7 @@ enum class HttpFailure {
   None,         // a response arrived: see the status
   Refused,      // nothing listens there, or the host refused the connection
   TimedOut,     // no connection, or no whole response, within the bounds
-  ReadFailed,   // the response broke off (closed early, reset, shorter than announced)
+  ReadFailed,   // the response broke off (in its headers, or its body: closed early, reset, short)
   Unreachable,  // the name does not resolve, or no route to the host
   BadUrl,       // not an http or https URL
   Unavailable,  // no HTTP client could be loaded

@@ -91,13 +91,35 @@ fs::path ResolveDataDir(const std::optional<fs::path>& override, std::string_vie
   return UseExistingDir(*dir) ? *dir : fs::path();
 }
 
+namespace {
+
+// Why the lock file cannot be opened, in the player's words: a link planted in its place
+// is the case worth naming (it is never followed, not even to a file that exists).
+std::string WhyNoLockFile(const fs::path& file, int err) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    return Quoted(file) + " is a symbolic link, which is not followed";
+  if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Quoted(file) + " is not a plain file";
+  return Quoted(file) + ": " + std::strerror(err);
+}
+
+}  // namespace
+
 DataDirLock::DataDirLock(const fs::path& dir) {
   const fs::path file = dir / kFileName;
   // A read-only directory can still be locked through a file that is already there.
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // O_NONBLOCK: a fifo planted in its place must not hang the open.
+  constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | kFlags, S_IRUSR | S_IWUSR);
+  if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | kFlags);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+    errno = EINVAL;
+  }
   if (fd < 0) {
-    why_ = CannotLockDataDir(dir, std::strerror(errno));
+    why_ = CannotLockDataDir(dir, WhyNoLockFile(file, errno));
     return;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

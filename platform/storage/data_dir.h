@@ -22,7 +22,10 @@ namespace eng {
 // One running game per data directory: an advisory lock (flock) on kFileName in it,
 // held while the object lives and dropped by the system however the process ends
 // (kill -9 included), so a stale file never blocks the next game. The file holds the
-// holder's process id, for the message.
+// holder's process id, for the message. Only a plain file in the lock's place is used:
+// a symbolic link there (even one that leads nowhere), a fifo or a file that cannot be
+// opened leaves the lock not held, and why() says so: a caller that cannot hold the
+// lock must not run (held() false), as a second game could then run beside it.
 // Does NOT: wait for the lock, or stop a program that does not ask for it.
 class DataDirLock {
  public:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,25 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+// A write's temp file: ".NAME.tmp-" and mkostemp's six letters or digits. Hidden, so
+// listings by pattern never see a half-written file; one a kill left behind is found by
+// this naming and no other.
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kTempLetters = 6;
+
+std::string TempPatternFor(const fs::path& file) {
+  return (file.parent_path() / ("." + file.filename().string() + std::string(kTempMark) +
+                                std::string(kTempLetters, 'X'))).string();
+}
+
+bool IsWriteLeftover(std::string_view name) {
+  const size_t mark = name.rfind(kTempMark);
+  if (name.size() < 2 || name.front() != '.' || mark == std::string_view::npos || mark < 2) return false;
+  const std::string_view letters = name.substr(mark + kTempMark.size());
+  return letters.size() == kTempLetters &&
+         std::all_of(letters.begin(), letters.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
 // The rename is only durable once the directory entry is on disk too.
 void SyncDirectory(const fs::path& dir) {
   Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -80,8 +100,7 @@ std::optional<std::vector<uint8_t>> ReadFile(const fs::path& file) {
 
 bool WriteFile(const fs::path& file, std::span<const uint8_t> bytes, std::string& why) {
   const fs::path dir = file.parent_path();
-  // Hidden, so listings by pattern never see a half-written file.
-  std::string temp = (dir / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+  std::string temp = TempPatternFor(file);
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) {
     why = CannotWriteFile(file, std::strerror(errno));
@@ -128,6 +147,23 @@ std::vector<fs::path> ListFiles(const fs::path& dir, std::string_view pattern) {
   }
   std::sort(found.begin(), found.end());
   return found;
+}
+
+size_t RemoveWriteLeftovers(const fs::path& dir) {
+  size_t removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeEc;
+    // symlink_status: a link named like a leftover is not ours, whatever it leads to.
+    if (!fs::is_regular_file(it->symlink_status(typeEc)) || !IsWriteLeftover(it->path().filename().string()))
+      continue;
+    if (::unlink(it->path().c_str()) == 0) {
+      ++removed;
+    } else {
+      log::Warning(CannotDeleteFile(it->path(), std::strerror(errno)));
+    }
+  }
+  return removed;
 }
 
 std::string FormatLocalTime(std::string_view pattern, std::chrono::system_clock::time_point when) {

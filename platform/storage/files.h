@@ -1,7 +1,8 @@
 // Files in the data directory: existence, read, atomic write, delete, listing by a
 // glob pattern, and the local date and time as text (for date-stamped file names).
 // Writes go to a temp file beside the target, are synced, then renamed over it: a
-// crash leaves either the old file or the new one, never half of one.
+// crash leaves either the old file or the new one, never half of one (and a hidden temp
+// file, which RemoveWriteLeftovers clears at the next start).
 // Does NOT: throw, create directories, or follow the working directory for the data
 // directory (pass full paths). Failures log an error and return false / nothing.
 #pragma once
@@ -36,6 +37,12 @@ bool DeleteFile(const std::filesystem::path& file);
 // hidden and temp files stay out of "*" patterns. A missing directory lists nothing.
 [[nodiscard]] std::vector<std::filesystem::path> ListFiles(const std::filesystem::path& dir,
                                                            std::string_view pattern);
+
+// Removes the temp files that writes into dir left behind when the process was killed
+// mid-write (only those of WriteFile's own naming, plain files, directly in dir); the
+// number removed. Call it only while no write into dir can be under way (the data
+// directory's lock is held), or it takes a live write's file away.
+size_t RemoveWriteLeftovers(const std::filesystem::path& dir);
 
 // The local date and time (the TZ of the process) in a strftime pattern,
 // e.g. "%Y-%m-%d_%H-%M-%S".

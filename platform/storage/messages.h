@@ -26,8 +26,8 @@ inline std::string DataDirInUse(const std::filesystem::path& dir, std::string_vi
          "; one game at a time may use a data directory";
 }
 inline std::string CannotLockDataDir(const std::filesystem::path& dir, std::string_view why) {
-  return "storage: cannot lock the data directory " + Quoted(dir) + " (" + std::string(why) +
-         "); another game on it at the same time could lose progress";
+  return "cannot lock the data directory " + Quoted(dir) + " (" + std::string(why) +
+         "); without the lock a second game on it could lose progress, so the game does not start";
 }
 inline std::string NoPrefPath(std::string_view why) {
   return "storage: the platform gave no per-user data directory: " + std::string(why);

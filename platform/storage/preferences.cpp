@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <optional>
@@ -32,11 +33,10 @@ constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 // returns, and keeps the data in the one file (no -wal beside it to lose).
 constexpr const char* kDurability = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL";
 
-// Waits on a lock held by another connection to the same file (a second process).
-constexpr int kBusyTimeoutMs = 2000;
-// At start-up and when trying again the store does not wait long: a file it cannot
-// have now is tried again later, and the game goes on meanwhile.
-constexpr int kOpenTimeoutMs = 500;
+// A lock held by another program is never waited for during the run: the store runs on
+// the main thread, and a frame must not stall on it. What the file cannot take at once
+// waits in memory and is tried again (SavePending); only the last save may wait.
+constexpr int kNoWait = 0;
 
 // nullopt: the file holds something under the key that is not a 32-bit integer.
 using Values = std::map<std::string, std::optional<int>, std::less<>>;
@@ -110,7 +110,8 @@ struct Database {
   // Null with the reason in why when the database can't be used; damaged tells a
   // damaged file from one that may do later (locked, a full disk). Reads come before
   // any write, so a damaged file is found out before a byte of it could change.
-  static std::unique_ptr<Database> Open(const std::string& name, Values& values, std::string& why, bool& damaged) {
+  static std::unique_ptr<Database> Open(const std::string& name, Values& values, std::string& why, bool& damaged,
+                                        int waitMs) {
     auto d = std::make_unique<Database>();
     damaged = false;
     constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
@@ -119,7 +120,7 @@ struct Database {
       return nullptr;
     }
     sqlite3_extended_result_codes(d->db, 1);
-    sqlite3_busy_timeout(d->db, kOpenTimeoutMs);
+    sqlite3_busy_timeout(d->db, waitMs);
     if (!d->IsIntact(why, damaged)) return nullptr;
     if (sqlite3_exec(d->db, kDurability, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(d->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !d->ReadAll(values) ||
@@ -128,13 +129,13 @@ struct Database {
       damaged = d->SaysDamaged();
       return nullptr;
     }
-    sqlite3_busy_timeout(d->db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(d->db, kNoWait);
     return d;
   }
 
-  // Every pending write in one transaction, without waiting on a lock; all or none.
-  bool WritePending(const Pending& pending, std::string& why) {
-    sqlite3_busy_timeout(db, 0);
+  // Every pending write in one transaction, waiting at most waitMs on a lock; all or none.
+  bool WritePending(const Pending& pending, std::string& why, int waitMs) {
+    sqlite3_busy_timeout(db, waitMs);
     bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (auto it = pending.begin(); ok && it != pending.end(); ++it) {
       Bound q(it->second ? upsert : remove, it->first);
@@ -146,7 +147,7 @@ struct Database {
       why = Error();
       if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, kNoWait);
     return ok;
   }
 
@@ -154,6 +155,7 @@ struct Database {
     sqlite3_stmt* check = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
       why = Error();
+      damaged = SaysDamaged();  // a file that is no database fails here already
       return false;
     }
     int rc = sqlite3_step(check);
@@ -268,9 +270,19 @@ bool PrepareFile(const fs::path& file, std::string& why) {
   return true;  // any other failure is SQLite's to report
 }
 
+// SQLite's no-follow flag refuses a link anywhere in the path it is given, yet the
+// directory may well be reached through one (a linked home, a linked --data-dir). The
+// directory is resolved here, once, so only a link in the file's own place is refused.
+fs::path InRealDirectory(const fs::path& file) {
+  std::error_code ec;
+  const fs::path dir = fs::canonical(file.has_parent_path() ? file.parent_path() : fs::path("."), ec);
+  return ec ? file : dir / file.filename();
+}
+
 }  // namespace
 
-std::unique_ptr<Preferences> Preferences::Open(const fs::path& file) {
+std::unique_ptr<Preferences> Preferences::Open(const fs::path& given) {
+  const fs::path file = InRealDirectory(given);
   std::string why;
   if (!PrepareFile(file, why)) {
     log::Error(PreferencesUnusable(file, why));
@@ -291,7 +303,7 @@ std::unique_ptr<Preferences> Preferences::Open(const fs::path& file) {
   }
   auto shared = std::make_shared<Shared>();
   bool damaged = false;
-  shared->db = Database::Open(file.string(), shared->values, why, damaged);
+  shared->db = Database::Open(file.string(), shared->values, why, damaged, kNoWait);
   if (!shared->db && damaged) {
     log::Error(PreferencesUnusable(file, why));
     return InMemory();
@@ -311,13 +323,14 @@ bool Preferences::isPersistent() const { return shared_->db != nullptr; }
 
 bool Preferences::hasPending() const { return !shared_->pending.empty() || (!shared_->db && !shared_->retryFile.empty()); }
 
-bool Preferences::SavePending() {
+bool Preferences::SavePending(std::chrono::milliseconds wait) {
   Shared& s = *shared_;
+  const int waitMs = static_cast<int>(std::clamp<int64_t>(wait.count(), 0, INT_MAX));
   if (!s.db && !s.retryFile.empty()) {
     Values fresh;
     std::string why;
     bool damaged = false;
-    s.db = Database::Open(s.retryFile.string(), fresh, why, damaged);
+    s.db = Database::Open(s.retryFile.string(), fresh, why, damaged, waitMs);
     if (!s.db) {
       if (damaged) {
         // Found damaged now: left as it is, like a file damaged at start-up.
@@ -335,7 +348,7 @@ bool Preferences::SavePending() {
   }
   if (!s.db || s.pending.empty()) return !hasPending();
   std::string why;
-  if (!s.db->WritePending(s.pending, why)) {
+  if (!s.db->WritePending(s.pending, why, waitMs)) {
     log::Error(PreferencesSaveFailed(file_, why));
     return false;
   }

@@ -8,6 +8,9 @@
 // failing) right after. A write the file refuses (a full disk, a lock, a read-only
 // file) is logged, the game goes on with the value in memory, and it waits with the
 // later writes for SavePending, which saves them all together once the file takes them.
+// No call waits on a lock another program holds (the store runs in the frame): a locked
+// file refuses at once, and only SavePending with a wait (the end of a run) waits, as
+// long as it is told.
 // Stores opened on the same file in one process share one copy, so each sees the
 // other's writes at once.
 // A file that is damaged (not SQLite, corrupted) never crashes the game: the store
@@ -17,13 +20,16 @@
 // is tried again by SavePending; until then the store runs on defaults in memory, and
 // once it opens, the file's values come back with what changed meanwhile over them.
 // The file is created private to the user (0600); a symlink in its place is never
-// followed (the store runs in memory, as for a damaged file).
+// followed (the store runs in memory, as for a damaged file). Its directory may be
+// reached through links: it is resolved once, when the store opens, and file() is the
+// real path.
 // Each engine owns the store its game uses (Context::preferences()): a store in memory
 // unless it was given one, so game code can be unit-tested without a file.
 // Does NOT: see another process's writes before it is opened again, store anything but
 // 32-bit integers, lock across threads (main thread only), or repair a damaged file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -60,11 +66,12 @@ class Preferences {
 
   // Writes the file has not taken yet (it refused them, or it could not be opened yet).
   [[nodiscard]] bool hasPending() const;
-  // Tries them now, without waiting on a lock: first the file itself when it could not
-  // be opened (then its values are read, and what changed meanwhile goes over them),
-  // then every waiting write in one transaction. True when nothing waits any more.
-  // The runner calls it about once a second of game time while hasPending().
-  bool SavePending();
+  // Tries them now, waiting at most `wait` on a lock (none by default): first the file
+  // itself when it could not be opened (then its values are read, and what changed
+  // meanwhile goes over them), then every waiting write in one transaction. True when
+  // nothing waits any more. The runner calls it about once a second of game time while
+  // hasPending(), and once with a bounded wait when the run ends.
+  bool SavePending(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
   // True while the store is on its file (false in memory, for an unusable file, and for
   // one that could not be opened yet).

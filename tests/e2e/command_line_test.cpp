@@ -44,7 +44,9 @@ class Game {
  public:
   Game(const std::vector<std::string>& args, const fs::path& errFile) : errFile_(errFile) {
     int fds[2];
-    if (::pipe(fds) != 0) return;
+    // Close-on-exec: no child keeps a read end of its own or another game's stdout, so a
+    // closed reader is seen as one.
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(fds[1], 1);
@@ -77,6 +79,11 @@ class Game {
     return true;
   }
   void Signal(int sig) const { ::kill(pid_, sig); }
+  // The reader of stdout goes away (the end of a pipe closes).
+  void CloseOutput() {
+    if (out_) std::fclose(out_);
+    out_ = nullptr;
+  }
   Outcome Wait() {
     std::string line;
     while (ReadLine(line)) {
@@ -295,6 +302,108 @@ TEST(CommandLine, AStoreLockedAtStartUpGetsTheVisitsPlayedMeanwhile) {
   EXPECT_NE(o.out.find("trying again"), std::string::npos) << o.out;
   // The visits were counted on from the file's 4, not from a default of 0.
   EXPECT_EQ(store.Get("GameLevel"), 6) << o.out;
+}
+
+// Settings the file still refuses when the run ends (a lock that stays) are not saved:
+// the game says so and its exit code is not 0.
+TEST(CommandLine, SettingsThatCannotBeSavedByTheEndMakeTheExitNonZero) {
+  TempDir tmp;
+  const fs::path dir = tmp / "data";
+  StoreFile store(dir);
+  ASSERT_TRUE(store.Exec("BEGIN EXCLUSIVE"));
+  Outcome o = RunGame({"--video", "none", "--data-dir", dir.string(), "--autoplay", "1", "--probe-url",
+                       http_test::ClosedPortUrl(), "--seed", "3"},
+                      tmp);
+  EXPECT_EQ(o.exitCode, 4) << o.err;
+  EXPECT_NE(o.err.find("the settings could not be saved to \"" + (dir / "prefs.sqlite").string() + "\""),
+            std::string::npos)
+      << o.err;
+  ASSERT_TRUE(store.Exec("COMMIT"));
+  EXPECT_EQ(store.Get("GameLevel"), -1);  // indeed not there
+}
+
+// A data directory reached through a link (or under a linked home) keeps the progress.
+TEST(CommandLine, ALinkedDataDirectoryKeepsTheProgress) {
+  TempDir tmp;
+  fs::create_directories(tmp / "real" / "data");
+  fs::create_directory_symlink(tmp / "real", tmp / "home");
+  fs::create_directory_symlink(tmp / "home" / "data", tmp / "data");
+  for (const fs::path& given : {tmp / "data", tmp / "home" / "data"}) {
+    SCOPED_TRACE(given.string());
+    Outcome o = RunGame({"--video", "none", "--data-dir", given.string(), "--autoplay", "1", "--probe-url",
+                         http_test::ClosedPortUrl(), "--seed", "3"},
+                        tmp);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err.find("error"), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(eng::Preferences::Open(tmp / "real" / "data" / "prefs.sqlite")->GetInt("GameLevel", 0), 2);
+}
+
+// A link or a fifo planted as the lock would let a second game run beside the first:
+// no lock, no game.
+TEST(CommandLine, APlantedLockStopsTheGameBeforeItStarts) {
+  TempDir tmp;
+  const fs::path dir = tmp / "data";
+  fs::create_directories(dir);
+  fs::create_symlink(tmp / "nowhere", dir / "salon.lock");
+  Outcome o = RunGame({"--video", "none", "--data-dir", dir.string(), "--frames", "3"}, tmp);
+  EXPECT_EQ(o.exitCode, 1) << o.err;
+  EXPECT_NE(o.err.find("salon: cannot lock the data directory '" + dir.string() + "'"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("symbolic link"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(dir / "prefs.sqlite"));
+  EXPECT_FALSE(fs::exists(tmp / "nowhere"));
+}
+
+// A kill during a picture write leaves a hidden temp file; the next start clears it.
+TEST(CommandLine, ATempFileAKilledWriteLeftIsClearedAtStart) {
+  TempDir tmp;
+  const fs::path dir = tmp / "data";
+  fs::create_directories(dir);
+  storage_test::PutFile(dir / ".screenshot.png.tmp-Ab12Cd", "half a picture");
+  storage_test::PutFile(dir / "screenshot.png", "a picture");
+  Outcome o = RunGame({"--video", "none", "--data-dir", dir.string(), "--frames", "3"}, tmp);
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_FALSE(fs::exists(dir / ".screenshot.png.tmp-Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir / "screenshot.png"));
+}
+
+// The trace's reader going away (a closed pipe) ends the run at the end of a frame,
+// with a line that says so: no death by SIGPIPE.
+TEST(CommandLine, AClosedTracePipeEndsTheRunWithoutASignal) {
+  TempDir tmp;
+  Game game({"--video", "none", "--data-dir", (tmp / "data").string(), "--autoplay", "1000000", "--probe-url",
+             http_test::ClosedPortUrl(), "--trace"},
+            tmp / "game.err");
+  ASSERT_TRUE(WaitForFirstScene(game));
+  game.CloseOutput();
+  Outcome o = game.Wait();
+  EXPECT_EQ(o.exitCode, 128 + SIGPIPE) << o.err;  // an exit, not a death by the signal (-1)
+  EXPECT_NE(o.err.find("the trace's reader went away"), std::string::npos) << o.err;
+}
+
+// A bad argument is quoted in its message with its control characters escaped, so it
+// cannot drive the terminal.
+TEST(CommandLine, ABadArgumentIsQuotedWithItsControlCharactersEscaped) {
+  TempDir tmp;
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{"--fps", "\x1b[2J7"}, "\\x1b[2J7"},
+      {{"--video", "none\nfake line"}, "none\\nfake line"},
+      {{"--seed", "1\r\x07"}, "1\\x0d\\x07"},
+      {{"--frames", "\xc2\x9b" "31m"}, "\\x9b31m"},
+      {{"--no-such\x1b]0;title\x07"}, "--no-such\\x1b]0;title\\x07"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Outcome o = RunGame(c.args, tmp);
+    EXPECT_NE(o.exitCode, 0);
+    EXPECT_NE(o.err.find(c.shown), std::string::npos) << o.err;
+    for (char ch : o.err) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << o.err;
+    EXPECT_EQ(o.err.find("\xc2\x9b"), std::string::npos) << o.err;
+  }
 }
 
 // A bad value read every frame is one error line, then a count, not a line a frame.

@@ -79,6 +79,30 @@ TEST_P(Determinism, OtherFrameRatesTellTheSameStory) {
   }
 }
 
+// The ad network's own events keep its clock, so at a coarse frame grid they fall
+// between other frames' taps; the story is every other line.
+std::string WithoutAdNetworkEvents(const std::string& trace) {
+  std::istringstream in(trace);
+  std::string out, line;
+  while (std::getline(in, line))
+    if (line.rfind("log info Handle", 0) != 0) out += line + "\n";
+  return out;
+}
+
+// The autoplay counts its holds and waits in game time: from 1 to 1000 frames a second
+// the visits are played (the same verdict) and tell the same story.
+TEST(DeterminismAcrossFrameRates, FromOneToAThousandFramesASecondTheVerdictAndTheStoryHold) {
+  const Outcome at60 = Play(3, 60);
+  const std::string story = WithoutAdNetworkEvents(at60.trace);
+  for (int fps : {1, 2, 3, 4, 600, 1000}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    const Outcome other = Play(3, fps);  // Play fails the test if a visit got stuck
+    const std::string otherStory = WithoutAdNetworkEvents(other.trace);
+    EXPECT_EQ(Hash(story), Hash(otherStory)) << FirstDifference(story, otherStory);
+    EXPECT_EQ(at60.settings, other.settings);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, Determinism, ::testing::Values(3, 26));
 
 }  // namespace

@@ -20,6 +20,8 @@ std::string Nuls(size_t n) { return std::string(n, '\0'); }
 TEST(Connectivity, TheProbesRulesAgainstARealServer) {
   http_test::LocalHttpServer server;
   http_test::BrokenServer broken;
+  http_test::BrokenServer statusOnly(http_test::kStatusLineOnly);
+  http_test::BrokenServer headersCut(http_test::kHeadersBrokenOff);
   http_test::SilentServer silent;
   struct Case {
     const char* name;
@@ -38,6 +40,8 @@ TEST(Connectivity, TheProbesRulesAgainstARealServer) {
       {"80 two-byte characters", server.Url("/accents"), http_test::Accents().substr(0, 2 * kProbeChars)},
       {"a closed port is offline", http_test::ClosedPortUrl(), ""},
       {"a body broken off is offline", broken.Url(), ""},
+      {"a status line, then a close, is offline", statusOnly.Url(), ""},
+      {"headers broken off are offline", headersCut.Url(), ""},
       {"a silent server is offline", silent.Url(), ""},
   };
   eng::DesktopHttpClient http;

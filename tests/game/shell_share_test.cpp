@@ -97,6 +97,19 @@ TEST_F(ShareTest, ASecondShareDeletesTheEarlierPictureFirst) {
   EXPECT_EQ(DecodeWithLibpng(File("screenshot.png")).width, engine().screen().width);
 }
 
+// A directory that refuses the delete (read-only) keeps the earlier picture: neither
+// route may share it as this share's.
+TEST_F(ShareTest, AnEarlierPictureThatCannotBeRemovedIsNeverShared) {
+  share->ShareScreenshotWithText(Picture(2, 2, 1));
+  ASSERT_EQ(sheet().requests().size(), 1u);
+  const bool noStaleShare = storage_test::InChildThatCannotWrite(dir.path(), [&] {
+    share->ShareScreenshotWithText(Picture(3, 3, 2));  // a given picture: shared at once if found
+    share->ShareScreenshotWithText(nullptr);           // a capture, which cannot land either
+    return fs::exists(File("screenshot.png")) && sheet().requests().size() == 1u;
+  });
+  EXPECT_TRUE(noStaleShare);
+}
+
 TEST_F(ShareTest, ACaptureThatFailsIsLoggedOnceAndThePollGoesOnUntilItsNodeGoes) {
   share->ScreenshotName = "../outside.png";
   share->ShareScreenshotWithText(nullptr);

@@ -2,7 +2,8 @@
 //   LocalHttpServer  cpp-httplib: /status/N (status N, empty body), /big (1 MB), /accents
 //                    (200 characters of two bytes each), /moved (302 to /status/200)
 //   SilentServer     accepts connections and never answers
-//   BrokenServer     announces 1000 body bytes, sends 10 and closes
+//   BrokenServer     one raw reply, then a close (by default: announces 1000 body bytes,
+//                    sends 10)
 //   ClosedPort()     a port nothing listens on
 #pragma once
 
@@ -108,17 +109,25 @@ class SilentServer {
   int fd_;
 };
 
-// One connection: a 200 that promises 1000 bytes, sends 10, and hangs up.
+// Raw replies that end with the server hanging up.
+inline constexpr const char* kBodyBrokenOff =
+    "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nContent-Type: text/plain\r\n\r\n0123456789";
+inline constexpr const char* kStatusLineOnly = "HTTP/1.1 200 OK\r\n";
+inline constexpr const char* kHeadersBrokenOff = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+// Whole headers, no length: the body ends with the close, as HTTP/1.0 allows.
+inline constexpr const char* kBodyEndsWithClose = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nhello";
+
+// One connection: reads the request, sends the reply as it is (by default a 200 that
+// promises 1000 bytes and sends 10), and hangs up.
 class BrokenServer {
  public:
-  BrokenServer() : fd_(ListenLocal(port_)) {
-    thread_ = std::thread([this] {
+  explicit BrokenServer(std::string reply = kBodyBrokenOff) : fd_(ListenLocal(port_)) {
+    thread_ = std::thread([this, reply = std::move(reply)] {
       const int c = ::accept(fd_, nullptr, nullptr);
       if (c < 0) return;
       char buf[4096];
       (void)::recv(c, buf, sizeof buf, 0);
-      const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nContent-Type: text/plain\r\n\r\n0123456789";
-      (void)::send(c, head.data(), head.size(), MSG_NOSIGNAL);
+      (void)::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
       ::close(c);
     });
   }

@@ -66,6 +66,20 @@ TEST(HttpClient, AReaderThatStopsEndsTheTransferEarlyWithoutAFailure) {
   EXPECT_LT(handed, http_test::kBigBodySize / 8);
 }
 
+// Without a length the body ends with the close: a whole response, not a failure.
+TEST(HttpClient, ABodyThatEndsWithTheCloseIsWhole) {
+  http_test::BrokenServer server(http_test::kBodyEndsWithClose);
+  eng::DesktopHttpClient http;
+  std::string body;
+  const HttpResult r = http.Get(server.Url(), [&](std::string_view piece) {
+    body += piece;
+    return true;
+  });
+  EXPECT_EQ(r.failure, HttpFailure::None) << r.message;
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(body, "hello");
+}
+
 TEST(HttpClient, FollowsARedirect) {
   LocalHttpServer server;
   eng::DesktopHttpClient http;
@@ -76,6 +90,8 @@ TEST(HttpClient, FollowsARedirect) {
 
 TEST(HttpClient, NoResponseIsAFailureWithoutAStatus) {
   http_test::BrokenServer broken;
+  http_test::BrokenServer statusOnly(http_test::kStatusLineOnly);
+  http_test::BrokenServer headersCut(http_test::kHeadersBrokenOff);
   struct Case {
     const char* name;
     std::string url;
@@ -84,6 +100,8 @@ TEST(HttpClient, NoResponseIsAFailureWithoutAStatus) {
   const std::vector<Case> cases = {
       {"closed port", http_test::ClosedPortUrl(), HttpFailure::Refused},
       {"body broken off", broken.Url(), HttpFailure::ReadFailed},
+      {"a status line, then a close", statusOnly.Url(), HttpFailure::ReadFailed},
+      {"headers broken off", headersCut.Url(), HttpFailure::ReadFailed},
       {"not http", "ftp://127.0.0.1/", HttpFailure::BadUrl},
       {"a local file", "file:///etc/passwd", HttpFailure::BadUrl},
       {"no scheme at all", "::::", HttpFailure::BadUrl},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/log/log.h"
@@ -124,6 +125,66 @@ TEST(StorageDataDir, WithoutAnOverrideItIsThePlatformsPerUserDirectory) {
   EXPECT_EQ(dir, home.path() / "Studio" / "Salon");
   EXPECT_TRUE(fs::is_directory(dir));
   EXPECT_EQ(Mode(dir), 0700u);
+}
+
+// Whatever is planted in the lock's place, the lock is either held on a plain file in
+// the directory or not held, with a reason naming it: never taken through a link (two
+// games would then lock different files), never left to a warning.
+TEST(StorageDataDirLock, OnlyAPlainFileInItsPlaceIsLocked) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& dir, const fs::path& outside)> plant;
+    bool held;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"nothing there", [](const fs::path&, const fs::path&) {}, true, ""},
+      {"an earlier game's file", [](const fs::path& d, const fs::path&) { storage_test::PutFile(d / "salon.lock", "1"); },
+       true, ""},
+      {"a dangling link",
+       [](const fs::path& d, const fs::path& o) { fs::create_symlink(o / "missing", d / "salon.lock"); }, false,
+       "symbolic link"},
+      {"a link to a file",
+       [](const fs::path& d, const fs::path& o) {
+         storage_test::PutFile(o / "target", "");
+         fs::create_symlink(o / "target", d / "salon.lock");
+       },
+       false, "symbolic link"},
+      {"a directory", [](const fs::path& d, const fs::path&) { fs::create_directory(d / "salon.lock"); }, false,
+       "salon.lock"},
+      {"a fifo", [](const fs::path& d, const fs::path&) { ::mkfifo((d / "salon.lock").c_str(), 0600); }, false,
+       "not a plain file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, outside;
+    c.plant(dir.path(), outside.path());
+    const auto before = storage_test::DirNames(outside.path());
+    eng::DataDirLock lock(dir.path());
+    EXPECT_EQ(lock.held(), c.held) << lock.why();
+    EXPECT_FALSE(lock.busy());
+    if (!c.held) {
+      EXPECT_NE(lock.why().find(c.why), std::string::npos) << lock.why();
+      EXPECT_NE(lock.why().find(dir.path().string()), std::string::npos) << lock.why();
+    }
+    EXPECT_EQ(storage_test::DirNames(outside.path()), before);  // nothing made or changed through a link
+  }
+}
+
+TEST(StorageDataDirLock, ASecondLockOnTheDirectoryIsBusyWhileTheFirstLives) {
+  TempDir dir;
+  {
+    eng::DataDirLock first(dir.path());
+    ASSERT_TRUE(first.held());
+    const bool secondBusy = [&] {
+      // flock is per open file: a second open in this process stands for a second game.
+      eng::DataDirLock second(dir.path());
+      return second.busy() && !second.held();
+    }();
+    EXPECT_TRUE(secondBusy);
+  }
+  eng::DataDirLock again(dir.path());
+  EXPECT_TRUE(again.held());
 }
 
 }  // namespace

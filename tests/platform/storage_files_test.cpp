@@ -1,9 +1,12 @@
 // Files: atomic writes that leave no temp file, deletes, listing by pattern, and the
 // local time as text.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,52 @@ TEST(StorageFiles, ListsRegularFilesMatchingThePatternByName) {
     EXPECT_EQ(names, c.names);
   }
   EXPECT_TRUE(eng::ListFiles(dir / "missing", "*").empty());
+}
+
+// A kill mid-write leaves the write's hidden temp file; the next start clears those of
+// this naming, plain files only, and nothing else.
+TEST(StorageFiles, WriteLeftoversAreRemovedAndNothingElse) {
+  TempDir dir;
+  TempDir outside;
+  const std::vector<std::string> leftovers = {".screenshot.png.tmp-a1B2c3", ".prefs.tmp-ZZZZZZ",
+                                              ".01-01-2027_10:00:00_screenshot.png.tmp-000000"};
+  const std::vector<std::string> kept = {"screenshot.png", ".hidden", "notes.tmp-abcdef", ".a.tmp-abc",
+                                         ".a.tmp-abcdefg", ".a.tmp-ab_de!", ".tmp-abcdef"};
+  for (const auto& name : leftovers) storage_test::PutFile(dir / name, "half");
+  for (const auto& name : kept) storage_test::PutFile(dir / name, "mine");
+  storage_test::PutFile(outside / "target", "theirs");
+  std::filesystem::create_symlink(outside / "target", dir / ".link.tmp-abcdef");
+  std::filesystem::create_directory(dir / ".dir.tmp-abcdef");
+  eng::log::Capture cap;
+  EXPECT_EQ(eng::RemoveWriteLeftovers(dir.path()), leftovers.size());
+  std::vector<std::string> want = kept;
+  want.push_back(".link.tmp-abcdef");
+  want.push_back(".dir.tmp-abcdef");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(storage_test::DirNames(dir.path()), want);
+  EXPECT_EQ(storage_test::FileBytes(outside / "target").size(), 6u);
+  EXPECT_EQ(cap.lines().size(), 0u);
+}
+
+// What a write leaves while it runs is what the clean-up finds: the same naming.
+TEST(StorageFiles, TheCleanUpKnowsTheNamingOfAWritesTempFile) {
+  TempDir dir;
+  const bool killed = storage_test::RunThenKill([&] {
+    // A write stopped between its temp file and its rename: the child dies inside it.
+    ::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit tiny{1, limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &tiny);  // the write past 1 byte raises SIGXFSZ...
+    ::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });  // ...which kills it mid-write
+    const std::vector<uint8_t> bytes(4096, 7);
+    eng::WriteFile(dir / "screenshot.png", bytes);
+  });
+  ASSERT_TRUE(killed);
+  ASSERT_EQ(storage_test::DirNames(dir.path()).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "screenshot.png"));
+  EXPECT_EQ(eng::RemoveWriteLeftovers(dir.path()), 1u);
+  EXPECT_TRUE(storage_test::DirNames(dir.path()).empty());
 }
 
 TEST(StorageFiles, FormatsTheLocalTime) {

@@ -6,7 +6,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <climits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -160,6 +162,7 @@ TEST_F(StoragePreferences, ADamagedFileRunsOnDefaultsAndStaysUntouched) {
       EXPECT_FALSE(prefs->HasKey("removeAds"));
       prefs->SetInt("removeAds", 1);
       EXPECT_EQ(prefs->GetInt("removeAds", 0), 1);
+      EXPECT_FALSE(prefs->hasPending());  // given up for the run, not tried again and again
       prefs->Save();
     }
     EXPECT_EQ(storage_test::FileBytes(path), before);
@@ -208,6 +211,30 @@ TEST_F(StoragePreferences, ASymlinkInPlaceOfTheFileIsNotFollowed) {
   }
 }
 
+// A data directory reached through links (a linked home, a linked --data-dir) is the
+// user's choice: the store saves there; only a link in the file's own place is refused.
+TEST_F(StoragePreferences, AFileInADirectoryReachedThroughLinksIsSaved) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "real" / "data");
+  fs::create_directory_symlink(dir / "real", dir / "home");     // a link above the directory
+  fs::create_directory_symlink(dir / "home" / "data", dir / "data");  // and the directory itself
+  const fs::path cases[] = {dir / "home" / "data" / "prefs.sqlite", dir / "data" / "prefs.sqlite"};
+  int value = 0;
+  for (const fs::path& given : cases) {
+    SCOPED_TRACE(given.string());
+    eng::log::Capture cap;
+    {
+      auto prefs = Preferences::Open(given);
+      EXPECT_TRUE(prefs->isPersistent());
+      prefs->SetInt("GameLevel", ++value);
+      EXPECT_FALSE(prefs->hasPending());
+    }
+    EXPECT_EQ(cap.Count(Level::Error), 0u);
+    EXPECT_EQ(Preferences::Open(given)->GetInt("GameLevel", 0), value);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "real" / "data" / "prefs.sqlite")));
+  }
+}
+
 TEST_F(StoragePreferences, TheFileIsPrivateWhateverTheUmask) {
   const mode_t old = ::umask(0);
   Preferences::Open(file)->SetInt("GameLevel", 1);
@@ -247,6 +274,85 @@ int InFile(const std::filesystem::path& file, const char* key) {
   sqlite3_finalize(q);
   sqlite3_close(db);
   return value;
+}
+
+// Counts the sleeps of every connection opened while it lives (one opened before keeps
+// its own file-system layer and is not counted): SQLite waits on a busy
+// lock by sleeping through its file-system layer, so a store that waited shows here.
+class SleepCounter {
+ public:
+  SleepCounter() {
+    base_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *base_;
+    vfs_.zName = "salon-sleep-counter";
+    vfs_.xSleep = [](sqlite3_vfs*, int micros) {
+      ++sleeps_;
+      return base_->xSleep(base_, micros);
+    };
+    sqlite3_vfs_register(&vfs_, 1);
+    sleeps_ = 0;
+  }
+  ~SleepCounter() { sqlite3_vfs_unregister(&vfs_); }
+  SleepCounter(const SleepCounter&) = delete;
+  SleepCounter& operator=(const SleepCounter&) = delete;
+  [[nodiscard]] int sleeps() const { return sleeps_; }
+
+ private:
+  sqlite3_vfs vfs_{};
+  static inline sqlite3_vfs* base_ = nullptr;
+  static inline int sleeps_ = 0;
+};
+
+// The store runs in the frame: a lock another program holds is never waited for, not
+// at start-up, not on a write mid-game, not on the retries. The values wait in memory.
+TEST_F(StoragePreferences, ALockHeldByAnotherProgramIsNeverWaitedFor) {
+  const std::filesystem::path other = dir / "other.sqlite";
+  Preferences::Open(file)->SetInt("GameLevel", 1);
+  Preferences::Open(other)->SetInt("GameLevel", 1);
+  SleepCounter counter;
+  auto prefs = Preferences::Open(file);
+  ASSERT_TRUE(prefs->isPersistent());
+  FileLock lock(file);
+  FileLock otherLock(other);
+  ASSERT_TRUE(lock.ok() && otherLock.ok());
+  std::unique_ptr<Preferences> lockedAtStart;
+  {
+    eng::log::Capture quiet;
+    prefs->SetInt("GameLevel", 2);  // the first write that meets the lock mid-game
+    prefs->SetInt("LevelNum", 3);
+    EXPECT_FALSE(prefs->SavePending());
+    lockedAtStart = Preferences::Open(other);
+    EXPECT_FALSE(lockedAtStart->isPersistent());
+    lockedAtStart->SetInt("LevelNum", 4);
+    EXPECT_FALSE(lockedAtStart->SavePending());
+  }
+  EXPECT_EQ(counter.sleeps(), 0);
+  EXPECT_EQ(prefs->GetInt("GameLevel", 0), 2);
+  lock.Release();
+  otherLock.Release();
+  EXPECT_TRUE(prefs->SavePending());
+  EXPECT_TRUE(lockedAtStart->SavePending());
+  EXPECT_EQ(InFile(file, "GameLevel"), 2);
+  EXPECT_EQ(InFile(file, "LevelNum"), 3);
+  EXPECT_EQ(InFile(other, "LevelNum"), 4);
+}
+
+// The end of a run may wait for the lock, a bounded time, and says whether it saved.
+TEST_F(StoragePreferences, TheLastSaveWaitsABoundedTimeForALockThatStays) {
+  SleepCounter counter;  // before the store: a connection sleeps through the layer it opened with
+  auto prefs = Preferences::Open(file);
+  prefs->SetInt("GameLevel", 1);
+  FileLock lock(file);
+  ASSERT_TRUE(lock.ok());
+  eng::log::Capture quiet;
+  prefs->SetInt("GameLevel", 2);
+  EXPECT_EQ(counter.sleeps(), 0);
+  EXPECT_FALSE(prefs->SavePending(std::chrono::milliseconds(50)));
+  EXPECT_GT(counter.sleeps(), 0);  // it did wait
+  EXPECT_TRUE(prefs->hasPending());
+  lock.Release();
+  EXPECT_TRUE(prefs->SavePending(std::chrono::milliseconds(50)));
+  EXPECT_EQ(InFile(file, "GameLevel"), 2);
 }
 
 // A lock held at start-up is not the end of saving: the store runs in memory, tries
@@ -344,8 +450,8 @@ TEST_F(StoragePreferences, AValueThatIsNoIntGivesTheDefault) {
   }
 }
 
-// Another connection holding the file's lock makes the write fail (after the busy
-// timeout): the error names the key and the file, and the game keeps the value.
+// Another connection holding the file's lock makes the write fail: the error names the
+// key and the file, and the game keeps the value.
 TEST_F(StoragePreferences, AWriteTheFileRefusesIsLoggedAndKeptForTheRun) {
   auto prefs = Preferences::Open(file);
   prefs->SetInt("GameLevel", 1);

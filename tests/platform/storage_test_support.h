@@ -60,6 +60,31 @@ inline bool RunThenKill(const std::function<void()>& work) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// Runs check in a forked child that may read dir but not write into it (as root, the
+// child becomes nobody: root writes anywhere); true when check returned true there.
+// The directory's mode is put back afterwards. Only for work without threads.
+inline bool InChildThatCannotWrite(const std::filesystem::path& dir, const std::function<bool()>& check) {
+  namespace fs = std::filesystem;
+  const fs::perms before = fs::status(dir).permissions();
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
+    bool ok = false;
+    try {
+      ok = check();
+    } catch (...) {
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  const bool waited = pid > 0 && ::waitpid(pid, &status, 0) == pid;
+  fs::permissions(dir, before);
+  return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 inline std::vector<char> FileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
