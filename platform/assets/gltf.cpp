@@ -125,6 +125,7 @@ class AccessorReader {
   // count located elements into floats at out.
   static void Copy(const gltf_detail::ElementBytes& b, int type, bool normalized, size_t count, int components,
                    float* out) {
+    if (count == 0) return;  // out may be null then, and memcpy must not see it
     if (type == TINYGLTF_COMPONENT_TYPE_FLOAT && b.stride == b.elementSize) {
       std::memcpy(out, b.first, count * b.elementSize);  // the usual case
       return;
