@@ -12,6 +12,8 @@ void Component::SetEnabled(bool enabled) {
   OnEnabledChanged();
 }
 
+void Component::WatchPose() { node_->poseWatched_ = true; }
+
 Context& Component::ctx() const noexcept { return node_->world().context(); }
 
 }  // namespace eng

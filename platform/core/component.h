@@ -30,6 +30,11 @@ class Component : public Object {
   virtual void OnActiveInHierarchyChanged() {}
   virtual void OnAttached() {}
   virtual void OnDetaching() {}
+  // Asks the node to call OnPoseChanged when its world pose (position, rotation or
+  // scale, its own or an ancestor's) changes after it was last computed: a watcher
+  // that reads the pose through localToWorld() hears of the next change.
+  void WatchPose();
+  virtual void OnPoseChanged() {}
 
  private:
   friend class Node;

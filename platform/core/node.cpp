@@ -112,7 +112,12 @@ void Node::SetParent(Node* newParent, bool keepWorldPose) {
 void Node::MarkWorldDirty() {
   if (worldDirty_) return;  // invariant: a dirty node's subtree is dirty
   worldDirty_ = true;
+  if (poseWatched_) TellPoseWatchers();
   for (auto& c : children_) c->MarkWorldDirty();
+}
+
+void Node::TellPoseWatchers() {
+  for (auto& c : components_) c->OnPoseChanged();
 }
 
 void Node::SetLocalPosition(Vec3 p) {

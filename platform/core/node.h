@@ -132,10 +132,12 @@ class Node final : public Object {
 
  private:
   friend class World;
+  friend class Component;  // WatchPose
   Node(World& world, std::string name);
   void Attach(std::unique_ptr<Component> c);
   void UpdateActiveInHierarchy(bool parentActive);
   void MarkWorldDirty();
+  void TellPoseWatchers();
   [[noreturn]] void ThrowMissingComponent(const char* type) const;
 
   World* world_;
@@ -146,6 +148,7 @@ class Node final : public Object {
   bool activeInHierarchy_ = true;
   bool survivesLoad_ = false;
   bool destroying_ = false;
+  bool poseWatched_ = false;  // a component hears of world pose changes
   uint32_t sceneOrder_ = 0;  // depth-first index, refreshed before creation steps
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;

@@ -107,6 +107,7 @@ struct Physics::Impl {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody when dynamic or kinematic
     bool inWorld = false;
+    bool queued = false;  // in the queue of what changed since the last sync
 
     [[nodiscard]] btRigidBody* dynamicBody() const {
       return key.motion == Motion::Dynamic ? static_cast<btRigidBody*>(object.get()) : nullptr;
@@ -216,11 +217,50 @@ struct Physics::Impl {
         Release(bodies.IdAt(i), *e);  // destroyed without detaching; only its Bullet object is left
       }
     }
+    for (PhysicsBodyId id : queued) {
+      if (Entry* e = bodies.Get(id)) e->queued = false;
+    }
+    queued.clear();
+    syncedEpoch = epoch;
+  }
+
+  // A collider whose node moved or whose fields were assigned: synced at the next ray
+  // cast or step.
+  void Queue(PhysicsBodyId id) {
+    Entry* e = bodies.Get(id);
+    if (!e || e->queued) return;
+    e->queued = true;
+    queued.push_back(id);
+  }
+
+  // What a ray needs: after something came, went or switched, everything (whom each
+  // collider moves with may have changed); otherwise only what changed since.
+  void SyncForRay() {
+    if (syncedEpoch != epoch) {
+      SyncAll();
+      dynamics.updateAabbs();
+      return;
+    }
+    for (PhysicsBodyId id : queued) {
+      Entry* e = bodies.Get(id);
+      if (!e) continue;  // gone since it was queued
+      e->queued = false;
+      if (Collider* c = e->collider.get()) {
+        Sync(*e, *c);
+        // A step refreshes the bounds of what moves; a static object's follow it in TakePose.
+        if (e->inWorld && e->key.motion != Motion::Static) dynamics.updateSingleAabb(e->object.get());
+      } else {
+        Release(id, *e);
+      }
+    }
+    queued.clear();
   }
 
   // Rebuilds the object if its fields changed, takes the node's pose, and puts it in or
   // out of the world by the collider's enabled and active state.
   void Sync(Entry& e, Collider& c) {
+    // Computing the node's world pose is what makes its next change heard.
+    static_cast<void>(c.node().localToWorld());
     if (!c.isActiveAndEnabled()) {
       LeaveWorld(e);  // rebuilt, if it changed, once it is back
       return;
@@ -263,11 +303,11 @@ struct Physics::Impl {
     const Node& node = c.node();
     Vec3 scale = AbsScale(node);
     if (c.shape() == Collider::Shape::Box) {
-      k.size = glm::abs(static_cast<const BoxCollider&>(c).size) * scale;
+      k.size = glm::abs(static_cast<const BoxCollider&>(c).size.value()) * scale;
     } else if (c.shape() == Collider::Shape::Sphere) {
       k.radius = std::abs(static_cast<const SphereCollider&>(c).radius) * std::max({scale.x, scale.y, scale.z});
     } else {
-      k.mesh = static_cast<const MeshCollider&>(c).mesh.get();
+      k.mesh = static_cast<const MeshCollider&>(c).mesh.value().get();
       k.meshVertices = k.mesh ? k.mesh->positions.size() : 0;
       k.meshIndices = k.mesh ? k.mesh->indices.size() : 0;
       k.scale = scale;
@@ -351,7 +391,7 @@ struct Physics::Impl {
   }
 
   void BuildMeshShape(Entry& e, const MeshCollider& c) {
-    const Mesh* mesh = c.mesh.get();
+    const Mesh* mesh = c.mesh.value().get();
     const Node& node = c.node();
     if (!mesh) {
       World::ReportSetupError(&node, "MeshCollider has no mesh");
@@ -390,7 +430,7 @@ struct Physics::Impl {
   static btTransform PoseOf(const Collider& c) {
     const Node& n = c.node();
     Quat r = n.rotation();
-    Vec3 p = n.position() + r * (c.center * n.lossyScale());
+    Vec3 p = n.position() + r * (c.center.value() * n.lossyScale());
     return btTransform(ToBt(r), ToBt(p));
   }
 
@@ -494,7 +534,7 @@ struct Physics::Impl {
       const btTransform& t = body->getWorldTransform();
       Quat r = glm::normalize(FromBt(t.getRotation()));
       n.SetRotation(r);
-      n.SetPosition(FromBt(t.getOrigin()) - r * (c->center * n.lossyScale()));
+      n.SetPosition(FromBt(t.getOrigin()) - r * (c->center.value() * n.lossyScale()));
     }
   }
 
@@ -583,9 +623,8 @@ struct Physics::Impl {
     float len = glm::length(direction);
     if (!(len > 0) || !std::isfinite(len) || !(maxDistance > 0)) return false;
     Vec3 dir = direction / len;
-    SyncAll();
+    SyncForRay();
     if (dynamics.getNumCollisionObjects() == 0) return false;
-    dynamics.updateAabbs();
 
     // Bullet measures hits as a fraction of the ray, in floats: an "unlimited" ray is cut
     // where it leaves the bounds of everything, so the fraction keeps its precision.
@@ -634,6 +673,8 @@ struct Physics::Impl {
   uint64_t nextOrder = 1;
   bool wakeAll = false;  // something came, went or moved since the last step
   uint64_t epoch = 1;    // counts bodies and colliders coming, going, switching
+  uint64_t syncedEpoch = 0;            // the epoch of the last sync of everything
+  std::vector<PhysicsBodyId> queued;   // what changed since then
   std::set<std::pair<uint64_t, uint64_t>> touching;  // attach orders, after the last step
 };
 
@@ -671,6 +712,15 @@ Collider::~Collider() {
 void Collider::OnAttached() {
   // The physics of this node's engine simulates it.
   ctx().physics().impl_->Register(*this);
+  WatchPose();
+}
+
+void Collider::OnPoseChanged() {
+  if (physics_) physics_->impl_->Queue(body_);
+}
+
+void Collider::FieldChanged() {
+  if (physics_) physics_->impl_->Queue(body_);
 }
 
 void Collider::OnDetaching() {
@@ -690,8 +740,18 @@ void Collider::OnActiveInHierarchyChanged() { OnEnabledChanged(); }
 
 // A RigidBody is read at every sync (motion, mass, velocity); which colliders it owns is
 // looked up again after one comes, goes or is switched.
-void RigidBody::OnAttached() { ++ctx().physics().impl_->epoch; }
-void RigidBody::OnDetaching() { ++ctx().physics().impl_->epoch; }
+void RigidBody::OnAttached() {
+  attached_ = true;
+  ++ctx().physics().impl_->epoch;
+}
+void RigidBody::OnDetaching() {
+  attached_ = false;
+  ++ctx().physics().impl_->epoch;
+}
 void RigidBody::OnEnabledChanged() { ++ctx().physics().impl_->epoch; }
+// Kinematic or not decides what its colliders are built as.
+void RigidBody::FieldChanged() {
+  if (attached_) ++ctx().physics().impl_->epoch;
+}
 
 }  // namespace eng

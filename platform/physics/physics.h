@@ -3,7 +3,11 @@
 // trigger-enter and collision-enter events delivered to the behaviours of both nodes.
 //
 // Colliders follow their node: their pose is taken from the node before each step and
-// each ray cast. Dynamic bodies write their pose back to their node after a step.
+// each ray cast. A ray cast takes only what changed since the last sync: the colliders
+// whose node's world pose changed (moved, turned or scaled, by itself or an ancestor,
+// or re-parented), whose fields were assigned, and everything after a collider or body
+// came, went, was switched or changed kind. Dynamic bodies write their pose back to
+// their node after a step.
 // Events need at least one of the two nodes to carry a RigidBody, as in common engines,
 // and two solid colliders need a simulated side: a kinematic body meets static and
 // kinematic colliders only through triggers.
@@ -22,7 +26,8 @@
 // hull of its vertices while it is simulated (Bullet cannot simulate a concave mesh
 // cheaply); two triangle meshes never touch each other. A collider's Bullet shape is
 // rebuilt at the next sync whenever its fields, its node's scale or its mesh (pointer or
-// vertex and index counts) change; editing a mesh's vertices in place is not seen.
+// vertex and index counts) change; editing a mesh's vertices in place is not seen, and
+// a change of counts alone is seen at the next step.
 // Box edges are rounded by Bullet's collision margin, and a simulated hull grows by it:
 // at most a fifth of the smallest half-size, and never more than 0.04. Spheres are exact.
 // A dynamic body that has been all but still for 2 s sleeps: it is not simulated, and
@@ -37,6 +42,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -53,11 +59,38 @@ class Physics;
 struct PhysicsBodyTag;
 using PhysicsBodyId = SlotId<PhysicsBodyTag>;
 
+// A field of a collider or body that the physics must hear of when it is assigned: it
+// reads as its value (value() where a template wants the type itself).
+template <class T, class Owner>
+class PhysicsField {
+ public:
+  PhysicsField(Owner& owner, T value) : owner_(&owner), value_(std::move(value)) {}
+  PhysicsField(const PhysicsField&) = delete;
+  PhysicsField& operator=(const PhysicsField& other) { return *this = other.value_; }
+  PhysicsField& operator=(T value) {
+    value_ = std::move(value);
+    owner_->FieldChanged();
+    return *this;
+  }
+  template <class U>
+  PhysicsField& operator*=(const U& factor) {
+    return *this = value_ * factor;
+  }
+  operator const T&() const noexcept { return value_; }  // NOLINT: reads as the value
+  [[nodiscard]] const T& value() const noexcept { return value_; }
+
+ private:
+  Owner* owner_;
+  T value_;
+};
+
 class Collider : public Component {
  public:
   enum class Shape : uint8_t { Box, Sphere, Mesh };
-  bool isTrigger = false;
-  Vec3 center{0};  // local offset
+  template <class T>
+  using Field = PhysicsField<T, Collider>;
+  Field<bool> isTrigger{*this, false};
+  Field<Vec3> center{*this, Vec3(0)};  // local offset
   ~Collider() override;
   [[nodiscard]] Shape shape() const noexcept { return shape_; }
 
@@ -67,9 +100,13 @@ class Collider : public Component {
   void OnDetaching() override;
   void OnEnabledChanged() override;
   void OnActiveInHierarchyChanged() override;
+  void OnPoseChanged() override;
 
  private:
   friend class Physics;
+  template <class, class>
+  friend class PhysicsField;
+  void FieldChanged();
   Shape shape_;  // read at every sync, where a dynamic_cast per collider shows
   PhysicsBodyId body_;
   // The physics that holds body_; it clears this before it goes away, so it never dangles.
@@ -80,25 +117,25 @@ class Collider : public Component {
 class BoxCollider final : public Collider {
  public:
   BoxCollider() : Collider(Shape::Box) {}
-  Vec3 size{1};
+  Field<Vec3> size{*this, Vec3(1)};
 };
 
 class SphereCollider final : public Collider {
  public:
   SphereCollider() : Collider(Shape::Sphere) {}
-  float radius = 0.5f;
+  Field<float> radius{*this, 0.5f};
 };
 
 class MeshCollider final : public Collider {
  public:
   MeshCollider() : Collider(Shape::Mesh) {}
-  MeshPtr mesh;
+  Field<MeshPtr> mesh{*this, nullptr};
 };
 
 // Read by the physics at every sync; a disabled RigidBody counts as absent.
 class RigidBody final : public Component {
  public:
-  bool isKinematic = false;  // follows its node instead of being simulated
+  PhysicsField<bool, RigidBody> isKinematic{*this, false};  // follows its node instead of being simulated
   bool useGravity = true;
   float mass = 1;                  // kg; must be positive for a dynamic body
   Vec3 velocity{0};                // world units per second; written back after each step
@@ -108,6 +145,12 @@ class RigidBody final : public Component {
   void OnAttached() override;
   void OnDetaching() override;
   void OnEnabledChanged() override;
+
+ private:
+  template <class, class>
+  friend class PhysicsField;
+  void FieldChanged();
+  bool attached_ = false;  // on a node: its physics exists
 };
 
 struct RaycastHit {

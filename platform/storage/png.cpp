@@ -1,7 +1,10 @@
 #include "platform/storage/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,24 +19,81 @@ using namespace storage_internal;
 
 namespace {
 
-// libpng's simplified API reports errors in the struct instead of longjmp, which
-// would skip C++ destructors. A negative row stride means "bottom row first", which
-// is exactly eng::Image's order.
+// Decoding: libpng's simplified API reports errors in the struct instead of longjmp,
+// which would skip C++ destructors. A negative row stride means "bottom row first",
+// which is exactly eng::Image's order.
 // The stride counts components, not bytes.
 png_int_32 BottomUpStride(int width) { return -static_cast<png_int_32>(width) * 4; }
-
-png_image RgbaHeader(int width, int height) {
-  png_image header{};
-  header.version = PNG_IMAGE_VERSION;
-  header.width = static_cast<png_uint_32>(width);
-  header.height = static_cast<png_uint_32>(height);
-  header.format = PNG_FORMAT_RGBA;
-  return header;
-}
 
 bool IsConsistent(const Image& image) {
   return image.width > 0 && image.height > 0 && image.width <= kMaxPngSide && image.height <= kMaxPngSide &&
          image.rgba.size() == static_cast<size_t>(image.width) * image.height * 4;
+}
+
+// Encoding: one pass with libpng's own API. A render is smooth, so after the Paeth filter
+// most bytes repeat the one before: zlib's run-length strategy finds nearly all that
+// its full search would (about a tenth larger) in a small share of the time.
+constexpr int kZlibLevel = 1;
+constexpr int kZlibStrategy = Z_RLE;
+constexpr int kRowFilter = PNG_FILTER_PAETH;
+
+// libpng reports errors by longjmp, which must not cross a C++ frame holding anything
+// with a destructor: the callbacks below hold none, and the frame that calls setjmp
+// makes everything it owns before it.
+struct EncodeState {
+  std::vector<uint8_t>* out = nullptr;
+  char message[200] = "";
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<EncodeState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* state = static_cast<EncodeState*>(png_get_error_ptr(png));
+  bool grown = true;
+  try {
+    state->out->insert(state->out->end(), data, data + length);
+  } catch (...) {
+    grown = false;
+  }
+  if (!grown) png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+// The writer's structs, freed on every way out.
+struct PngWriter {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+bool EncodeRows(const Image& image, EncodeState& state) {
+  PngWriter w;
+  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
+  if (!w.png) return false;
+  w.info = png_create_info_struct(w.png);
+  if (!w.info) return false;
+  const auto* pixels = image.rgba.data();
+  const auto rowBytes = static_cast<size_t>(image.width) * 4;
+  if (setjmp(png_jmpbuf(w.png))) return false;
+  png_set_write_fn(w.png, &state, AppendBytes, FlushNothing);
+  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_set_compression_level(w.png, kZlibLevel);
+  png_set_compression_strategy(w.png, kZlibStrategy);
+  png_set_filter(w.png, PNG_FILTER_TYPE_BASE, kRowFilter);
+  png_write_info(w.png, w.info);
+  for (int y = image.height - 1; y >= 0; --y) {  // the file's first row is the image's top
+    png_write_row(w.png, pixels + static_cast<size_t>(y) * rowBytes);
+  }
+  png_write_end(w.png, w.info);
+  return true;
 }
 
 std::optional<std::vector<uint8_t>> Encode(const Image& image, std::string& error) {
@@ -42,22 +102,14 @@ std::optional<std::vector<uint8_t>> Encode(const Image& image, std::string& erro
             std::to_string(image.height) + ", " + std::to_string(image.rgba.size()) + " bytes)";
     return std::nullopt;
   }
-  png_image header = RgbaHeader(image.width, image.height);
-  const png_int_32 stride = BottomUpStride(image.width);
-  png_alloc_size_t size = 0;
-  // First call measures, second one writes.
-  if (!png_image_write_to_memory(&header, nullptr, &size, 0, image.rgba.data(), stride, nullptr)) {
-    error = header.message;
-    png_image_free(&header);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(image.rgba.size() / 4);  // a render compresses to about this
+  EncodeState state;
+  state.out = &bytes;
+  if (!EncodeRows(image, state)) {
+    error = state.message[0] ? state.message : "libpng could not start";
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&header, bytes.data(), &size, 0, image.rgba.data(), stride, nullptr)) {
-    error = header.message;
-    png_image_free(&header);
-    return std::nullopt;
-  }
-  bytes.resize(size);
   return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,169 @@ TEST_F(PhysicsTest, CollidersFollowTheirNodeWhenCodeMovesIt) {
   piece.GetComponent<eng::BoxCollider>()->size = Vec3(1);
   Hit({3, 0, -5}, {0, 0, 1}, &after);
   EXPECT_NEAR(before - after, 1.75f, 1e-3f);
+}
+
+// A ray cast takes only what changed since the last one; each case changes one thing
+// after a first ray has synced everything, and the next ray must see it.
+struct ChangeCase {
+  const char* label;
+  // Changes the scene: a box "B" on a root "Holder" at z 5, in front of the origin.
+  std::function<void(PhysicsTest&, eng::Node& holder, eng::Node& box)> change;
+  std::string node;  // the hit afterwards; "" for none
+  float distance;
+  eng::Physics::QueryTriggers triggers = eng::Physics::QueryTriggers::Hit;
+  Vec3 from{0};  // where the second ray starts, along +z
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os);
+class RaysAfterAChange : public PhysicsTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(RaysAfterAChange, SeeTheNewPose) {
+  const ChangeCase& c = GetParam();
+  eng::Node& holder = Node("Holder", {0, 0, 5});
+  eng::Node& box = Node("B", {0, 0, 5}, &holder);
+  Box(box);
+  Box(Node("Wall", {0, 0, 20}), {40, 40, 1});
+  float d = -1;
+  ASSERT_EQ(Hit(Vec3(0), {0, 0, 1}, &d), "B");
+  ASSERT_NEAR(d, 4.5f, 0.01f);
+  c.change(*this, holder, box);
+  d = -1;
+  EXPECT_EQ(Hit(c.from, {0, 0, 1}, &d, c.triggers), c.node);
+  if (!c.node.empty()) { EXPECT_NEAR(d, c.distance, 0.02f); }
+}
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.label; }
+
+using H = eng::Node;
+const ChangeCase kChanges[] = {
+    {"NodeMovedAway", [](PhysicsTest&, H&, H& b) { b.SetPosition({3, 0, 5}); }, "Wall", 19.5f},
+    {"NodeMovedAside", [](PhysicsTest&, H&, H& b) { b.SetPosition({3, 0, 5}); }, "B", 4.5f,
+     eng::Physics::QueryTriggers::Hit, {3, 0, 0}},
+    {"NodeMovedNearer", [](PhysicsTest&, H&, H& b) { b.SetPosition({0, 0, 2}); }, "B", 1.5f},
+    {"NodeMovedTwice",
+     [](PhysicsTest& t, H&, H& b) {
+       b.SetPosition({0, 0, 3});
+       EXPECT_EQ(t.Hit(Vec3(0), {0, 0, 1}), "B");
+       b.SetPosition({0, 0, 8});
+     },
+     "B", 7.5f},
+    {"RootMovedTwice",
+     [](PhysicsTest& t, H&, H&) {
+       eng::Node& root = t.Node("Root", {0, 0, 3});
+       t.Box(root, Vec3(0.2f));
+       EXPECT_EQ(t.Hit(Vec3(0), {0, 0, 1}), "Root");
+       root.SetPosition({0, 0, 3.5f});
+       EXPECT_EQ(t.Hit(Vec3(0), {0, 0, 1}), "Root");
+       root.SetPosition({2, 0, 3.5f});
+     },
+     "B", 4.5f},
+    {"ParentMoved", [](PhysicsTest&, H& h, H&) { h.SetPosition({0, 0, 6}); }, "B", 5.5f},
+    {"ParentMovedAside", [](PhysicsTest&, H& h, H&) { h.SetPosition({-3, 0, 5}); }, "Wall", 19.5f},
+    {"ParentTurned", [](PhysicsTest&, H& h, H&) { h.SetEulerAngles({0, 45, 0}); }, "B", 5 - std::sqrt(0.5f)},
+    {"NodeScaled", [](PhysicsTest&, H&, H& b) { b.SetLocalScale(Vec3(3)); }, "B", 3.5f},
+    {"ParentScaled", [](PhysicsTest&, H& h, H&) { h.SetLocalScale(Vec3(0.5f)); }, "B", 4.75f},
+    {"Reparented",
+     [](PhysicsTest& t, H&, H& b) {
+       eng::Node& other = t.Node("Other", {0, 0, 0});
+       b.SetParent(&other, false);  // its local pose kept: at the new parent's origin
+       other.SetPosition({0, 0, 3});
+     },
+     "B", 2.5f},
+    {"NodeDeactivated", [](PhysicsTest&, H&, H& b) { b.SetActive(false); }, "Wall", 19.5f},
+    {"ParentDeactivated", [](PhysicsTest&, H& h, H&) { h.SetActive(false); }, "Wall", 19.5f},
+    {"MovedWhileInactive",
+     [](PhysicsTest& t, H& h, H& b) {
+       h.SetActive(false);
+       EXPECT_EQ(t.Hit(Vec3(0), {0, 0, 1}), "Wall");
+       b.SetPosition({0, 0, 2});
+       EXPECT_EQ(t.Hit(Vec3(0), {0, 0, 1}), "Wall");
+       h.SetActive(true);
+     },
+     "B", 1.5f},
+    {"ColliderDisabled", [](PhysicsTest&, H&, H& b) { b.GetComponent<eng::BoxCollider>()->SetEnabled(false); },
+     "Wall", 19.5f},
+    {"CentreMoved", [](PhysicsTest&, H&, H& b) { b.GetComponent<eng::BoxCollider>()->center = {0, 0, 1}; }, "B",
+     5.5f},
+    {"SizeGrown", [](PhysicsTest&, H&, H& b) { b.GetComponent<eng::BoxCollider>()->size *= 2.0f; }, "B", 4},
+    {"MadeATrigger", [](PhysicsTest&, H&, H& b) { b.GetComponent<eng::BoxCollider>()->isTrigger = true; }, "Wall",
+     19.5f, eng::Physics::QueryTriggers::Ignore},
+    {"KinematicBodyMoved",
+     [](PhysicsTest& t, H&, H& b) {
+       b.AddComponent<eng::RigidBody>().isKinematic = true;
+       EXPECT_EQ(t.Hit(Vec3(0), {0, 0, 1}), "B");
+       b.SetPosition({3, 0, 5});  // aside: only its bounds tell the ray where it is now
+     },
+     "B", 4.5f, eng::Physics::QueryTriggers::Hit, {3, 0, 0}},
+    {"DynamicBodyMovedByCode",
+     [](PhysicsTest& t, H&, H& b) {
+       b.AddComponent<eng::RigidBody>().useGravity = false;
+       EXPECT_EQ(t.Hit(Vec3(0), {0, 0, 1}), "B");
+       b.SetPosition({3, 0, 5});
+     },
+     "B", 4.5f, eng::Physics::QueryTriggers::Hit, {3, 0, 0}},
+    {"MovedThenStepped",
+     [](PhysicsTest& t, H&, H& b) {
+       b.SetPosition({0, 0, 9});
+       t.physics.Step(0.02f);
+     },
+     "B", 8.5f},
+    {"AnotherNodeMoved", [](PhysicsTest& t, H&, H&) { t.world.Find("Wall")->SetPosition({0, 0, 3}); }, "Wall", 2.5f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RaysAfterAChange, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Rays with nothing changed in between give the answers they gave before, hit by hit.
+TEST_F(PhysicsTest, RaysAfterNoChangeGiveTheSameAnswers) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> at(-4, 4), tilt(-0.4f, 0.4f);
+  for (int i = 0; i < 40; ++i) {
+    eng::Node& n = Node("N" + std::to_string(i), {at(rng), at(rng), 6 + at(rng)});
+    n.SetEulerAngles({at(rng) * 20, at(rng) * 20, 0});
+    Box(n, Vec3(0.5f + 0.1f * static_cast<float>(i % 5)), i % 7 == 0);
+  }
+  Node("Unwatched", {0, 0, 1});
+  struct Answer {
+    std::string node;
+    Vec3 point, normal;
+    bool operator==(const Answer&) const = default;
+  };
+  std::vector<Vec3> dirs;
+  for (int i = 0; i < 200; ++i) dirs.push_back({tilt(rng), tilt(rng), 1});
+  auto cast = [&] {
+    std::vector<Answer> out;
+    for (Vec3 d : dirs) {
+      eng::RaycastHit hit;
+      if (physics.Raycast(Vec3(0), d, hit)) {
+        out.push_back({hit.node->name(), hit.point, hit.normal});
+      } else {
+        out.push_back({});
+      }
+    }
+    return out;
+  };
+  const auto first = cast();
+  EXPECT_GT(std::count_if(first.begin(), first.end(), [](const Answer& a) { return !a.node.empty(); }), 50);
+  EXPECT_EQ(cast(), first);
+  world.Find("Unwatched")->SetPosition({1, 1, 1});  // a node without a collider
+  physics.Step(0.02f);
+  EXPECT_EQ(cast(), first);
+}
+
+// A body the step moved is where the step left it for the next ray.
+TEST_F(PhysicsTest, ARayAfterAStepSeesWhereTheBodyFell) {
+  eng::Node& ball = Node("Ball", {0, 5, 5});
+  ball.AddComponent<eng::SphereCollider>().radius = 0.5f;
+  ball.AddComponent<eng::RigidBody>();
+  EXPECT_EQ(Hit({0, 5, 0}, {0, 0, 1}), "Ball");
+  for (int i = 0; i < 50; ++i) physics.Step(0.02f);  // about 4.9 down in 1 s
+  const float y = ball.position().y;
+  ASSERT_LT(y, 1.0f);
+  EXPECT_EQ(Hit({0, 5, 0}, {0, 0, 1}), "");
+  float d = 0;
+  EXPECT_EQ(Hit({0, y, 0}, {0, 0, 1}, &d), "Ball");
+  EXPECT_NEAR(d, 4.5f, 0.01f);
 }
 
 TEST_F(PhysicsTest, AColliderGoneWithItsNodeIsNoLongerHit) {

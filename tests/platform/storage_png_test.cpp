@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
+#include <random>
 #include <string>
 
 #include "platform/log/log.h"
@@ -30,6 +33,66 @@ TEST(StoragePng, RoundTripKeepsEveryPixel) {
     EXPECT_EQ(back->height, h);
     EXPECT_EQ(back->rgba, img.rgba);
   }
+}
+
+// A picture the size of the share picture: a smooth render-like gradient with seeded
+// noise and every alpha value, so every row filter and long runs are both exercised.
+Image ShareSized() {
+  Image img(1080, 1920);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> noise(0, 3);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      uint8_t* p = img.pixel(x, y);
+      p[0] = static_cast<uint8_t>(x / 5 + noise(rng));
+      p[1] = static_cast<uint8_t>(y / 8);
+      p[2] = static_cast<uint8_t>((x + y) / 12 + (x > 700 && y < 300 ? 90 : 0));
+      p[3] = static_cast<uint8_t>((x + 3 * y) % 256);
+    }
+  return img;
+}
+
+TEST(StoragePng, AShareSizedPictureComesBackWhole) {
+  TempDir dir;
+  const auto file = dir / "share.png";
+  const Image img = ShareSized();
+  ASSERT_TRUE(eng::WritePng(file, img));
+  auto back = eng::ReadPng(file);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->width, 1080);
+  EXPECT_EQ(back->height, 1920);
+  EXPECT_TRUE(back->rgba == img.rgba);  // not EXPECT_EQ: 8 MB would be printed
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // a player's pictures are private
+}
+
+// A smooth picture is what the game saves; it must shrink to a small share of its bytes.
+TEST(StoragePng, ASmoothPictureCompressesWell) {
+  Image img(512, 512);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      uint8_t* p = img.pixel(x, y);
+      p[0] = static_cast<uint8_t>(x / 2), p[1] = static_cast<uint8_t>(y / 2);
+      p[2] = static_cast<uint8_t>((x + y) / 4), p[3] = 255;
+    }
+  auto bytes = eng::EncodePng(img);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_LT(bytes->size(), img.rgba.size() / 5);
+  EXPECT_EQ(eng::DecodePng(*bytes)->rgba, img.rgba);
+}
+
+TEST(StoragePng, EncodingForAWorkerReportsWhyInsteadOfLogging) {
+  eng::log::Capture cap;
+  std::string why;
+  EXPECT_FALSE(eng::EncodePng(Image(), why).has_value());
+  EXPECT_NE(why.find("empty"), std::string::npos) << why;
+  why.clear();
+  auto bytes = eng::EncodePng(Pattern(5, 3), why);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_TRUE(why.empty());
+  EXPECT_EQ(eng::DecodePng(*bytes)->rgba, Pattern(5, 3).rgba);
+  EXPECT_EQ(cap.Count(Level::Error), 0u);
 }
 
 // Read the file with libpng alone, top row first: it must be the image's last row.
