@@ -87,6 +87,10 @@ class Context {
   virtual void AddPointerInterceptor(std::function<bool(const Input&)> interceptor) = 0;
   // Called in the render phase after the scene and UI (overlays).
   virtual void AddRenderHook(std::function<void()> hook) = 0;
+  // This frame's picture is read at its end (a sequence that reads the screen after
+  // EndOfFrame): it is drawn even where the host would leave it out. Asked before the
+  // render phase; for this frame only.
+  virtual void DrawThisFrame() = 0;
 
  protected:
   Context() = default;

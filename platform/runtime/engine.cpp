@@ -89,7 +89,8 @@ void Engine::Frame(float dt, bool draw) {
   world_.RunLateUpdate();  // after everything that moves nodes, so it has the last word
   profile_.EndPhase(FramePhase::LateUpdate);
 
-  RenderPhase(dt, draw || services_.capture->asked() || world_.scheduler().WaitingForEndOfFrame());
+  RenderPhase(dt, draw || drawAsked_ || services_.capture->asked());
+  drawAsked_ = false;
   profile_.EndPhase(FramePhase::Render);
 
   world_.RunEndOfFrame();
