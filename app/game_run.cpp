@@ -95,11 +95,17 @@ std::optional<int> GameRun::Start() {
   return std::nullopt;
 }
 
-bool GameRun::Frame(bool draw) { return runner_->Step([this] { return AfterFrame(); }, draw); }
+bool GameRun::Frame(bool draw) {
+  // Nobody sees an offscreen frame unless it is saved.
+  if (runner_->mode() == eng::VideoMode::Offscreen) draw = ShotDue(runner_->framesRun() + 1);
+  return runner_->Step([this] { return AfterFrame(); }, draw);
+}
+
+bool GameRun::ShotDue(int64_t frame) const { return args_.screenshots && frame / args_.fps != lastShot_; }
 
 bool GameRun::AfterFrame() {
   if (stopRequested && stopRequested()) return false;
-  if (args_.screenshots && runner_->framesRun() / args_.fps != lastShot_) {
+  if (ShotDue(runner_->framesRun())) {
     lastShot_ = runner_->framesRun() / args_.fps;
     char name[64];
     std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(runner_->framesRun()));

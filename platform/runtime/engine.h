@@ -63,7 +63,8 @@ class Engine final : public Context {
   // for a capture, or whose picture a sequence reads (DrawThisFrame), is drawn all the
   // same. A sequence that only waits for the end of the frame is resumed there without a
   // render: a late browser frame that catches up many steps draws once.
-  void Frame(float dt, bool draw = true);
+  // Returns whether the frame was drawn.
+  bool Frame(float dt, bool draw = true);
   // Runs frames until pred() is true or maxFrames have run; returns whether pred held.
   bool RunUntil(const std::function<bool()>& pred, int maxFrames, float dt = 1.0f / 60);
   void RunFrames(int frames, float dt = 1.0f / 60);

@@ -121,8 +121,9 @@ void Runner::Begin() {
 bool Runner::Step(const std::function<bool()>& afterFrame, bool draw) {
   if (options_.frames && frames_ >= *options_.frames) return false;
   if (video_ && !video_->PumpEvents()) return false;
-  engine_->Frame(dt(), draw);
-  if (video_ && draw) video_->Present(engine_->renderer(), options_.fps);
+  const bool drawn = engine_->Frame(dt(), draw);
+  // Offscreen, a frame drawn for its picture is still ended, or its work piles up.
+  if (video_ && drawn && (draw || video_->offscreen())) video_->Present(engine_->renderer(), options_.fps);
   ++frames_;
   if (frames_ % options_.fps == 0) SaveWaitingSettings(engine_->preferences());  // about once a second of game time
   return !afterFrame || afterFrame();

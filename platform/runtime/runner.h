@@ -66,7 +66,9 @@ class Runner {
   int64_t Run(const std::function<bool()>& afterFrame);
   // The same run a frame at a time, for a host whose loop calls back once a frame (the
   // browser's): Begin once, Step until it returns false, End once. A step with draw
-  // false runs the frame without drawing or showing it (Engine::Frame).
+  // false runs the frame without drawing or showing it unless its picture is read
+  // (Engine::Frame): a host draws only the frames it shows, an offscreen run only the
+  // frames whose picture it saves.
   void Begin();
   bool Step(const std::function<bool()>& afterFrame, bool draw = true);
   void End();
