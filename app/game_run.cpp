@@ -56,6 +56,9 @@ std::optional<int> GameRun::Start() {
   options.fps = args_.fps;
   options.seed = args_.seed;
   options.frames = args_.frames;
+  options.windowWidth = args_.width;
+  options.windowHeight = args_.height;
+  options.renderScale = args_.renderScale;
   runner_ = std::make_unique<eng::Runner>(options);
   runner_->Open(eng::Preferences::OpenInDataDir(dir_));
   eng::Engine& engine = runner_->engine();

@@ -865,7 +865,7 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, GpuTarget& target
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
   const float nearClip = std::max(camera.nearClip, 1e-4f);
   const float farClip = std::max(camera.farClip, nearClip * 2);
-  const float fov = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f));
+  const float fov = glm::radians(std::clamp(camera.VerticalFieldOfView(aspect), 1.0f, 179.0f));
   const Mat4 view = camera.viewMatrix();
   const Mat4 viewProj = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip) * view;
   const Vec3 eye = camera.node().position();
