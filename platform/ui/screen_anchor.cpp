@@ -40,6 +40,10 @@ void ScreenAnchor::LateUpdate() {
   if (!(applied_ == ctx().screen())) Apply();
 }
 
+void ScreenAnchor::OnActiveInHierarchyChanged() {
+  if (node().activeInHierarchy() && !(applied_ == ctx().screen())) Apply();
+}
+
 void ScreenAnchor::Apply() {
   const Screen& screen = ctx().screen();
   applied_ = screen;

@@ -6,8 +6,9 @@
 // y and is the node's own: its children go with it, and a pinned child is placed
 // relative to its nearest pinned ancestor, so any nesting and any order of pinning
 // lands every node where its edge says.
-// Applied when pinned (the screen is known before a scene is built) and again in
-// LateUpdate whenever the screen has changed since (a window resized).
+// Applied when pinned (the screen is known before a scene is built) and again whenever
+// the screen has changed since (a window resized): in LateUpdate, or as a hidden panel
+// is shown.
 // Does NOT: move nodes sideways (the screen is always 1080 wide), or pin nodes the game
 // itself moves.
 #pragma once
@@ -35,6 +36,10 @@ class ScreenAnchor final : public Behaviour {
   [[nodiscard]] Edge edge() const { return edge_; }
 
   void LateUpdate() override;
+
+ protected:
+  // A panel shown after the screen changed is placed before its first frame is drawn.
+  void OnActiveInHierarchyChanged() override;
 
  private:
   void Apply();
