@@ -137,7 +137,10 @@ int GameRun::Finish(int stopSignal) {
     exitCode_ = 3;
   }
   Trace::Chain(nullptr);
-  if (args_.profile) std::cerr << runner_->engine().profile().Report();
+  if (args_.profile) {
+    std::cerr << runner_->engine().profile().Report();
+    std::cerr << "render scale " << runner_->renderScale() << "\n";
+  }
   return exitCode_;
 }
 
