@@ -17,6 +17,7 @@ namespace {
 constexpr uint64_t kMaxInt = std::numeric_limits<int>::max();
 constexpr uint64_t kMaxInt64 = std::numeric_limits<int64_t>::max();
 constexpr uint64_t kMaxUint64 = std::numeric_limits<uint64_t>::max();
+constexpr uint64_t kMaxSide = 16384;  // pixels of a window or picture side
 
 CLI::Validator WholeNumber(int64_t min, uint64_t max) {
   return CLI::Validator([min, max](std::string& text) { return CheckWholeNumber(text, min, max); },
@@ -80,6 +81,21 @@ std::string PrepareScreenshotDir(const std::string& dir) {
   return {};
 }
 
+std::string ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  const std::string bad = "'" + text + "' is not a size WIDTHxHEIGHT (such as 1080x2340)";
+  if (x == std::string::npos) return bad;
+  int parts[2] = {0, 0};
+  const std::string halves[2] = {text.substr(0, x), text.substr(x + 1)};
+  for (int i = 0; i < 2; ++i) {
+    if (!CheckWholeNumber(halves[i], 1, kMaxSide).empty()) return bad;
+    parts[i] = std::stoi(halves[i]);
+  }
+  width = parts[0];
+  height = parts[1];
+  return {};
+}
+
 std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv) {
   CLI::App cli{"Salon: a piercing and grooming salon"};
   // A message quotes what was typed: control characters in it must not reach the terminal.
@@ -103,8 +119,19 @@ std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv) {
   cli.add_option("--probe-url", a.probeUrl, "address the connectivity probe asks (default: the build's)");
   cli.add_option("--screenshots", a.screenshots,
                  "save a PNG of the screen every second into this directory (needs video)");
+  std::string size;
+  cli.add_option("--size", size, "the window's size in points, or the offscreen picture's in pixels: WIDTHxHEIGHT")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int w = 0, h = 0;
+            return ParseSize(text, w, h);
+          },
+          "WIDTHxHEIGHT"));
+  cli.add_option("--render-scale", a.renderScale, "fix the 3D scene's resolution at this share of the screen's")
+      ->check(CLI::Range(0.5, 1.0));
   try {
     cli.parse(argc, argv);
+    if (!size.empty()) (void)ParseSize(size, a.width, a.height);
     if (a.screenshots) {
       // Without video there is no picture to save; say so rather than write blank ones.
       if (a.video == "none") throw CLI::ValidationError("--screenshots", "needs video; use --video offscreen");

@@ -27,7 +27,16 @@ struct Arguments {
   std::optional<std::string> screenshots;
   std::string scene = "Piercing";  // where the game starts
   std::optional<std::string> probeUrl;  // replaces the build's connectivity probe address
+  // --size WxH: the window's size in points, or the offscreen picture's in pixels (the
+  // screen takes its shape); 0: the runner's default.
+  int width = 0;
+  int height = 0;
+  std::optional<float> renderScale;  // fixes the scene's render scale in [0.5, 1]
 };
+
+// Why text is not a size "WxH" of whole numbers in [1, 16384]; empty when it is one,
+// with the numbers in width and height.
+[[nodiscard]] std::string ParseSize(const std::string& text, int& width, int& height);
 
 // The arguments, or the exit code when the program should stop at once (--help, or a
 // bad argument: its message is printed to stderr).

@@ -61,6 +61,9 @@ std::optional<int> GameRun::Start() {
   options.fps = args_.fps;
   options.seed = args_.seed;
   options.frames = args_.frames;
+  options.windowWidth = args_.width;
+  options.windowHeight = args_.height;
+  options.renderScale = args_.renderScale;
   runner_ = std::make_unique<eng::Runner>(options);
   runner_->Open(eng::Preferences::OpenInDataDir(dir_));
   eng::Engine& engine = runner_->engine();
@@ -100,7 +103,13 @@ std::optional<int> GameRun::Start() {
   return std::nullopt;
 }
 
-bool GameRun::Frame(bool draw) { return runner_->Step([this] { return AfterFrame(); }, draw); }
+bool GameRun::Frame(bool draw) {
+  // Nobody sees an offscreen frame unless it is saved.
+  if (runner_->mode() == eng::VideoMode::Offscreen) draw = ShotDue(runner_->framesRun() + 1);
+  return runner_->Step([this] { return AfterFrame(); }, draw);
+}
+
+bool GameRun::ShotDue(int64_t frame) const { return args_.screenshots && frame / args_.fps != lastShot_; }
 
 bool GameRun::AfterFrame() {
   if (stopRequested && stopRequested()) return false;
@@ -108,7 +117,7 @@ bool GameRun::AfterFrame() {
     traceGone_ = true;
     return false;
   }
-  if (args_.screenshots && runner_->framesRun() / args_.fps != lastShot_) {
+  if (ShotDue(runner_->framesRun())) {
     lastShot_ = runner_->framesRun() / args_.fps;
     char name[64];
     std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(runner_->framesRun()));
@@ -147,7 +156,10 @@ int GameRun::Finish(int stopSignal) {
     if (exitCode_ == 0) exitCode_ = kExitNotSaved;
   }
   Trace::Chain(nullptr);
-  if (args_.profile) std::cerr << runner_->engine().profile().Report();
+  if (args_.profile) {
+    std::cerr << runner_->engine().profile().Report();
+    std::cerr << "render scale " << runner_->renderScale() << "\n";
+  }
   return exitCode_;
 }
 

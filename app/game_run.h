@@ -34,7 +34,8 @@ class GameRun {
   // code when the run cannot start (the reason is written to stderr).
   [[nodiscard]] std::optional<int> Start();
   // One frame; false once the run is over (visits played, stuck, frames spent, stopped).
-  // draw false: a frame nobody sees (the host shows only its last one).
+  // draw false: a frame nobody sees (the host shows only its last one). Offscreen, only
+  // the frames whose picture is saved (--screenshots) are drawn, whatever draw says.
   bool Frame(bool draw = true);
   // Ends the run: writes why it stopped and the profile, and gives the exit code.
   // stopSignal is the signal that stopped it, 0 for none.
@@ -52,6 +53,8 @@ class GameRun {
 
  private:
   bool AfterFrame();
+  // --screenshots saves the frame that ends with framesRun() == frame.
+  [[nodiscard]] bool ShotDue(int64_t frame) const;
 
   Arguments args_;
   std::optional<Trace> tracer_;

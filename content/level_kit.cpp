@@ -12,6 +12,7 @@
 #include "game/levels/motion.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/ui/screen_anchor.h"
 #include "platform/ui/ui.h"
 
 namespace content::levels {
@@ -87,7 +88,7 @@ std::shared_ptr<eng::Sprite> StarSprite() {
 
 eng::Node& UiNode(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size) {
   eng::Node& n = MakeNode(w, std::move(name), parent);
-  n.SetPosition(Vec3(at, 0));
+  eng::ScreenAnchor::Place(n, Vec3(at, 0));
   n.AddComponent<eng::RectTransform>().size = size;
   return n;
 }
@@ -195,13 +196,16 @@ LevelUi BuildLevelUi(eng::World& w, int level, const std::string& hint) {
   // The hint sits low, by the player's thumb, under the tray and over the in-play bar.
   eng::Node& hintNode = Panel(w, "HintText", &canvas, {540, 267}, {840, 138}, 45, {0.30f, 0.16f, 0.28f, 0.72f});
   Label(hintNode, hint, 39, {1, 1, 1, 1});
+  eng::ScreenAnchor::Pin(hintNode, eng::ScreenAnchor::Edge::Bottom);
   ui.hintText = &hintNode;
 
   eng::Node& title = Panel(w, "LevelTitle", &canvas, {540, 1665}, {330, 81}, 40, {1, 1, 1, 0.85f});
   Label(title, "LEVEL " + std::to_string(level), 42, kPink);
+  eng::ScreenAnchor::Pin(title, eng::ScreenAnchor::Edge::Top);
 
   eng::Node& bar = MakeNode(w, "PlayBar", &canvas);
-  ui.skip = &PillButton(w, "SkipButton", &bar, {951, 81}, {210, 90}, "Skip", 39, {0.62f, 0.52f, 0.78f, 1});
+  ui.skip = &PillButton(w, "SkipButton", &bar, {948, 93}, {240, 144}, "Skip", 42, {0.62f, 0.52f, 0.78f, 1});
+  eng::ScreenAnchor::Pin(bar, eng::ScreenAnchor::Edge::Bottom);
   ui.playBar = &bar;
 
   ui.levelEnd = &BuildLevelEnd(w, canvas, ui.next, level);

@@ -64,7 +64,7 @@ inline constexpr eng::Vec2 kHintPanel{540, 1672};  // just below a top banner
 inline constexpr eng::Vec2 kStrokeMeter{540, 1560};  // just below the hint panel
 inline constexpr eng::Vec2 kStrokeMeterSize{560, 44};
 inline constexpr eng::Vec2 kRestartButton{540, 165};
-inline constexpr eng::Vec2 kPostShareButton{915, 400};
+inline constexpr eng::Vec2 kPostShareButton{960, 520};  // beside the reaction bar
 inline constexpr eng::Vec2 kAlertToast{540, 1470};
 inline constexpr eng::Vec2 kAlertToastSize{840, 114};
 // The post's reactions: the area over the photo, the height they rise to, the bar.

@@ -10,6 +10,7 @@
 #include "game/shell/emojies.h"
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/screen_anchor.h"
 #include "platform/ui/ui.h"
 
 namespace content {
@@ -48,7 +49,7 @@ std::vector<Emoji> Emojis(eng::Renderer& renderer, const EmojiGlyph (&glyphs)[N]
 
 eng::Node& UiNode(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size) {
   eng::Node& n = MakeNode(w, std::move(name), parent);
-  n.SetPosition(Vec3(at, 0));
+  eng::ScreenAnchor::Place(n, Vec3(at, 0));
   n.AddComponent<eng::RectTransform>().size = size;
   return n;
 }
@@ -77,23 +78,23 @@ Emojies& BuildReactionBar(eng::World& w, eng::Node& post) {
   // Child 0: the area they pop up in, over the photo; they rise to the photo's top.
   UiNode(w, "EmojiArea", &root, layout::kReactionArea, layout::kReactionAreaSize);
   emojies.move = &MakeNode(w, "EmojiTop", &root, {Vec3(0, layout::kReactionTop, 0)});
-  emojies.move->SetPosition(Vec3(layout::kReactionArea.x, layout::kReactionTop, 0));
+  eng::ScreenAnchor::Place(*emojies.move, Vec3(layout::kReactionArea.x, layout::kReactionTop, 0));
 
   // The bar: one button per reaction, under the photo.
   const char* bar[] = {"heart_eyes", "heart", "fire", "sob"};
   eng::Ref<Emojies> target = &emojies;
   for (size_t i = 0; i < std::size(bar); ++i) {
     const Vec2 at = layout::kReactionBar + Vec2(static_cast<float>(i) * layout::kReactionStep, 0);
-    eng::Node& button = UiNode(w, std::string("React_") + bar[i], &post, at, {126, 126});
+    eng::Node& button = UiNode(w, std::string("React_") + bar[i], &post, at, {144, 144});
     auto& round = button.AddComponent<eng::UiImage>();
     round.color = {1, 0.93f, 0.96f, 1};
-    round.cornerRadius = 63;
+    round.cornerRadius = 72;
     round.shadow = 10;
     const std::string name = bar[i];
     button.AddComponent<eng::Button>().onClick = [target, name] {
       if (Emojies* e = target.get()) e->Play(name, false);
     };
-    eng::Node& face = UiNode(w, "Face", &button, at, {96, 96});
+    eng::Node& face = UiNode(w, "Face", &button, at, {108, 108});
     face.AddComponent<eng::UiImage>().sprite = emojies.GetSelectedEmoji(name);
   }
   // A visit's post opens with a happy emoji.
@@ -110,6 +111,7 @@ eng::Text& BuildAlertToast(eng::World& w, eng::Node& canvas) {
   auto& text = label.AddComponent<eng::Text>();
   text.fontSize = 45;
   text.color = {1, 1, 1, 1};
+  eng::ScreenAnchor::Pin(toast, eng::ScreenAnchor::Edge::Top);  // under the hint panel
   toast.SetActive(false);
   return text;
 }

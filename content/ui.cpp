@@ -12,6 +12,7 @@
 #include "platform/assets/image.h"
 #include "platform/log/log.h"
 #include "platform/storage/png.h"
+#include "platform/ui/screen_anchor.h"
 #include "platform/ui/ui.h"
 
 namespace content {
@@ -19,11 +20,12 @@ namespace {
 
 using eng::Vec2;
 using eng::Vec3;
+using Edge = eng::ScreenAnchor::Edge;
 
 eng::Node& UiNode(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size) {
   // UI positions are screen pixels, whatever the parent's position.
   eng::Node& n = MakeNode(w, std::move(name), parent);
-  n.SetPosition(Vec3(at, 0));
+  eng::ScreenAnchor::Place(n, Vec3(at, 0));
   n.AddComponent<eng::RectTransform>().size = size;
   return n;
 }
@@ -125,6 +127,7 @@ StrokeMeter& BuildStrokeMeter(eng::World& w, eng::Node& playPanel) {
   constexpr float kFillHeight = layout::kStrokeMeterSize.y - 14;
   eng::Node& fill = UiNode(w, "Fill", &bar, layout::kStrokeMeter, {kFillHeight, kFillHeight});
   RoundedPanel(fill, kPink, kFillHeight * 0.5f, 0);
+  eng::ScreenAnchor::Pin(bar, Edge::Top);  // under the hint panel
   meter.bar = &bar;
   meter.fill = &fill;
   meter.fillHeight = kFillHeight;
@@ -178,6 +181,7 @@ UiParts BuildUi(eng::World& w) {
   eng::Node& panels = MakeNode(w, "Panels", &canvas);
   eng::Node& startPanel = MakeNode(w, "StartPanel", &panels);
   ui.start = &ButtonAt(w, "StartButton", &startPanel, layout::kStartButton, {480, 170}, "Start", 78);
+  eng::ScreenAnchor::Pin(ui.start->node(), Edge::Bottom);
   ui.startButton = &ui.start->node();
   ui.startButton->SetActive(false);
 
@@ -187,6 +191,7 @@ UiParts BuildUi(eng::World& w) {
   ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {990, 120}, "", 46);
   ui.textHint->color = {1, 1, 1, 1};
   FitOnOneLine(*ui.textHint, 46);
+  eng::ScreenAnchor::Pin(hintPanel, Edge::Top);
   hintPanel.SetActive(false);
   eng::Node& hintContainer = MakeNode(w, "HintContainer", &playPanel);
   eng::Node& hintPoints = MakeNode(w, "HintPoints", &hintContainer);
@@ -215,7 +220,13 @@ UiParts BuildUi(eng::World& w) {
   ui.postCaption->color = kInk;
   FitOnOneLine(*ui.postCaption, 46);
   ui.restart = &ButtonAt(w, "RestartButton", &winner, layout::kRestartButton, {600, 150}, "Next customer", 60);
-  ui.share = &ButtonAt(w, "ShareButton", &winner, layout::kPostShareButton, {230, 100}, "Share", 44, kBlue);
+  ui.share = &ButtonAt(w, "ShareButton", &winner, layout::kPostShareButton, {180, 144}, "Share", 44, kBlue);
+  // The card fills the screen: its header keeps to the top, the next customer's button
+  // to the bottom, the photo and what goes with it to the middle.
+  eng::ScreenAnchor::Pin(winner, Edge::Stretch);
+  eng::ScreenAnchor::Pin(profile, Edge::Top);
+  eng::ScreenAnchor::Pin(ui.characterName->node(), Edge::Top);
+  eng::ScreenAnchor::Pin(ui.restart->node(), Edge::Bottom);
   winner.SetActive(false);
   ui.winnerPanel = &winner;
   return ui;
@@ -255,6 +266,7 @@ MenuParts BuildMainMenu(eng::World& w) {
   for (const Entry& e : entries) menu.buttons.push_back(&ButtonAt(w, e.name, &panel, e.at, e.size, e.caption, e.fontSize));
   menu.musicOnOff = &Badge(w, "musicOnOff", *menu.buttons[4], "OFF", {0.25f, 0.25f, 0.28f, 1});
   menu.adsOnOff = &Badge(w, "adsOnOff", *menu.buttons[3], "ADS", {0.95f, 0.7f, 0.1f, 1});
+  eng::ScreenAnchor::Pin(panel, Edge::Stretch);  // the shade covers the screen; the menu keeps to its middle
   return menu;
 }
 

@@ -46,6 +46,7 @@ eng::Sequence ShareUpdated::delayedShare(std::filesystem::path path) {
 void ShareUpdated::Screenshot() { StartCoroutine(GetScreenshot(), "GetScreenshot"); }
 
 eng::Sequence ShareUpdated::GetScreenshot() {
+  ctx().DrawThisFrame();  // read below, so drawn even when nobody would see it
   co_await eng::EndOfFrame{};
   const int w = static_cast<int>(width()), h = static_cast<int>(height());
   eng::Renderer& renderer = ctx().renderer();

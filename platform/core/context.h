@@ -34,13 +34,19 @@ class AudioBackend;
 class Preferences;
 class Services;
 
-// The size of the screen in pixels; the runner sets it before the first frame. By
-// default the portrait reference of a phone, 1080 x 1920, whatever the window's size:
-// the game's pixel rules (drag scales, hint offsets, swipe thresholds) are in these
-// pixels, and a window shows the screen scaled with the pointer mapped into it.
+// The screen in the game's reference units, which the runner sets before the first
+// frame and the video backend keeps to the drawable's shape: always 1080 wide, and
+// 1080 x the drawable's height / width tall, never below 1920 (screen_fit.h). The game's
+// pixel rules (UI layout, drag scales, hint offsets, swipe thresholds) are in these
+// units; the renderer maps them to the drawable's pixels and the input maps the
+// pointer back. safeTop and safeBottom are the bands at the top and bottom edges that
+// the platform covers (a notch, a home bar), in the same units: panels anchored to an
+// edge keep clear of them.
 struct Screen {
   int width = 1080;
   int height = 1920;
+  int safeTop = 0;
+  int safeBottom = 0;
   friend bool operator==(const Screen&, const Screen&) = default;
 };
 
@@ -87,6 +93,10 @@ class Context {
   virtual void AddPointerInterceptor(std::function<bool(const Input&)> interceptor) = 0;
   // Called in the render phase after the scene and UI (overlays).
   virtual void AddRenderHook(std::function<void()> hook) = 0;
+  // This frame's picture is read at its end (a sequence that reads the screen after
+  // EndOfFrame): it is drawn even where the host would leave it out. Asked before the
+  // render phase; for this frame only.
+  virtual void DrawThisFrame() = 0;
 
  protected:
   Context() = default;

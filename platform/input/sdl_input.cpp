@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/core/screen_fit.h"
 
 namespace eng {
 
@@ -13,11 +16,10 @@ void SdlInput::SetGeometry(Vec2 windowSize, Vec2 screenSize) {
 
 Vec2 SdlInput::WindowToScreen(Vec2 p, Vec2 win, Vec2 screen) {
   if (win.x <= 0 || win.y <= 0 || screen.x <= 0 || screen.y <= 0) return Vec2(0);
-  const float scale = std::min(win.x / screen.x, win.y / screen.y);
-  const Vec2 shown = screen * scale;
-  const Vec2 offset = (win - shown) * 0.5f;
-  Vec2 s((p.x - offset.x) / scale, screen.y - (p.y - offset.y) / scale);
-  return glm::clamp(s, Vec2(0), screen);
+  // The window's points fit the screen as its pixels do: the same shape, one scale.
+  const ScreenFit fit =
+      ScreenFit::Of(Screen{static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y))}, win);
+  return glm::clamp(fit.ToReference(Vec2(p.x, win.y - p.y)), Vec2(0), screen);
 }
 
 void SdlInput::Press(Vec2 at) {

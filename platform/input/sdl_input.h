@@ -1,7 +1,7 @@
 // Pointer input from SDL window events: the left mouse button, or fingers on a touch
 // screen (the first finger is the pointer; touches counts them all). Positions are
-// converted from the window's top-left points to screen pixels with the origin at the
-// bottom left, through the letterboxed area where the frame is shown.
+// converted from the window's top-left points to the screen's units with the origin at
+// the bottom left, through the same fit that shows the frame (ScreenFit).
 //
 // A press and release that both arrive between two frames still show as one frame
 // held and the next released, so a quick tap is never lost.
@@ -19,13 +19,13 @@ namespace eng {
 
 class SdlInput final : public InputSource {
  public:
-  // The window's size in points and the screen's in pixels, for the mapping.
+  // The window's size in points and the screen's in its units, for the mapping.
   void SetGeometry(Vec2 windowSize, Vec2 screenSize);
   void Handle(const SDL_Event& event);
   PointerState Poll() override;
 
-  // A window point (origin top left) to screen pixels (origin bottom left), clamped
-  // to the screen.
+  // A window point (origin top left) to the screen's units (origin bottom left),
+  // clamped to the screen.
   [[nodiscard]] static Vec2 WindowToScreen(Vec2 windowPoint, Vec2 windowSize, Vec2 screenSize);
 
  private:

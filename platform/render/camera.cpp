@@ -1,6 +1,7 @@
 #include "platform/render/camera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/core/node.h"
@@ -29,9 +30,15 @@ Mat4 Camera::viewMatrix() const {
   return glm::inverse(rigid);
 }
 
+float Camera::VerticalFieldOfView(float shape) const {
+  if (!(shape > 0) || shape >= kReferenceAspect) return fieldOfView;
+  const float halfWidth = std::tan(glm::radians(fieldOfView) * 0.5f) * kReferenceAspect;
+  return glm::degrees(2 * std::atan(halfWidth / shape));
+}
+
 Mat4 Camera::projectionMatrix() const {
   // Left-handed: the camera looks along its +z.
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect(), nearClip, farClip);
+  return glm::perspectiveLH_NO(glm::radians(VerticalFieldOfView(aspect())), aspect(), nearClip, farClip);
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
@@ -43,7 +50,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
-  float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  float tanHalf = std::tan(glm::radians(VerticalFieldOfView(aspect())) * 0.5f);
   float nx = s.x / pixelWidth() * 2 - 1;
   float ny = s.y / pixelHeight() * 2 - 1;
   Vec3 local(nx * tanHalf * aspect() * s.z, ny * tanHalf * s.z, s.z);

@@ -25,7 +25,10 @@ struct Ray {
 
 class Camera final : public Component {
  public:
-  float fieldOfView = 60;  // vertical, degrees
+  // Vertical, degrees, on the 9:16 reference shape. A taller picture keeps the
+  // horizontal framing and sees more above and below (so the scene fills any phone
+  // held upright); a wider one keeps the vertical.
+  float fieldOfView = 60;
   float nearClip = 0.01f;
   float farClip = 100;
   Color background{0.86f, 0.80f, 0.78f, 1};
@@ -34,6 +37,9 @@ class Camera final : public Component {
   // The engine's first enabled camera on an active node tagged "MainCamera"; null if none.
   [[nodiscard]] static Camera* Main(const Context& ctx);
 
+  static constexpr float kReferenceAspect = 9.0f / 16;
+  // The vertical field of view in degrees for a picture of this aspect (width / height).
+  [[nodiscard]] float VerticalFieldOfView(float aspect) const;
   [[nodiscard]] float aspect() const;
   [[nodiscard]] int pixelWidth() const;
   [[nodiscard]] int pixelHeight() const;

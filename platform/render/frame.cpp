@@ -113,7 +113,7 @@ void FrameBuilder::BuildScene(const Camera& camera, int width, int height, Scene
   const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
   const float nearClip = std::max(camera.nearClip, 1e-4f);
   const float farClip = std::max(camera.farClip, nearClip * 2);
-  out.fov = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f));
+  out.fov = glm::radians(std::clamp(camera.VerticalFieldOfView(aspect), 1.0f, 179.0f));
   out.view = camera.viewMatrix();
   out.viewProj = glm::perspectiveLH_NO(out.fov, aspect, nearClip, farClip) * out.view;
   out.eye = camera.node().position();

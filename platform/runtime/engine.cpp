@@ -55,7 +55,7 @@ void Engine::AddBetweenFramesHook(std::function<void(double)> hook) { betweenFra
 void Engine::AddPointerInterceptor(std::function<bool(const Input&)> f) { interceptors_.push_back(std::move(f)); }
 void Engine::AddRenderHook(std::function<void()> hook) { renderHooks_.push_back(std::move(hook)); }
 
-void Engine::Frame(float dt, bool draw) {
+bool Engine::Frame(float dt, bool draw) {
   profile_.BeginFrame();
   world_.BeginFrame(dt);
   for (auto& h : betweenFrames_) world_.Guard(nullptr, "between frames", [&] { h(world_.time()); });
@@ -89,14 +89,17 @@ void Engine::Frame(float dt, bool draw) {
   world_.RunLateUpdate();  // after everything that moves nodes, so it has the last word
   profile_.EndPhase(FramePhase::LateUpdate);
 
-  RenderPhase(dt, draw || services_.capture->asked() || world_.scheduler().WaitingForEndOfFrame());
+  const bool drawn = draw || drawAsked_ || services_.capture->asked();
+  drawAsked_ = false;
+  RenderPhase(dt, drawn);
   profile_.EndPhase(FramePhase::Render);
 
   world_.RunEndOfFrame();
   services_.capture->EndOfFrame(*renderer_);
   world_.EndFrame();
   profile_.EndPhase(FramePhase::EndOfFrame);
-  profile_.EndFrame();
+  profile_.EndFrame(drawn);
+  return drawn;
 }
 
 // Before anything of the game reads the pointer, so no reader of the frame sees a

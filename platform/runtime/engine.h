@@ -60,8 +60,11 @@ class Engine final : public Context {
   // draw false leaves the picture out (the renderer and the render hooks) when nothing
   // reads it: a host that cannot show every frame (the browser on a slow device) steps
   // the game on at its fixed rate and draws only the frames it shows. A frame that asks
-  // for a capture or has a sequence waiting for its end is drawn all the same.
-  void Frame(float dt, bool draw = true);
+  // for a capture, or whose picture a sequence reads (DrawThisFrame), is drawn all the
+  // same. A sequence that only waits for the end of the frame is resumed there without a
+  // render: a late browser frame that catches up many steps draws once.
+  // Returns whether the frame was drawn.
+  bool Frame(float dt, bool draw = true);
   // Runs frames until pred() is true or maxFrames have run; returns whether pred held.
   bool RunUntil(const std::function<bool()>& pred, int maxFrames, float dt = 1.0f / 60);
   void RunFrames(int frames, float dt = 1.0f / 60);
@@ -69,6 +72,7 @@ class Engine final : public Context {
   void AddBetweenFramesHook(std::function<void(double now)> hook) override;
   void AddPointerInterceptor(std::function<bool(const Input&)> interceptor) override;
   void AddRenderHook(std::function<void()> hook) override;
+  void DrawThisFrame() override { drawAsked_ = true; }
 
  private:
   void CapturePointer();
@@ -90,6 +94,7 @@ class Engine final : public Context {
   std::vector<std::function<void(double)>> betweenFrames_;
   std::vector<std::function<bool(const Input&)>> interceptors_;
   std::vector<std::function<void()>> renderHooks_;
+  bool drawAsked_ = false;  // DrawThisFrame, until this frame's render phase
   Ref<Node> pressedNode_;  // the collider node that received the current press
   FrameProfile profile_;
   Registry<Animator>& animators_ = registry<Animator>();  // advanced every frame

@@ -53,6 +53,7 @@ FrameProfile::Stats FrameProfile::frameStats() const {
 
 void FrameProfile::Reset() {
   frames_ = 0;
+  drawn_ = 0;
   lastNs_ = {};
   totalNs_ = {};
   worstNs_ = {};
@@ -63,7 +64,8 @@ void FrameProfile::Reset() {
 std::string FrameProfile::Report() const {
   std::string out;
   char line[96];
-  std::snprintf(line, sizeof line, "frame profile over %lld frames (microseconds)\n", static_cast<long long>(frames_));
+  std::snprintf(line, sizeof line, "frame profile over %lld frames, %lld drawn (microseconds)\n",
+                static_cast<long long>(frames_), static_cast<long long>(drawn_));
   out += line;
   std::snprintf(line, sizeof line, "  %-16s %10s %10s\n", "phase", "mean", "worst");
   out += line;

@@ -49,12 +49,15 @@ class FrameProfile {
   void EndPhase(FramePhase phase) {
     if (timing_) Lap(phase);
   }
-  void EndFrame() {
-    if (timing_) Tally();
+  void EndFrame(bool drawn) {
+    if (!timing_) return;
+    Tally();
+    if (drawn) ++drawn_;
   }
 
-  // Frames timed so far.
+  // Frames timed so far, and how many of them were drawn.
   [[nodiscard]] int64_t frames() const { return frames_; }
+  [[nodiscard]] int64_t drawn() const { return drawn_; }
   // Seconds the phase took in the last timed frame.
   [[nodiscard]] double last(FramePhase phase) const;
   // Over every frame timed so far; zeros before the first.
@@ -75,6 +78,7 @@ class FrameProfile {
   bool timing_ = false;  // this frame is timed
   Clock::time_point mark_;
   int64_t frames_ = 0;
+  int64_t drawn_ = 0;
   std::array<int64_t, kFramePhaseCount> lastNs_{};
   std::array<int64_t, kFramePhaseCount> totalNs_{};
   std::array<int64_t, kFramePhaseCount> worstNs_{};

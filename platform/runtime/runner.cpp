@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/core/screen_fit.h"
 #include "platform/log/log.h"
 #include "platform/runtime/video.h"
 #include "platform/services/services.h"
@@ -44,10 +46,32 @@ constexpr std::chrono::milliseconds kLastSaveWait{2000};
 
 }  // namespace
 
-Runner::Runner(RunnerOptions options) : options_(options) {
+Runner::Runner(RunnerOptions options)
+    : options_(options), scale_(RenderScaleController::Settings{.budgetSeconds = 1.0 / std::max(1, options.fps)}) {
   if (options_.fps <= 0) options_.fps = 60;
-  if (options_.width <= 0) options_.width = Screen{}.width;
-  if (options_.height <= 0) options_.height = Screen{}.height;
+  if (options_.width <= 0 || options_.height <= 0) options_.width = options_.height = 0;
+  if (options_.renderScale) scale_.Fix(*options_.renderScale);
+}
+
+Drawable Runner::drawable() {
+  if (video_) return video_->drawable();
+  const Screen reference;
+  return {options_.windowWidth > 0 ? options_.windowWidth : reference.width,
+          options_.windowHeight > 0 ? options_.windowHeight : reference.height};
+}
+
+void Runner::FollowDrawable() {
+  const Drawable d = drawable();
+  Screen screen = options_.width > 0 ? Screen{options_.width, options_.height} : ScreenForDrawable(d.width, d.height);
+  // The covered bands in the screen's units, as the fit shows it.
+  const ScreenFit fit = ScreenFit::Of(screen, Vec2(d.width, d.height));
+  screen.safeTop = static_cast<int>(std::ceil(static_cast<float>(d.safeTop) / fit.scale));
+  screen.safeBottom = static_cast<int>(std::ceil(static_cast<float>(d.safeBottom) / fit.scale));
+  if (!(screen == engine_->screen())) {
+    engine_->screen() = screen;
+    if (video_) video_->UseScreen(screen);
+  }
+  engine_->renderer().SetDrawableSize(std::max(1, d.width), std::max(1, d.height));
 }
 
 Runner::~Runner() {
@@ -63,7 +87,6 @@ VideoMode Runner::Open(std::unique_ptr<Preferences> preferences) {
 
   Engine::Options eo;
   eo.seed = options_.seed;
-  eo.screen = {options_.width, options_.height};
   eo.preferences = std::move(preferences);
   if (want != VideoMode::None) {
     std::string why;
@@ -89,6 +112,10 @@ VideoMode Runner::Open(std::unique_ptr<Preferences> preferences) {
     log::Info("Sound is off with offscreen video");
   }
   engine_ = std::make_unique<Engine>(std::move(eo));
+  FollowDrawable();
+  if (video_) video_->UseScreen(engine_->screen());
+  engine_->renderer().SetRenderScale(scale_.scale());
+  followFrameTime_ = mode_ == VideoMode::Window && !options_.renderScale;
   if (mode_ == VideoMode::Window) {
     Services& s = engine_->services();
     s.urls = video_->MakeUrlOpener();
@@ -126,8 +153,17 @@ void Runner::Begin() {
 bool Runner::Step(const std::function<bool()>& afterFrame, bool draw) {
   if (options_.frames && frames_ >= *options_.frames) return false;
   if (video_ && !video_->PumpEvents()) return false;
-  engine_->Frame(dt(), draw);
-  if (video_ && draw) video_->Present(engine_->renderer(), options_.fps);
+  FollowDrawable();
+  const auto start = std::chrono::steady_clock::now();
+  const bool drawn = engine_->Frame(dt(), draw);
+  // Offscreen, a frame drawn for its picture is still ended, or its work piles up.
+  const bool shown = video_ && drawn && (draw || video_->offscreen());
+  if (shown) video_->Present(engine_->renderer());
+  if (followFrameTime_ && shown) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    engine_->renderer().SetRenderScale(scale_.Measure(took.count()));
+  }
+  if (shown) video_->Pace(options_.fps);
   ++frames_;
   if (frames_ % options_.fps == 0) SaveWaitingSettings(engine_->preferences());  // about once a second of game time
   return !afterFrame || afterFrame();
@@ -139,7 +175,10 @@ void Runner::End() {
 }
 
 Image Runner::Screenshot() {
-  if (!engine_) return Image(options_.width, options_.height);
+  if (!engine_) {
+    const Screen screen = options_.width > 0 ? Screen{options_.width, options_.height} : Screen{};
+    return Image(screen.width, screen.height);
+  }
   return engine_->renderer().ReadScreen();
 }
 

@@ -4,10 +4,13 @@
 // allows. With a window or offscreen context (SDL, GL ES 3), frames use the same fixed
 // dt so every run replays exactly; a window also paces itself to the display (vsync,
 // or a timer at fps when vsync is not there). Auto picks a window when DISPLAY or
-// WAYLAND_DISPLAY is set, else offscreen. The screen stays width x height pixels; a
-// window shows it scaled to fit, and its mouse and touch events feed the engine's
-// input unless an override source is set. Sound (SDL2_mixer) plays with a window only,
-// and only when a device opens; otherwise NullAudio keeps time silently.
+// WAYLAND_DISPLAY is set, else offscreen. Before each frame the screen follows the
+// drawable's shape (screen_fit.h: 1080 wide, as tall as the shape makes it) and the
+// renderer is told the drawable's size; a window's mouse and touch events are mapped
+// into the screen unless an override source is set. With a window the scene's render
+// scale follows the measured frame time (RenderScaleController) unless it is fixed.
+// Sound (SDL2_mixer) plays with a window only, and only when a device opens;
+// otherwise NullAudio keeps time silently.
 // One runner with video at a time.
 // The caller decides when to stop (a frame budget, or its own predicate). Settings
 // the store could not write yet are tried again once a second of game time, never
@@ -24,10 +27,10 @@
 #include <string>
 
 #include "platform/runtime/engine.h"
+#include "platform/runtime/render_scale.h"
+#include "platform/runtime/video.h"
 
 namespace eng {
-
-class VideoBackend;
 
 enum class VideoMode { Auto, Window, Offscreen, None };
 
@@ -36,12 +39,18 @@ struct RunnerOptions {
   int fps = 60;
   uint64_t seed = 1;
   std::optional<int64_t> frames;  // stop after this many frames
-  int width = Screen{}.width;  // the screen in pixels: the reference, 1080 x 1920
-  int height = Screen{}.height;
-  // The window's size in points; 0 means half the screen's (540 x 960), made smaller
-  // to fit the display when it does not.
+  // A screen of fixed size in pixels that does not follow the drawable (small GL
+  // tests); 0: the screen follows the drawable's shape.
+  int width = 0;
+  int height = 0;
+  // The window's size in points (0: 540 x 960, made smaller to fit the display when it
+  // does not); offscreen, the target's in pixels, and headless the shape the screen
+  // takes (0: 1080 x 1920).
   int windowWidth = 0;
   int windowHeight = 0;
+  // Fixes the scene's render scale (tests, benchmarks); unset, a window follows its
+  // frame time and the rest draw at 1.
+  std::optional<float> renderScale;
 };
 
 class Runner {
@@ -67,20 +76,30 @@ class Runner {
   int64_t Run(const std::function<bool()>& afterFrame);
   // The same run a frame at a time, for a host whose loop calls back once a frame (the
   // browser's): Begin once, Step until it returns false, End once. A step with draw
-  // false runs the frame without drawing or showing it (Engine::Frame).
+  // false runs the frame without drawing or showing it unless its picture is read
+  // (Engine::Frame): a host draws only the frames it shows, an offscreen run only the
+  // frames whose picture it saves.
   void Begin();
   bool Step(const std::function<bool()>& afterFrame, bool draw = true);
   void End();
   // The last frame on screen (blank pixels of screen size without video).
   [[nodiscard]] Image Screenshot();
+  // The scene's render scale the frame time has settled on (or the fixed one).
+  [[nodiscard]] float renderScale() const { return scale_.scale(); }
 
  private:
+  // The screen and the renderer's drawable follow what shows the frame.
+  void FollowDrawable();
+  [[nodiscard]] Drawable drawable();
+
   RunnerOptions options_;
   VideoMode mode_ = VideoMode::None;
   std::unique_ptr<VideoBackend> video_;
   std::unique_ptr<Engine> engine_;
   InputSource* override_ = nullptr;
   int64_t frames_ = 0;
+  RenderScaleController scale_;
+  bool followFrameTime_ = false;  // a window without a fixed render scale
 };
 
 }  // namespace eng

@@ -147,7 +147,7 @@ class SdlVideo final : public VideoBackend {
   SDL_GLContext context = nullptr;
   std::shared_ptr<SdlReadContext> reader;  // null: captures are read on the main thread
   bool offscreen_ = false;
-  Vec2 screen_{Screen{}.width, Screen{}.height};  // the screen in pixels, from the runner's options
+  Vec2 screen_{Screen{}.width, Screen{}.height};  // the engine's screen, for the pointer
   bool vsync = false;
   bool quit = false;
   bool sdlStarted = false;
@@ -166,7 +166,6 @@ class SdlVideo final : public VideoBackend {
     KeepGlLibrariesForTheLeakChecker();
     auto v = std::make_unique<SdlVideo>();
     v->offscreen_ = offscreen;
-    v->screen_ = Vec2(std::max(1, o.width), std::max(1, o.height));
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     const int init = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -191,11 +190,17 @@ class SdlVideo final : public VideoBackend {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
-    int w = o.width, h = o.height;
+    // Offscreen, the target: the size asked for, else a fixed screen's, else the
+    // reference's. A window: the size asked for, else half the reference.
+    const Screen reference;
+    const bool sized = o.windowWidth > 0 && o.windowHeight > 0;
+    const bool fixedScreen = o.width > 0 && o.height > 0;
+    int w = sized ? o.windowWidth : fixedScreen ? o.width : reference.width;
+    int h = sized ? o.windowHeight : fixedScreen ? o.height : reference.height;
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (!offscreen) {
-      w = o.windowWidth > 0 ? o.windowWidth : std::max(1, o.width / 2);
-      h = o.windowHeight > 0 ? o.windowHeight : std::max(1, o.height / 2);
+      w = sized ? o.windowWidth : reference.width / 2;
+      h = sized ? o.windowHeight : reference.height / 2;
       SDL_Rect usable;
       if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h) {
         w = std::max(1, w * usable.h / h);  // keep the shape, fit the desktop
@@ -240,6 +245,16 @@ class SdlVideo final : public VideoBackend {
     input_.SetGeometry(Vec2(ww, wh), screen_);
   }
 
+  Drawable drawable() override {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    return {std::max(1, dw), std::max(1, dh)};
+  }
+  void UseScreen(const Screen& screen) override {
+    screen_ = Vec2(screen.width, screen.height);
+    UpdateGeometry();
+  }
+
   bool PumpEvents() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -255,7 +270,7 @@ class SdlVideo final : public VideoBackend {
     return !quit;
   }
 
-  void Present(Renderer& renderer, int fps) override {
+  void Present(Renderer& renderer) override {
     if (offscreen_) {
       renderer.EndFrame();
       return;
@@ -264,7 +279,10 @@ class SdlVideo final : public VideoBackend {
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     renderer.FinishFrame(dw, dh);
     SDL_GL_SwapWindow(window);
-    if (vsync) return;
+  }
+
+  void Pace(int fps) override {
+    if (offscreen_ || vsync) return;
     // No vsync: hold the frame rate with a timer.
     const uint64_t freq = SDL_GetPerformanceFrequency();
     const uint64_t period = freq / static_cast<uint64_t>(std::max(1, fps));

@@ -1,14 +1,17 @@
 // The browser's video: the page's canvas (#canvas) with a WebGL 2 context (GL ES 3.0)
 // made through SDL, SDL's mouse and touch events from the canvas, and sound through
 // SDL2_mixer on Web Audio (the browser lets its audio context run from the first touch
-// or click on the page; SDL asks emscripten to resume it then). The game's screen stays
-// the runner's (the reference phone held upright), and SDL gives pointer positions in
-// it; the canvas's drawing buffer is the page's real pixels (the canvas's CSS size
-// times the device's pixel ratio, followed every frame), and the frame is scaled into
-// it. The browser shows a frame when the main loop's callback returns, so Present never
-// waits.
+// or click on the page; SDL asks emscripten to resume it then). The page shows the
+// canvas over the whole dynamic viewport of a phone held upright; its drawing buffer
+// is the page's real pixels (the canvas's CSS size times the device's pixel ratio,
+// followed every frame), and the safe-area insets the page reads from CSS
+// (--salon-safe-top and --salon-safe-bottom, in CSS pixels) go to the game with it. SDL's
+// window is kept at the game's screen, so SDL gives pointer positions in the screen's
+// units. The browser shows a frame when the main loop's callback returns, so Present
+// never waits.
 // Does NOT: open more than one canvas, or run offscreen (the page always has one).
 #include <SDL2/SDL.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -46,6 +49,17 @@ std::pair<int, int> FitCanvasToPage() {
   return {fitW, fitH};
 }
 
+// The page's safe-area inset in CSS pixels, from a custom property its style sets.
+double SafeInset(const char* property) {
+  return EM_ASM_DOUBLE(
+      {
+        const v = getComputedStyle(document.documentElement).getPropertyValue(UTF8ToString($0));
+        const px = parseFloat(v);
+        return isFinite(px) && px > 0 ? px : 0;
+      },
+      property);
+}
+
 class WebVideo final : public VideoBackend {
  public:
   ~WebVideo() override {
@@ -67,7 +81,8 @@ class WebVideo final : public VideoBackend {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    const int w = std::max(1, o.width), h = std::max(1, o.height);
+    const Screen reference;
+    const int w = o.width > 0 ? o.width : reference.width, h = o.height > 0 ? o.height : reference.height;
     v->screen_ = Vec2(w, h);
     v->window_ = SDL_CreateWindow("Salon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_OPENGL);
     if (!v->window_) {
@@ -99,9 +114,27 @@ class WebVideo final : public VideoBackend {
     return true;
   }
 
-  // SDL's window keeps the screen's size (its pointer positions are in it); the
-  // drawing buffer under it is the page's.
-  void Present(Renderer& renderer, int /*fps*/) override {
+  Drawable drawable() override {
+    const auto [w, h] = FitCanvasToPage();
+    if (w != fitted_.width || h != fitted_.height) {
+      // The insets change with the page's shape only; reading style is not free.
+      const double ratio = emscripten_get_device_pixel_ratio();
+      fitted_ = {w, h, static_cast<int>(std::lround(SafeInset("--salon-safe-top") * ratio)),
+                 static_cast<int>(std::lround(SafeInset("--salon-safe-bottom") * ratio))};
+    }
+    return fitted_;
+  }
+
+  // SDL's window keeps the screen's size, so its pointer positions are in the screen's
+  // units; resizing it resizes the drawing buffer, which the next frame fits again.
+  void UseScreen(const Screen& screen) override {
+    screen_ = Vec2(screen.width, screen.height);
+    SDL_SetWindowSize(window_, screen.width, screen.height);
+    input_.SetGeometry(screen_, screen_);
+  }
+
+  // The drawing buffer under SDL's window is the page's.
+  void Present(Renderer& renderer) override {
     const auto [w, h] = FitCanvasToPage();
     renderer.FinishFrame(w, h);
   }
@@ -111,6 +144,7 @@ class WebVideo final : public VideoBackend {
   SDL_GLContext context_ = nullptr;
   bool started_ = false;
   Vec2 screen_{1, 1};
+  Drawable fitted_;  // the last drawable, with its insets
   SdlInput input_;
 };
 

@@ -428,8 +428,8 @@ TEST_F(SalonContent, TheClipperIsDrawnInFrontOfTheBeardItShaves) {
   ASSERT_LT(nearestPatch, farthestPatch);
   EXPECT_LT(model.position().z, nearestPatch) << "the model in front";
   const auto& trigger = head.RequireComponent<eng::BoxCollider>();
-  EXPECT_LT(head.position().z - trigger.size.z / 2, nearestPatch) << "the trigger reaches the nearest patch";
-  EXPECT_GT(head.position().z + trigger.size.z / 2, farthestPatch) << "and the farthest";
+  EXPECT_LT(head.position().z - trigger.size.value().z / 2, nearestPatch) << "the trigger reaches the nearest patch";
+  EXPECT_GT(head.position().z + trigger.size.value().z / 2, farthestPatch) << "and the farthest";
 }
 
 // The hand tools and the rack, held just in front of a face, ask to cast no shadow; the

@@ -226,8 +226,8 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
       for (size_t k = 0; k < patches.childCount(); ++k) {
         eng::Node& patch = patches.child(static_cast<long long>(k));
         // The trigger cuts a patch whose box it touches.
-        const float reach = (clipper.FindChild("ClipperHead")->RequireComponent<eng::BoxCollider>().size.x +
-                             patch.RequireComponent<eng::BoxCollider>().size.x) / 2 - 0.005f;
+        const float reach = (clipper.FindChild("ClipperHead")->RequireComponent<eng::BoxCollider>().size.value().x +
+                             patch.RequireComponent<eng::BoxCollider>().size.value().x) / 2 - 0.005f;
         check(clipper, *clipper.FindChild("ClipperHead"), blade, patch, kFace, kClipperPlace, nullptr, reach);
       }
     }

@@ -229,18 +229,20 @@ TEST(CommandLine, SigtermDuringAnAutoplayReportsThatItWasStopped) {
   EXPECT_EQ(o.err.find("budget"), std::string::npos) << o.err;
 }
 
-// Offscreen pictures are real frames, private to the user; and the run exits cleanly,
-// under the leak checker too (Mesa keeps a few allocations past its context).
+// Offscreen pictures are real frames, private to the user; only the frames saved are
+// drawn; and the run exits cleanly, under the leak checker too (Mesa keeps a few
+// allocations past its context).
 TEST(CommandLine, OffscreenScreenshotsArePrivateFramesAndTheRunExitsCleanly) {
   TempDir tmp;
   const fs::path shots = tmp / "shots";
   Outcome o = RunGame({"--video", "offscreen", "--data-dir", (tmp / "data").string(), "--frames", "61",
-                       "--screenshots", shots.string()},
+                       "--screenshots", shots.string(), "--profile"},
                       tmp);
   if (o.err.find("running headless") != std::string::npos) GTEST_SKIP() << "no offscreen GL context here";
   EXPECT_EQ(o.exitCode, 0) << o.err;
   const std::vector<std::string> names = storage_test::DirNames(shots);
   EXPECT_EQ(names, (std::vector<std::string>{"frame_000001.png", "frame_000060.png"}));
+  EXPECT_NE(o.err.find("frame profile over 61 frames, 2 drawn"), std::string::npos) << o.err;
   for (const auto& name : names) {
     EXPECT_EQ(Mode(shots / name), 0600u) << name;
     // A blank (fully transparent) 720 x 1280 picture packs into a few kilobytes.

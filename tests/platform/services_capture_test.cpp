@@ -153,14 +153,32 @@ class EndOfFrameReader final : public eng::Behaviour {
 
  private:
   eng::Sequence ReadAtEnd() {
+    ctx().DrawThisFrame();
     co_await eng::EndOfFrame{};
     seen = screen->frames;
   }
 };
 
+// Waits for the end of every frame and reads nothing, as a walk or a blink does.
+class EndOfFrameWaiter final : public eng::Behaviour {
+  ENG_BEHAVIOUR(EndOfFrameWaiter)
+
+ public:
+  int resumed = 0;
+  void Start() override { StartCoroutine(Wait(), "Wait"); }
+
+ private:
+  eng::Sequence Wait() {
+    for (;;) {
+      co_await eng::EndOfFrame{};
+      ++resumed;
+    }
+  }
+};
+
 // A frame that nobody sees (the browser's catch-up frames) runs without the renderer or
 // the render hooks, unless its picture is read: a capture asked for in it, or a sequence
-// waiting for its end; that frame is drawn, and the picture is its own.
+// that reads the screen at its end; that frame is drawn, and the picture is its own.
 TEST(UndrawnFrames, RunWithoutTheRendererUnlessTheirPictureIsRead) {
   Fixture f;
   int hooks = 0;
@@ -190,6 +208,27 @@ TEST(UndrawnFrames, RunWithoutTheRendererUnlessTheirPictureIsRead) {
   EXPECT_EQ(reader.seen, before + 1);
   f.engine->Frame(1.0f / 60, false);
   EXPECT_EQ(f.screen->frames, before + 1);  // nothing reads this one
+}
+
+// A late host frame catches up several steps and shows only the last: it renders once,
+// however many sequences wait for the end of each step; each waiter still runs every step.
+TEST(UndrawnFrames, ALateFrameOfManyStepsRendersOnceWhateverWaits) {
+  Fixture f;
+  int hooks = 0;
+  f.engine->AddRenderHook([&] { ++hooks; });
+  auto& walk = f.engine->world().CreateNode("Walk").AddComponent<EndOfFrameWaiter>();
+  auto& blink = f.engine->world().CreateNode("Blink").AddComponent<EndOfFrameWaiter>();
+  f.engine->Frame(1.0f / 60);  // starts both
+  ASSERT_EQ(f.screen->frames, 1);
+  for (const int steps : {2, 5, 20}) {
+    const int before = f.screen->frames;
+    const int resumed = walk.resumed;
+    for (int i = 1; i <= steps; ++i) f.engine->Frame(1.0f / 60, i == steps);
+    EXPECT_EQ(f.screen->frames - before, 1) << steps << " steps";
+    EXPECT_EQ(walk.resumed - resumed, steps) << "every step resumes its waiter";
+    EXPECT_EQ(blink.resumed, walk.resumed);
+  }
+  EXPECT_EQ(hooks, f.screen->frames);
 }
 
 }  // namespace
