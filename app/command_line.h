@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace app {
 
@@ -26,6 +27,10 @@ struct Arguments {
   std::optional<std::string> screenshots;
   std::string scene = "Piercing";  // where the game starts
   std::optional<std::string> probeUrl;  // replaces the build's connectivity probe address
+  std::optional<std::string> record;    // write the run's input to this file
+  std::optional<std::string> replay;    // play this recording's input back (its seed, fps, scene)
+  bool replayAnyBuild = false;          // replay a recording another build made
+  std::vector<std::string> commandLine;  // as given, program name first (a recording keeps it)
 };
 
 // The arguments, or the exit code when the program should stop at once (--help, or a

@@ -1,8 +1,10 @@
 // salon: the game's executable. Picks a runner, loads "Piercing", and optionally
 // plays itself (--autoplay N), prints a trace of what happens (--trace) and, at exit,
-// the frame profile (--profile).
+// the frame profile (--profile); records its input (--record FILE) or replays one
+// (--replay FILE).
 // Exit codes: 0 done; 1 the data directory is in use by another game; 2 an autoplayed
-// visit got stuck; 3 the frame budget ran out before the visits were played; 128 + the
+// visit got stuck; 3 the frame budget ran out before the visits were played; 4 to 9 a
+// recording that cannot be written or is not replayed (app/recording.h); 128 + the
 // signal when stopped by SIGTERM or SIGINT; CLI11's codes (100 and up) for a bad argument.
 #include <signal.h>
 
