@@ -172,6 +172,10 @@ std::optional<int> GameRun::Start() {
   engine.services().pictures = eng::PictureStore(dir_);
   if (args_.probeUrl) GlobalValues::probeUrl = *args_.probeUrl;
   if (onEngine) onEngine(engine);
+  // After the host's own client: what the game gets from the network is recorded, or
+  // answered from the recording.
+  if (args_.record) engine.services().http = std::make_unique<RecordingHttp>(std::move(engine.services().http), recorder_);
+  if (replay_) engine.services().http = std::make_unique<ReplayHttp>(replay_->answers);
   if (args_.screenshots && runner_->mode() == eng::VideoMode::None) {
     std::cerr << "salon: --screenshots: no video could be opened (see the error above), so there is no picture to "
                  "save\n";

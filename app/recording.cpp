@@ -151,6 +151,38 @@ bool ReadPointer(const std::vector<std::string_view>& f, RecordedPointer& p) {
          p.state.touches <= kMostTouches;
 }
 
+// Failures by a word of their own (HttpFailureName's have spaces).
+constexpr std::pair<eng::HttpFailure, std::string_view> kFailures[] = {
+    {eng::HttpFailure::None, "none"},         {eng::HttpFailure::Refused, "refused"},
+    {eng::HttpFailure::TimedOut, "timed-out"}, {eng::HttpFailure::ReadFailed, "read-failed"},
+    {eng::HttpFailure::Unreachable, "unreachable"}, {eng::HttpFailure::BadUrl, "bad-url"},
+    {eng::HttpFailure::Unavailable, "unavailable"}, {eng::HttpFailure::Other, "other"},
+};
+
+std::string_view FailureWord(eng::HttpFailure f) {
+  for (const auto& [failure, word] : kFailures)
+    if (failure == f) return word;
+  return "other";
+}
+
+bool ReadFailure(std::string_view word, eng::HttpFailure& out) {
+  for (const auto& [failure, w] : kFailures)
+    if (w == word) {
+      out = failure;
+      return true;
+    }
+  return false;
+}
+
+bool ReadAnswer(const std::vector<std::string_view>& f, RecordedAnswer& a) {
+  int stopped = 0;
+  if (f.size() != 7 || !Whole(f[1], a.frame) || !UnescapeField(f[2], a.url) || !ReadFailure(f[3], a.result.failure) ||
+      !Whole(f[4], a.result.status) || !Whole(f[5], stopped) || !UnescapeField(f[6], a.body))
+    return false;
+  a.result.stopped = stopped == 1;
+  return a.frame >= 1 && (stopped == 0 || stopped == 1);
+}
+
 bool SameState(const eng::PointerState& a, const eng::PointerState& b) {
   return a.position == b.position && a.down == b.down && a.touches == b.touches;
 }
@@ -286,6 +318,12 @@ std::variant<Recording, Refusal> ParseRecording(std::string_view text) {
       if (p.frame <= rec.lastFrame) return Damaged(number, "its frame is not after the line before's");
       rec.lastFrame = p.frame;
       rec.pointer.push_back(p);
+    } else if (f[0] == "h") {
+      RecordedAnswer a;
+      if (!ReadAnswer(f, a)) return Damaged(number, "bad answer");
+      if (a.frame < rec.lastFrame) return Damaged(number, "its frame is before the line before's");
+      rec.lastFrame = a.frame;
+      rec.answers.push_back(std::move(a));
     } else if (f[0] == "end") {
       int64_t frames = 0;
       if (f.size() != 2 || !Whole(f[1], frames) || frames < rec.lastFrame) return Damaged(number, "bad end");
@@ -380,6 +418,39 @@ void Recorder::Tap(eng::Engine& engine, const eng::PointerState& state) {
   Write("p " + std::to_string(world.frameCount()) + " " + Real(world.time(), "%.6f") + " " +
         Real(state.position.x, "%.9g") + " " + Real(state.position.y, "%.9g") + " " + (state.down ? "1" : "0") +
         " " + std::to_string(state.touches));
+}
+
+void Recorder::Answer(std::string_view url, const eng::HttpResult& result, std::string_view body) {
+  if (!engine_) return;
+  Write("h " + std::to_string(engine_->world().frameCount()) + " " + EscapeField(url) + " " +
+        std::string(FailureWord(result.failure)) + " " + std::to_string(result.status) + " " +
+        (result.stopped ? "1" : "0") + " " + EscapeField(body));
+}
+
+eng::HttpResult RecordingHttp::Get(std::string_view url, const eng::HttpBodyReader& body) {
+  std::string given;
+  const eng::HttpResult result = client_->Get(url, [&](std::string_view piece) {
+    given += piece;
+    return body(piece);
+  });
+  recorder_.Answer(url, result, given);
+  return result;
+}
+
+eng::HttpResult ReplayHttp::Get(std::string_view url, const eng::HttpBodyReader& body) {
+  if (next_ >= answers_.size()) {
+    if (!warned_) std::cerr << "salon: --replay: the game asked " << url << " after the recording's last answer\n";
+    warned_ = true;
+    return {eng::HttpFailure::Other, 0, false, "not in the recording"};
+  }
+  const RecordedAnswer& a = answers_[next_++];
+  if (a.url != url && !warned_) {
+    std::cerr << "salon: --replay: the game asked " << url << " where the recording has " << a.url
+              << " (the replay has left its recording)\n";
+    warned_ = true;
+  }
+  if (!a.body.empty()) body(a.body);
+  return a.result;
 }
 
 void Recorder::End(int64_t frames) {

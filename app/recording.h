@@ -7,15 +7,16 @@
 // reference screen the input is in, the window's drawable, the frame rate, seed, first
 // scene, probe address, command line and the settings stored at start; then one line
 // per frame in which the pointer changed (frame, game time, position in reference
-// pixels, held, touches); then "end" with the frames run. The grammar is in
-// docs/architecture.md ("Recordings").
+// pixels, held, touches) and one per answer the network gave the game (the probe's:
+// a replay answers from the recording and asks no network); then "end" with the frames
+// run. The grammar is in docs/architecture.md ("Recordings").
 //
 // Reading is strict: a line whose checksum or fields are wrong is damage, and the whole
 // recording is refused (a replay that silently skips input is a wrong replay). A file
 // that stops before the input starts is refused as cut short; one that stops later
 // (a kill) replays up to its last whole line.
-// Does NOT: open windows or run frames (GameRun does), or record what is not input
-// (the network's answers, the clock).
+// Does NOT: open windows or run frames (GameRun does), or record the clock (a frame's
+// time is the fixed frame time's sum).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@
 
 #include "platform/core/context.h"
 #include "platform/input/input.h"
+#include "platform/services/http.h"
 
 namespace eng {
 class Engine;
@@ -60,6 +62,13 @@ struct RecordedPointer {
   eng::PointerState state;
 };
 
+struct RecordedAnswer {
+  int64_t frame = 0;
+  std::string url;
+  eng::HttpResult result;  // its message is not kept
+  std::string body;        // what the game's reader was given, in one piece
+};
+
 struct RecordingHeader {
   std::string build;
   eng::Screen reference;  // the screen the positions are in
@@ -76,6 +85,7 @@ struct RecordingHeader {
 struct Recording {
   RecordingHeader header;
   std::vector<RecordedPointer> pointer;  // frames strictly increasing
+  std::vector<RecordedAnswer> answers;   // in the order the game asked
   std::optional<int64_t> frames;         // the frames run, from "end"; none when cut short
   int64_t lastFrame = 0;                 // the last frame a whole line names
   int wholeLines = 0;
@@ -126,6 +136,8 @@ class Recorder {
   void Start(eng::Engine& engine, RecordingHeader header);
   // Writes "end" and stops tapping.
   void End(int64_t frames);
+  // The network's answer to a request of the game (RecordingHttp calls it).
+  void Answer(std::string_view url, const eng::HttpResult& result, std::string_view body);
   [[nodiscard]] int linesWritten() const { return lines_; }
 
  private:
@@ -137,6 +149,33 @@ class Recorder {
   eng::Engine* engine_ = nullptr;  // tapped between Start and End (the engine outlives neither)
   std::optional<eng::PointerState> last_;
   int lines_ = 0;
+};
+
+// An HTTP client whose answers go into a recording as the game gets them.
+class RecordingHttp final : public eng::HttpClient {
+ public:
+  RecordingHttp(std::unique_ptr<eng::HttpClient> client, Recorder& recorder)
+      : client_(std::move(client)), recorder_(recorder) {}
+  eng::HttpResult Get(std::string_view url, const eng::HttpBodyReader& body) override;
+
+ private:
+  std::unique_ptr<eng::HttpClient> client_;
+  Recorder& recorder_;
+};
+
+// The recorded answers, in order, to whatever the game asks; nothing leaves the
+// process. A request that is not the next recorded one is still given its answer (and
+// said once on stderr: the replay has left its recording); past the last answer every
+// request fails.
+class ReplayHttp final : public eng::HttpClient {
+ public:
+  explicit ReplayHttp(std::vector<RecordedAnswer> answers) : answers_(std::move(answers)) {}
+  eng::HttpResult Get(std::string_view url, const eng::HttpBodyReader& body) override;
+
+ private:
+  std::vector<RecordedAnswer> answers_;
+  size_t next_ = 0;
+  bool warned_ = false;
 };
 
 // The recorded pointer as an input source: each frame the state of the latest line at

@@ -245,6 +245,30 @@ TEST_F(Replay, TheReplayStartsFromTheRecordedSettings) {
   ExpectSameRun(recorded, replayed);
 }
 
+TEST_F(Replay, TheNetworksAnswersComeFromTheRecording) {
+  // Recorded online (the probe's server answers), replayed with the server gone: the
+  // rewarded unlock still finds the game online.
+  Outcome recorded;
+  {
+    http_test::LocalHttpServer server;
+    recorded = RunGame({"--video", "none", "--seed", "7", "--autoplay", "1", "--trace", "--record",
+                        Path("run.rec").string(), "--data-dir", Path("data").string(), "--probe-url",
+                        server.Url("/status/200")});
+  }
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.errors;
+  ASSERT_NE(recorded.trace.find("\nunlock "), std::string::npos) << recorded.trace;
+  const auto read = app::ReadRecording(Path("run.rec"));
+  ASSERT_TRUE(std::holds_alternative<app::Recording>(read));
+  const auto& answers = std::get<app::Recording>(read).answers;
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].result.status, 200);
+  EXPECT_TRUE(answers[0].result.responded());
+
+  const Outcome replayed = PlayBack("run.rec");
+  EXPECT_EQ(replayed.exitCode, 0) << replayed.errors;
+  ExpectSameRun(recorded, replayed);
+}
+
 TEST_F(Replay, EveryLineIsOnDiskOnceItsFrameEnds) {
   // A kill between two frames loses nothing the frames before wrote.
   int frames = 0;
@@ -405,6 +429,10 @@ const Refused kRefused[] = {
      [](const auto& lines) { return Rewrite(lines, FirstPointerLine(lines), "p 1 0.016667 540 nan 0 0"); }},
     {"AnUnknownLine", app::kExitDamaged, "unknown line",
      [](const auto& lines) { return Rewrite(lines, FirstPointerLine(lines) + 1, "key 12 down"); }},
+    {"AnAnswerOfNoKnownKind", app::kExitDamaged, "bad answer",
+     [](const auto& lines) {
+       return Rewrite(lines, FirstPointerLine(lines) + 1, "h 2 http://x/ lost 0 0 %");
+     }},
     {"ALineAfterTheEnd", app::kExitDamaged, "after \"end\"",
      [](const auto& lines) { return Join(lines) + app::RecordingLine("end 9999999"); }},
     {"CutInTheHeader", app::kExitCutShortHeader, "before its input starts",
