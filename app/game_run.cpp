@@ -98,11 +98,13 @@ std::optional<int> GameRun::MakeReplayDir() {
 std::optional<int> GameRun::StartReplay() {
   eng::Engine& engine = runner_->engine();
   if (auto refusal = CheckScreen(*replay_, engine.screen())) return Refuse(*args_.replay, *refusal);
-  if (replay_->header.video == "window" && runner_->mode() != eng::VideoMode::Window) {
-    // In a window the share panel takes the finger while it shows; without it the same
-    // touches would reach the game.
+  // The share panel takes the finger while it shows: the replay has it in front of the
+  // game exactly when the recorded run had, or the same touches would land elsewhere.
+  if (replay_->header.sharePanel && !SharePanelShows()) {
+    if (runner_->mode() != eng::VideoMode::Window) eng::SharePanel::Install(engine);  // a window has it
     engine.services().share = std::make_unique<eng::DesktopShareSheet>(true);
-    eng::SharePanel::Install(engine);
+  } else if (!replay_->header.sharePanel && SharePanelShows()) {
+    engine.services().share = std::make_unique<eng::DesktopShareSheet>(false);
   }
   replayInput_ = std::make_unique<ReplayInput>(engine, replay_->pointer);
   runner_->SetInputOverride(replayInput_.get());
@@ -113,12 +115,18 @@ RecordingHeader GameRun::HeaderOfThisRun() const {
   RecordingHeader h;
   h.build = BuildVersion();
   h.video = VideoName(runner_->mode());
+  h.sharePanel = SharePanelShows();
   h.fps = args_.fps;
   h.seed = args_.seed;
   h.scene = args_.scene;
   h.probeUrl = GlobalValues::probeUrl;
   h.commandLine = args_.commandLine;
   return h;
+}
+
+bool GameRun::SharePanelShows() const {
+  const auto* sheet = dynamic_cast<const eng::DesktopShareSheet*>(runner_->engine().services().share.get());
+  return runner_->mode() == eng::VideoMode::Window && sheet && sheet->window();
 }
 
 std::optional<int> GameRun::Start() {

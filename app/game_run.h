@@ -66,6 +66,8 @@ class GameRun {
   // it was when recorded.
   [[nodiscard]] std::optional<int> StartReplay();
   [[nodiscard]] RecordingHeader HeaderOfThisRun() const;
+  // The game's share panel is in front of the game while a share shows (a desktop window).
+  [[nodiscard]] bool SharePanelShows() const;
 
   Arguments args_;
   std::optional<Recording> replay_;

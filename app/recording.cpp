@@ -121,6 +121,13 @@ constexpr HeaderLine kHeader[] = {
      [](const auto& f, RecordingHeader& h) {
        return ReadText(f, h.video) && (h.video == "window" || h.video == "offscreen" || h.video == "none");
      }},
+    {"panel",
+     [](const auto& f, RecordingHeader& h) {
+       int panel = -1;
+       if (f.size() != 2 || !Whole(f[1], panel) || (panel != 0 && panel != 1)) return false;
+       h.sharePanel = panel == 1;
+       return true;
+     }},
     {"fps", [](const auto& f, RecordingHeader& h) { return f.size() == 2 && Whole(f[1], h.fps) && h.fps > 0 && h.fps <= 1000; }},
     {"seed", [](const auto& f, RecordingHeader& h) { return f.size() == 2 && Whole(f[1], h.seed); }},
     {"scene", [](const auto& f, RecordingHeader& h) { return ReadText(f, h.scene) && !h.scene.empty(); }},
@@ -397,6 +404,7 @@ void Recorder::Start(eng::Engine& engine, RecordingHeader header) {
   Write("reference " + std::to_string(header.reference.width) + " " + std::to_string(header.reference.height));
   Write("drawable " + std::to_string(header.drawable.width) + " " + std::to_string(header.drawable.height));
   Write("video " + EscapeField(header.video));
+  Write(std::string("panel ") + (header.sharePanel ? "1" : "0"));
   Write("fps " + std::to_string(header.fps));
   Write("seed " + std::to_string(header.seed));
   Write("scene " + EscapeField(header.scene));

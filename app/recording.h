@@ -74,6 +74,7 @@ struct RecordingHeader {
   eng::Screen reference;  // the screen the positions are in
   eng::Screen drawable;   // what showed the frame, in pixels
   std::string video;      // the mode the run had: window, offscreen or none
+  bool sharePanel = false;  // the game's share panel took the finger while it showed
   int fps = 60;
   uint64_t seed = 1;
   std::string scene;

@@ -471,6 +471,24 @@ TEST_F(Replay, AnotherBuildsRecordingPlaysWhenAskedTo) {
   ExpectSameRun(recorded, replayed);
 }
 
+TEST_F(Replay, TheSharePanelIsInFrontWhenItWasInTheRecordedRun) {
+  // Recorded headless, the share leaves the menu under the finger: Sound, then Play.
+  // Said to be from a desktop window, where the panel would have shown over the menu,
+  // the same taps land on the panel, and Play is never pressed.
+  const Outcome recorded = Record("run.rec", {"--video", "none", "--seed", "7", "--autoplay", "1", "--frames", "200"});
+  ASSERT_NE(recorded.trace.find("\nmenu Play"), std::string::npos) << recorded.trace;
+  std::vector<std::string> lines = Lines(ReadFile(Path("run.rec")));
+  size_t panel = 0;
+  while (panel < lines.size() && !lines[panel].starts_with("panel ")) ++panel;
+  ASSERT_EQ(Body(lines[panel]), "panel 0");
+  WriteFile(Path("window.rec"), Rewrite(lines, panel, "panel 1"));
+
+  const Outcome replayed = PlayBack("window.rec");
+  EXPECT_EQ(replayed.exitCode, 0) << replayed.errors;
+  EXPECT_NE(replayed.trace.find("\nshare "), std::string::npos) << replayed.trace;
+  EXPECT_EQ(replayed.trace.find("\nmenu Play"), std::string::npos) << replayed.trace;
+}
+
 TEST(ReplayScreen, ARecordingOfAnotherReferenceScreenIsRefused) {
   app::Recording rec;
   rec.header.reference = {1080, 2340};
