@@ -129,6 +129,16 @@ std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv) {
           "WIDTHxHEIGHT"));
   cli.add_option("--render-scale", a.renderScale, "fix the 3D scene's resolution at this share of the screen's")
       ->check(CLI::Range(0.5, 1.0));
+  auto* record = cli.add_option("--record", a.record, "write the run's input to this file, line by line");
+  auto* replay = cli.add_option(
+      "--replay", a.replay, "play a recording's input back, headless unless --video says otherwise, and trace it");
+  auto* anyBuild = cli.add_flag("--replay-any-build", a.replayAnyBuild, "replay a recording another build made");
+  anyBuild->needs(replay);
+  // A replay's seed, frame rate, first scene and input are the recording's.
+  for (const char* name : {"--seed", "--fps", "--scene", "--autoplay", "--autoplay-remove-ads"})
+    replay->excludes(cli.get_option(name));
+  replay->excludes(record);
+  for (int i = 0; i < argc; ++i) a.commandLine.emplace_back(argv[i]);
   try {
     cli.parse(argc, argv);
     if (!size.empty()) (void)ParseSize(size, a.width, a.height);
@@ -137,6 +147,13 @@ std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv) {
       if (a.video == "none") throw CLI::ValidationError("--screenshots", "needs video; use --video offscreen");
       if (std::string why = PrepareScreenshotDir(*a.screenshots); !why.empty())
         throw CLI::ValidationError("--screenshots", why);
+    }
+    if (a.replay && a.dataDir) {
+      // The replay starts from the recorded settings alone, as the recorded run did.
+      std::error_code ec;
+      if (std::filesystem::exists(*a.dataDir, ec) && !std::filesystem::is_empty(*a.dataDir, ec))
+        throw CLI::ValidationError("--data-dir", "a replay needs a new or empty data directory; '" + *a.dataDir +
+                                                     "' holds files");
     }
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace app {
 
@@ -32,6 +33,10 @@ struct Arguments {
   int width = 0;
   int height = 0;
   std::optional<float> renderScale;  // fixes the scene's render scale in [0.5, 1]
+  std::optional<std::string> record;    // write the run's input to this file
+  std::optional<std::string> replay;    // play this recording's input back (its seed, fps, scene)
+  bool replayAnyBuild = false;          // replay a recording another build made
+  std::vector<std::string> commandLine;  // as given, program name first (a recording keeps it)
 };
 
 // Why text is not a size "WxH" of whole numbers in [1, 16384]; empty when it is one,

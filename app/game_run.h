@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
+#include "app/recording.h"
 #include "app/trace.h"
 #include "platform/runtime/runner.h"
 #include "platform/services/ads.h"
@@ -46,6 +49,8 @@ class GameRun {
   // Called once the engine exists, before the content and the trace see its services
   // (a host puts in its own here: the browser's share sheet and HTTP client).
   std::function<void(eng::Engine&)> onEngine;
+  // Where the trace goes (--trace, and every replay).
+  std::ostream* traceOut = &std::cout;
 
   [[nodiscard]] eng::Runner& runner() { return *runner_; }
   [[nodiscard]] const std::filesystem::path& dataDir() const { return dir_; }
@@ -55,8 +60,23 @@ class GameRun {
   bool AfterFrame();
   // --screenshots saves the frame that ends with framesRun() == frame.
   [[nodiscard]] bool ShotDue(int64_t frame) const;
+  // Reads and checks the recording, and takes its seed, frame rate, scene and probe.
+  [[nodiscard]] std::optional<int> LoadReplay();
+  // A new private data directory holding the recorded settings, for a replay.
+  [[nodiscard]] std::optional<int> MakeReplayDir();
+  // After the runner opened: the screen must be the recording's; the recorded input
+  // replaces the window's, and a window's share panel is put in front of the game as
+  // it was when recorded.
+  [[nodiscard]] std::optional<int> StartReplay();
+  [[nodiscard]] RecordingHeader HeaderOfThisRun() const;
+  // The game's share panel is in front of the game while a share shows (a desktop window).
+  [[nodiscard]] bool SharePanelShows() const;
 
   Arguments args_;
+  std::optional<Recording> replay_;
+  std::unique_ptr<ReplayInput> replayInput_;
+  std::filesystem::path replayDir_;  // made for the replay, removed with the run
+  Recorder recorder_;  // outlives the engine it taps
   std::optional<Trace> tracer_;
   std::filesystem::path dir_;
   std::optional<eng::DataDirLock> lock_;

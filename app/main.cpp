@@ -1,11 +1,13 @@
 // salon: the game's executable. Picks a runner, loads "Piercing", and optionally
 // plays itself (--autoplay N), prints a trace of what happens (--trace) and, at exit,
-// the frame profile (--profile).
+// the frame profile (--profile); records its input (--record FILE) or replays one
+// (--replay FILE).
 // Exit codes: 0 done; 1 the data directory is in use by another game or cannot be
 // locked; 2 an autoplayed visit got stuck; 3 the frame budget ran out before the visits
-// were played; 4 the settings could not be saved by the end; 128 + the signal when
-// stopped by SIGTERM or SIGINT, 141 when the trace's reader went away; CLI11's codes
-// (100 and up) for a bad argument.
+// were played; 4 the settings could not be saved by the end; 10 to 15 a recording that
+// cannot be written or is not replayed (app/recording.h); 128 + the signal when stopped
+// by SIGTERM or SIGINT, 141 when the trace's reader went away; CLI11's codes (100 and
+// up) for a bad argument.
 #include <signal.h>
 
 #include <csignal>

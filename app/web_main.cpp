@@ -9,15 +9,21 @@
 // The page hears of the first frame (Module.onFirstFrame) and of the end of the run
 // (Module.onGameEnd, with the exit code, the frames run and drawn, and the drawn frames'
 // time in the game).
+// A recording named by the page (?replay=visit.rec, a path on the page's own origin) is
+// fetched into the file system before the run starts; a run that records (?record=NAME)
+// lets the page save the file as a download (Module.saveRecording, web/library_salon.js).
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <variant>
 
 #include "app/command_line.h"
 #include "app/game_run.h"
+#include "app/recording.h"
 #include "game/state/global_values.h"
 #include "platform/services/services.h"
 #include "platform/services/web_host.h"
@@ -27,6 +33,7 @@
 EM_JS(void, salon_first_frame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
+extern "C" void salon_offer_recording(const char* path);  // web/library_salon.js
 EM_JS(void, salon_game_ended,
       (int code, int frames, int drawn, double meanMs, double worstMs, double intervalMs), {
   if (Module.onGameEnd)
@@ -112,6 +119,48 @@ void Frame(void* arg) {
   }
 }
 
+void Begin(app::Arguments args) {
+  auto* game = new WebGame(std::move(args));
+  game->run.onEngine = [](eng::Engine& engine) {
+    eng::Services& services = engine.services();
+    services.share = std::make_unique<eng::WebShareSheet>();
+    services.http = std::make_unique<eng::WebHttpClient>();
+    eng::WebHttpClient::Prefetch(GlobalValues::probeUrl);
+  };
+  if (auto code = game->run.Start()) {
+    salon_game_ended(*code, 0, 0, 0, 0, 0);
+    return;
+  }
+  if (game->run.arguments().record) salon_offer_recording(game->run.arguments().record->c_str());
+  eng::web::PersistFiles();  // the store's file as it opened
+  emscripten_set_main_loop_arg(Frame, game, 0, false);
+}
+
+// The recording the page named, while it is fetched.
+struct Fetching {
+  app::Arguments args;
+  std::string url;
+};
+
+constexpr const char* kFetchedRecording = "/tmp/replay.rec";
+
+void RecordingFetched(unsigned, void* arg, const char* file) {
+  std::unique_ptr<Fetching> f(static_cast<Fetching*>(arg));
+  f->args.replay = file;
+  Begin(std::move(f->args));
+}
+
+void RecordingNotFetched(unsigned, void* arg, int status) {
+  std::unique_ptr<Fetching> f(static_cast<Fetching*>(arg));
+  std::fprintf(stderr, "salon: --replay %s: the page could not fetch it (HTTP status %d)\n", f->url.c_str(), status);
+  salon_game_ended(app::kExitRecordingFile, 0, 0, 0, 0, 0);
+}
+
+// Only the page's own origin: a path, never another site's address.
+bool OnThisOrigin(const std::string& url) {
+  return !url.empty() && url.find("://") == std::string::npos && url.rfind("//", 0) != 0 && url.find(':') == std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,20 +171,20 @@ int main(int argc, char** argv) {
   }
   app::Arguments args = std::get<app::Arguments>(std::move(parsed));
   if (args.video == "auto") args.video = "window";  // the page's canvas
-  if (!args.dataDir) args.dataDir = eng::web::kDataDir;
-
-  auto* game = new WebGame(std::move(args));
-  game->run.onEngine = [](eng::Engine& engine) {
-    eng::Services& services = engine.services();
-    services.share = std::make_unique<eng::WebShareSheet>();
-    services.http = std::make_unique<eng::WebHttpClient>();
-    eng::WebHttpClient::Prefetch(GlobalValues::probeUrl);
-  };
-  if (auto code = game->run.Start()) {
-    salon_game_ended(*code, 0, 0, 0, 0, 0);
-    return *code;
+  // A replay plays in a data directory of its own, never the player's saved game.
+  if (!args.dataDir && !args.replay) args.dataDir = eng::web::kDataDir;
+  if (!args.replay) {
+    Begin(std::move(args));
+    return 0;
   }
-  eng::web::PersistFiles();  // the store's file as it opened
-  emscripten_set_main_loop_arg(Frame, game, 0, false);
+  if (!OnThisOrigin(*args.replay)) {
+    std::fprintf(stderr, "salon: --replay %s: only a path on this page's origin is fetched\n", args.replay->c_str());
+    salon_game_ended(app::kExitRecordingFile, 0, 0, 0, 0, 0);
+    return app::kExitRecordingFile;
+  }
+  auto* fetching = new Fetching{std::move(args), {}};
+  fetching->url = *fetching->args.replay;
+  emscripten_async_wget2(fetching->url.c_str(), kFetchedRecording, "GET", "", fetching, RecordingFetched,
+                         RecordingNotFetched, nullptr);
   return 0;
 }

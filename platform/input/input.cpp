@@ -13,6 +13,7 @@ PointerState ScriptedInput::Poll() {
 void Input::BeginFrame() {
   before_ = now_;
   if (source_) now_ = source_->Poll();
+  if (tap_) tap_(now_);
   seenBefore_ = seen_;
   seen_ = now_;
   captured_ = false;

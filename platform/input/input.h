@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "platform/core/math.h"
@@ -58,6 +59,8 @@ class Input {
 
   void SetSource(InputSource* source) { source_ = source; }
   [[nodiscard]] InputSource* source() const { return source_; }
+  // Called in every BeginFrame with the source's state for that frame; null for none.
+  void SetTap(std::function<void(const PointerState&)> tap) { tap_ = std::move(tap); }
   void BeginFrame();
   // Something in front of the game (a full-screen ad) takes this frame's pointer: the
   // game sees no finger down (and a release if it saw one down last frame).
@@ -85,6 +88,7 @@ class Input {
 
  private:
   InputSource* source_ = nullptr;
+  std::function<void(const PointerState&)> tap_;
   PointerState now_, before_;       // the source's
   PointerState seen_, seenBefore_;  // the game's
   bool captured_ = false;
