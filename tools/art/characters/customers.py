@@ -98,11 +98,11 @@ def nose_and_ears(part, look, face):
     s, r = face.s, look.head_radius
     # A small button nose, narrower at the bridge, sunk into the face.
     tip, _ = face.on_skull(0, looks.NOSE_Y)
-    sphere(part, tip + Vector((0, 0, -0.012 * s)), (0.034 * s, 0.03 * s, 0.032 * s), seg=16, rings=10,
+    sphere(part, tip + Vector((0, 0, -0.014 * s)), (0.03 * s, 0.028 * s, 0.03 * s), seg=16, rings=10,
            shape=lambda d: Vector((1 - 0.3 * max(d.y, 0), 1, 1 + 0.15 * max(-d.y, 0))))
     for side in (-1, 1):  # nostril wings
         wing, _ = face.on_skull(side * 0.027, looks.NOSE_Y - 0.012)
-        sphere(part, wing + Vector((0, 0, -0.008 * s)), (0.017 * s, 0.014 * s, 0.016 * s), seg=10, rings=6)
+        sphere(part, wing + Vector((0, 0, -0.011 * s)), (0.015 * s, 0.012 * s, 0.014 * s), seg=10, rings=6)
     # Ears: a flattened shell each side, tilted back a little.
     k = r / 0.26
     for side in (-1, 1):
@@ -157,7 +157,7 @@ def build_lips(look, face, mats):
     """A small smile: an upper and a fuller lower lip, their corners turned up."""
     s = face.s
     part = Part()
-    for y0, half, thick, lift in ((looks.MOUTH_Y + 0.008, 0.052, 0.011, 0.012), (looks.MOUTH_Y - 0.012, 0.044, 0.015, 0.008)):
+    for y0, half, thick, lift in ((looks.MOUTH_Y + 0.006, 0.05, 0.011, 0.012), (looks.MOUTH_Y - 0.008, 0.042, 0.014, 0.008)):
         pts, rad = [], []
         for k in range(9):
             t = -1 + 2 * k / 8
