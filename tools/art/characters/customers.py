@@ -256,7 +256,7 @@ def build_eyes(look, face, mats):
     for k, v in enumerate(lid_obj.data.vertices):
         g = to_game(v.co)
         c, _, frame = min(eyes, key=lambda e: (e[0] - g).length)
-        turn = frame @ Matrix.Rotation(math.radians(-BLINK), 3, Vector((1, 0, 0))) @ frame.transposed()
+        turn = frame @ Matrix.Rotation(math.radians(BLINK), 3, Vector((1, 0, 0))) @ frame.transposed()  # top to front
         blink.data[k].co = to_blender(c + turn @ (g - c))
     return white_obj, lid_obj
 
@@ -461,6 +461,9 @@ def build_customer(index, out_dir):
         base = os.environ["CUSTOMER_PREVIEW"]
         preview.render(f"{base}/c{index}_rest.png")
         preview.render(f"{base}/c{index}_face.png", views=((0, 0.75), (35, 0.75), (90, 0.75)), target_y=HEAD_HEIGHT)
+        lids.data.shape_keys.key_blocks["Blink"].value = 1.0
+        preview.render(f"{base}/c{index}_blink.png", views=((0, 0.75), (35, 0.75)), target_y=HEAD_HEIGHT)
+        lids.data.shape_keys.key_blocks["Blink"].value = 0.0
         for clip, frame in (("Walk", 4), ("Sit", 10), ("Stand", 15), ("Female" if look.female else "Male", 40)):
             preview.render(f"{base}/c{index}_{clip}.png", frame=frame, action=clip, views=((30, 1.7),))
     report = {o.name: common.triangles(o) for o in bpy.data.objects if o.type == "MESH"}
