@@ -465,7 +465,8 @@ def build_customer(index, out_dir):
         preview.render(f"{base}/c{index}_blink.png", views=((0, 0.75), (35, 0.75)), target_y=HEAD_HEIGHT)
         lids.data.shape_keys.key_blocks["Blink"].value = 0.0
         for clip, frame in (("Walk", 4), ("Sit", 10), ("Stand", 15), ("Female" if look.female else "Male", 40)):
-            preview.render(f"{base}/c{index}_{clip}.png", frame=frame, action=clip, views=((30, 1.7),))
+            preview.render(f"{base}/c{index}_{clip}.png", frame=frame, action=clip, views=((30, 2.2), (150, 2.2)),
+                           target_y=1.5)
     report = {o.name: common.triangles(o) for o in bpy.data.objects if o.type == "MESH"}
     total = sum(report.values())
     for name in sorted(report):
