@@ -1,6 +1,6 @@
 // The customers' eyes as their files hold them: open, the lids leave the front of each
 // eyeball in view; with the blink shape at full weight they cover it, seen from the
-// camera in front of the face.
+// camera in front of the face; from the side the eyeballs stay inside the head.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <optional>
@@ -33,23 +33,28 @@ Triangles MeshOf(const eng::Model& model, const char* name, float weight) {
   return out;
 }
 
-// The z of the nearest surface met by a ray from far in front (+z) down -z through
-// (x, y), or nothing.
-std::optional<float> FrontZ(const Triangles& t, float x, float y) {
+// Where a ray from far out on the +depth side, running back along the depth axis
+// through (u, v) on the other two axes, first meets the surface: its depth, or nothing.
+std::optional<float> FirstHit(const Triangles& t, int uAxis, int vAxis, int depthAxis, float u, float v) {
   std::optional<float> best;
   for (size_t i = 0; i + 2 < t.corners.size(); i += 3) {
     const Vec3 a = t.corners[i], b = t.corners[i + 1], c = t.corners[i + 2];
-    // Barycentric coordinates of (x, y) in the triangle's projection onto the xy plane.
-    const float d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+    // Barycentric coordinates of (u, v) in the triangle's projection onto the uv plane.
+    const float d = (b[vAxis] - c[vAxis]) * (a[uAxis] - c[uAxis]) + (c[uAxis] - b[uAxis]) * (a[vAxis] - c[vAxis]);
     if (std::abs(d) < 1e-12f) continue;
-    const float u = ((b.y - c.y) * (x - c.x) + (c.x - b.x) * (y - c.y)) / d;
-    const float v = ((c.y - a.y) * (x - c.x) + (a.x - c.x) * (y - c.y)) / d;
-    if (u < 0 || v < 0 || u + v > 1) continue;
-    const float z = u * a.z + v * b.z + (1 - u - v) * c.z;
-    if (!best || z > *best) best = z;
+    const float l1 = ((b[vAxis] - c[vAxis]) * (u - c[uAxis]) + (c[uAxis] - b[uAxis]) * (v - c[vAxis])) / d;
+    const float l2 = ((c[vAxis] - a[vAxis]) * (u - c[uAxis]) + (a[uAxis] - c[uAxis]) * (v - c[vAxis])) / d;
+    // A little tolerance, so that a ray along a shared edge meets one of its triangles.
+    constexpr float kEdge = 1e-4f;
+    if (l1 < -kEdge || l2 < -kEdge || l1 + l2 > 1 + kEdge) continue;
+    const float depth = l1 * a[depthAxis] + l2 * b[depthAxis] + (1 - l1 - l2) * c[depthAxis];
+    if (!best || depth > *best) best = depth;
   }
   return best;
 }
+
+// Seen from the camera in front of the face (+z): the z of the first surface at (x, y).
+std::optional<float> FrontZ(const Triangles& t, float x, float y) { return FirstHit(t, 0, 1, 2, x, y); }
 
 struct Eye {
   Vec3 front;    // the eyeball's front-most point
@@ -107,6 +112,42 @@ TEST_P(CustomerEyes, TheLidsUncoverTheEyesOpenAndCoverThemClosed) {
       EXPECT_TRUE(!lid || *lid < e.front.z - 0.5f * e.radius) << "the open lid hides the eye";
     }
   }
+}
+
+// From the customer's right side (+x, the view of a turned customer) the lids and the
+// skin hide the right eyeball but for the front of its cornea: a ray through it behind
+// its front quarter meets skin or lid first.
+TEST_P(CustomerEyes, NoEyeballStandsOutOfTheHeadSeenFromTheSide) {
+  const std::string path = std::string(SALON_ASSETS_DIR) + "/customers/customer" + std::to_string(GetParam()) + ".glb";
+  eng::ModelLoadResult r = eng::LoadModel(path);
+  ASSERT_TRUE(r.model) << r.error;
+  const eng::Model& model = *r.model;
+  for (const char* part : {"Eyes", "EyeWhites"}) {
+    ASSERT_GE(model.FindNode(part), 0) << part;
+    EXPECT_LT(glm::distance(model.nodes[model.FindNode(part)].position, model.nodes[model.FindNode("HeadSkin")].position),
+              1e-5f);
+  }
+  const Triangles whites = MeshOf(model, "EyeWhites", 0);
+  Triangles cover = MeshOf(model, "HeadSkin", 0);
+  const Triangles lids = MeshOf(model, "Eyes", 0);
+  cover.corners.insert(cover.corners.end(), lids.corners.begin(), lids.corners.end());
+  const std::vector<Eye> eyes = Eyes(whites);
+  ASSERT_EQ(eyes.size(), 2u);
+  const Eye& right = eyes[0];
+  int rays = 0;
+  for (int i = -4; i <= 4; ++i)
+    for (int k = -10; k <= 0; ++k) {
+      const float y = right.front.y + 0.2f * right.radius * static_cast<float>(i);
+      const float z = right.front.z + 0.2f * right.radius * static_cast<float>(k);
+      // Rays along -x: the first hit is the largest x; the depth axis is x, across (z, y).
+      const std::optional<float> eye = FirstHit(whites, 2, 1, 0, z, y);
+      if (!eye) continue;
+      ++rays;
+      if (z > right.front.z - 0.25f * right.radius) continue;
+      const std::optional<float> skin = FirstHit(cover, 2, 1, 0, z, y);
+      EXPECT_TRUE(skin && *skin >= *eye) << "the eyeball shows from the side at y " << y << ", z " << z << ": eye at x " << *eye << ", skin at x " << (skin ? *skin : -1.0f);
+    }
+  EXPECT_GT(rays, 10) << "the rays miss the eye";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roster, CustomerEyes, ::testing::Range(0, 6));

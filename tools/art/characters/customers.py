@@ -32,7 +32,8 @@ HEAD_HEIGHT = 2.3  # head centre above the origin, as in the game's layout
 HEAD = Vector((0, HEAD_HEIGHT, 0))
 TRIANGLE_BUDGET = 16000  # one customer on screen at a time
 EYE_DEPTH = 0.62  # the eyeball's centre behind the skin, in eye radii: it shows a cap only
-EYE_OPENING = (0.74, 0.68)  # half the socket's opening across and up, in eye radii
+EYE_OPENING = (0.78, 0.76)  # half the socket's rim across and up, in eye radii (the eye shows
+# through about 0.87 of it)
 LID_EDGE = 54  # degrees down from the top of the eye to the open lid's edge
 BLINK = 84  # degrees the lid turns down to close
 
@@ -87,7 +88,7 @@ class Face:
         re = looks.EYE_RADIUS * self.s
         for side in (-1, 1):
             p, _ = self.on_skull(side * looks.EYE_X, looks.EYE_Y)
-            fwd = (Vector((0, 0, 1)) + Vector((side * 0.16, 0, 0))).normalized()
+            fwd = (Vector((0, 0, 1)) + Vector((side * 0.06, 0, 0))).normalized()
             x = Vector((0, 1, 0)).cross(fwd).normalized()
             y = fwd.cross(x)
             out.append((p - fwd * EYE_DEPTH * re, re, Matrix((x, y, fwd)).transposed()))
@@ -133,11 +134,15 @@ def carve_sockets(obj, eyes):
             if dist > 1.4 * re:
                 continue
             n = d / dist
-            opening = n.z > 0 and (n.x / EYE_OPENING[0]) ** 2 + (n.y / EYE_OPENING[1]) ** 2 < 1
-            if opening:
+            m = math.hypot(n.x / EYE_OPENING[0], n.y / EYE_OPENING[1])  # 1 on the socket's rim
+            if n.z > 0 and m < 0.8:  # the opening: the skin behind the eyeball
                 d = n * min(dist, 0.9 * re)
-            else:
-                d = n * max(dist, 1.07 * re)
+            elif n.z > 0 and m < 1:  # the lid's edge, rising smoothly to its rim
+                t = (m - 0.8) / 0.2
+                d = n * (0.9 + 0.23 * t * t * (3 - 2 * t)) * re
+            else:  # the lid, fuller at its rim so that the eye's front stays behind it
+                rim = max(0.0, 1 - (m - 1) / 0.5) if n.z > 0 else 0.0
+                d = n * max(dist, (1.07 + 0.06 * rim) * re)
             v.co = to_blender(c + frame @ d)
     bm.to_mesh(obj.data)
     bm.free()
@@ -210,6 +215,12 @@ def eye_texture(look):
     return common.image_from("Eye", 96, 96, paint)
 
 
+def lid_direction(psi, phi):
+    """A direction in an eye's frame: psi across it from the middle, phi turned about
+    its across axis from the top (0) towards the front (90 degrees)."""
+    return Vector((math.sin(psi), math.cos(psi) * math.cos(phi), math.cos(psi) * math.sin(phi)))
+
+
 def build_eyes(look, face, mats):
     """The eyeballs, painted from the front, and the upper lids with their lashes (the
     "Eyes" mesh): its shape key "Blink" turns each lid down over its eye."""
@@ -218,14 +229,16 @@ def build_eyes(look, face, mats):
     for c, re, frame in eyes:
         sphere(whites, c, (re, re, re), seg=16, rings=10)
         rl = 1.035 * re
+        # The lid is a band about the eye's across axis, from inside the head behind the
+        # eye's top (-45 degrees) to its edge in front: its edge arches down at the
+        # corners, and the blink turns it on about that same axis.
         seg, rings = 12, 6
         base = len(lids.verts)
         for j in range(rings + 1):
-            p = math.radians(-45 + (LID_EDGE + 45) * j / rings)  # from the top, towards the front
+            phi = math.radians(-45 + (LID_EDGE + 45) * j / rings)
             for i in range(seg + 1):
-                u = math.pi * i / seg  # across the eye
-                d = Vector((math.cos(u) * math.sin(p), math.cos(p), math.sin(u) * math.sin(p)))
-                lids.verts.append(c + frame @ (d * rl))  # past the top (p < 0) it runs on inside the head
+                psi = math.radians(-75 + 150 * i / seg)
+                lids.verts.append(c + frame @ (lid_direction(psi, phi) * rl))
         for j in range(rings):
             for i in range(seg):
                 a0 = base + j * (seg + 1) + i
@@ -236,11 +249,9 @@ def build_eyes(look, face, mats):
         pts, rad = [], []
         for k in range(9):
             t = k / 8
-            u = math.radians(18 + 144 * t)
-            p = math.radians(LID_EDGE)
-            d = Vector((math.cos(u) * math.sin(p), math.cos(p), math.sin(u) * math.sin(p)))
+            d = lid_direction(math.radians(-52 + 104 * t), math.radians(LID_EDGE))
             outer = max(0.0, d.x * side)
-            pts.append(c + frame @ (d * 1.07 * re) + Vector((0.0, 0.25 * re * outer ** 3, 0)))
+            pts.append(c + frame @ (d * 1.09 * re) + Vector((0.0, 0.3 * re * outer ** 3, 0)))
             rad.append(0.075 * re * (0.6 + 0.4 * math.sin(t * math.pi)))
         tube(lids, pts, rad, seg=6, flat=[0.5] * 9, mat_of=lambda k: 1, tip=0.3)
     white_obj = make_object("EyeWhites", whites, [mats["eye"]])
