@@ -76,7 +76,7 @@ Rig BuildRig(eng::World& w, eng::Node& model, int i, const eng::Model& file) {
 
 eng::Node& BuildHead(eng::World& w, eng::Node& model, const eng::Model& file, const Rig& rig) {
   eng::Node& head = MakeNode(w, "Head", &model, {{0, layout::kHeadHeight, 0}});
-  for (const char* part : {"HeadSkin", "Lips", "Brows", "EyeWhites", "Irises", "Hair"}) Adopt(rig.built, file, part, head);
+  for (const char* part : {"HeadSkin", "Lips", "Brows", "EyeWhites", "Hair"}) Adopt(rig.built, file, part, head);
   return head;
 }
 

@@ -6,11 +6,11 @@ import bpy
 from mathutils import Vector
 
 
-def Render(path, frame=None, action=None, views=((0, 1.6), (45, 1.6), (90, 1.6)), target_y=1.3, size=(360, 640)):
+def render(path, frame=None, action=None, views=((0, 1.6), (45, 1.6), (90, 1.6)), target_y=1.3, size=(360, 640)):
     scene = bpy.context.scene
     scene.render.engine = "BLENDER_WORKBENCH"
     scene.display.shading.light = "STUDIO"
-    scene.display.shading.color_type = "MATERIAL"
+    scene.display.shading.color_type = "TEXTURE"
     scene.display.shading.show_cavity = False
     scene.render.resolution_x, scene.render.resolution_y = size
     scene.render.film_transparent = False
