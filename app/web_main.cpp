@@ -18,6 +18,7 @@
 
 #include "app/command_line.h"
 #include "app/game_run.h"
+#include "app/web_phone.h"
 #include "game/state/global_values.h"
 #include "platform/services/services.h"
 #include "platform/services/web_host.h"
@@ -89,6 +90,12 @@ void End(WebGame& game) {
 void Frame(void* arg) {
   auto& game = *static_cast<WebGame*>(arg);
   if (game.ended || eng::web::Persisting()) return;  // an earlier frame's writes are not saved yet
+  const int64_t framesRun = game.run.runner().framesRun();
+  app::web::ReportClock(framesRun, static_cast<double>(framesRun) / std::max(1, game.run.arguments().fps));
+  if (app::web::PageHidden()) {  // the clock stops here and goes on from here when shown
+    game.lastCall = -1;
+    return;
+  }
   const int due = FramesDue(game, emscripten_get_now());
   for (int i = 1; i <= due; ++i) {
     const bool draw = i == due;
@@ -123,6 +130,10 @@ int main(int argc, char** argv) {
   app::Arguments args = std::get<app::Arguments>(std::move(parsed));
   if (args.video == "auto") args.video = "window";  // the page's canvas
   if (!args.dataDir) args.dataDir = eng::web::kDataDir;
+  if (!args.probeUrl) {  // the site's own: a browser refuses another origin's answer
+    std::string own = app::web::OwnProbeAddress();
+    if (!own.empty()) args.probeUrl = std::move(own);
+  }
 
   auto* game = new WebGame(std::move(args));
   game->run.onEngine = [](eng::Engine& engine) {
@@ -135,6 +146,7 @@ int main(int argc, char** argv) {
     salon_game_ended(*code, 0, 0, 0, 0, 0);
     return *code;
   }
+  app::web::WatchVisits(game->run.runner().engine());
   eng::web::PersistFiles();  // the store's file as it opened
   emscripten_set_main_loop_arg(Frame, game, 0, false);
   return 0;
