@@ -8,7 +8,9 @@
 #include "game/levels/level_events.h"
 #include "game/salon/visit_events.h"
 #include "game/state/global_values.h"
+#include "platform/core/world.h"
 #include "platform/runtime/engine.h"
+#include "platform/ui/ui.h"
 
 EM_JS(void, salon_visit_active, (int active), {
   if (Module.onVisit) Module.onVisit(!!active);
@@ -30,9 +32,40 @@ EM_JS(char*, salon_probe_address, (), {
   return out;
 });
 
+namespace {
+// The page's game is never freed (the browser calls it until the page goes), so its
+// engine outlives every caller of the page's functions.
+eng::Engine* gEngine = nullptr;
+}  // namespace
+
+// For whoever watches the page (the browser test): the buttons a finger can press now,
+// as JSON, in the game's screen pixels: [{"name", "width", "height"}], with the screen.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* salon_buttons() {
+  static std::string out;
+  out = "{\"buttons\":[";
+  if (gEngine) {
+    bool first = true;
+    for (eng::Button* button : gEngine->world().FindObjectsOfType<eng::Button>()) {
+      const auto* rect = button->node().GetComponent<eng::RectTransform>();
+      if (!button->interactable || !rect) continue;
+      const eng::Vec2 size = rect->max() - rect->min();
+      out += (first ? "" : ",") + std::string("{\"name\":\"") + button->node().name() + "\",\"width\":" +
+             std::to_string(size.x) + ",\"height\":" + std::to_string(size.y) + "}";
+      first = false;
+    }
+    out += "],\"screen\":[" + std::to_string(gEngine->screen().width) + "," +
+           std::to_string(gEngine->screen().height) + "]";
+  } else {
+    out += "]";
+  }
+  out += "}";
+  return out.c_str();
+}
+
 namespace app::web {
 
 void WatchVisits(eng::Engine& engine) {
+  gEngine = &engine;
   // A success vibrates only where the player hears the game too.
   auto success = [&engine] {
     if (GlobalValues::IsMusicOn(engine) != 0) salon_success();

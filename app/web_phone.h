@@ -1,7 +1,8 @@
 // The phone's side of the browser game: what the page needs to know of the game (a
 // visit under way keeps the screen awake; a success vibrates, unless the sound is off;
 // the game's clock, for whoever watches the page) and what the game needs to know of
-// the page (hidden: no frame runs). The page acts on these in index.html.
+// the page (hidden: no frame runs). The page acts on these in index.html. The page
+// can also list the buttons a finger can press now, with their sizes (salon_buttons).
 // Does NOT: exist outside the web build; vibrate or lock anything itself.
 #pragma once
 

@@ -22,6 +22,22 @@ and holds them against the desktop game's.
    context waits for the first touch, then runs, and the mixer's output is not silent
    (the menu's music).
 
+7. A phone's first visit: the manifest has no errors and Chromium finds the page
+   installable; once drawn, its service worker keeps the game's files. With the server
+   gone, a reload reaches the menu and plays a visit whose trace equals the desktop's
+   offline visit: the probe (the site's own online.txt, never answered from a cache)
+   finds no internet, so the unlock says "Internet is not Available.".
+8. Hidden (the window minimised), the page's clock and music stop and it saves; shown
+   again, the clock goes on from where it stopped and the music plays on.
+9. Every button of a visit and of a bonus level is at least 48 CSS pixels wide and high.
+10. A new build deployed over a kept one: the page runs the old build while the new one
+   downloads, then the new one takes over whole (every cached file the new build's, no
+   old cache left) and the saved game is untouched.
+11. A host without the isolation headers: the game runs (the worker adds them); where
+   the worker cannot help, the page says why and runs nothing.
+12. A first load on a throttled phone network (1.6 Mbit/s, 150 ms, gzip): the time to
+   the first frame and the bytes received, printed (a measurement, not a check).
+
 Prints what it measured (download size, time to first frame, frame time) and one line
 "web: N passed, M failed". Exit 1 on any failure."""
 
@@ -519,6 +535,37 @@ def received(browser):
     return sum(e["params"]["encodedDataLength"] for e in browser.events if e.get("method") == "Network.loadingFinished")
 
 
+BUTTONS = "JSON.parse(Module.UTF8ToString(Module._salon_buttons()))"
+FINGER = 48  # CSS pixels: the smallest button a finger hits on a phone 360 pixels wide
+
+
+def buttons_css(tab):
+    """The buttons a finger can press now, name -> (width, height) in CSS pixels."""
+    listed = tab.evaluate(BUTTONS)
+    canvas = tab.evaluate("document.getElementById('canvas').getBoundingClientRect().width")
+    scale = canvas / listed["screen"][0]
+    return {b["name"]: (b["width"] * scale, b["height"] * scale) for b in listed["buttons"]}
+
+
+def touch_targets(tab, url, checks):
+    """Every button of a visit and of a bonus level is at least a finger wide and high on
+    a phone 360 pixels wide."""
+    seen = {}
+    for page in (url + "&autoplay=1", url + "&scene=Level_1"):
+        tab.navigate(page)
+        if not tab.wait_for("window.salon && salon.firstFrameMs", 120):
+            checks.check(False, "touch targets: %s draws" % page)
+            continue
+        deadline = time.monotonic() + (VISIT_SECONDS if "autoplay" in page else 20)
+        while time.monotonic() < deadline and not tab.evaluate("!!salon.end"):
+            for name, size in buttons_css(tab).items():
+                seen[name] = (min(size[0], seen.get(name, size)[0]), min(size[1], seen.get(name, size)[1]))
+            time.sleep(0.5)
+    small = {n: "%.0f x %.0f" % s for n, s in seen.items() if s[0] < FINGER or s[1] < FINGER}
+    checks.check(seen and not small, "touch targets: every button is at least %d CSS pixels (%d buttons seen)" % (
+        FINGER, len(seen)), "smaller: %s" % small)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", default="build-web")
@@ -609,6 +656,8 @@ def main():
                 browser.navigate(server.url + "index.html?trace")
                 if browser.wait_for("window.salon && salon.firstFrameMs", 120):
                     hidden_pauses(browser, browser.page, checks)
+            with Browser(os.path.join(work, "fingers")) as browser:
+                touch_targets(browser.page, server.url + "index.html?trace&seed=%d" % args.seed, checks)
             new_build_replaces(work, args.site, checks)
             without_isolation(work, args.site, checks)
             throttled_load(work, args.site, checks)

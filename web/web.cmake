@@ -30,7 +30,7 @@ set(SALON_WEB_LINK_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sENVIRONMENT=web,worker
   -sEXIT_RUNTIME=0
-  -sEXPORTED_RUNTIME_METHODS=[FS,callMain]
+  -sEXPORTED_RUNTIME_METHODS=[FS,callMain,UTF8ToString]
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_salon.js")
