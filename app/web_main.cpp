@@ -52,6 +52,7 @@ struct WebGame {
   double worstMs = 0;
   double firstAt = 0;     // when the first drawn frame started (page clock, ms)
   double lastAt = 0;
+  uint32_t hidesSeen = 0;  // the page's count of times it was hidden, as last seen
   bool ended = false;
 };
 
@@ -92,9 +93,9 @@ void Frame(void* arg) {
   if (game.ended || eng::web::Persisting()) return;  // an earlier frame's writes are not saved yet
   const int64_t framesRun = game.run.runner().framesRun();
   app::web::ReportClock(framesRun, static_cast<double>(framesRun) / std::max(1, game.run.arguments().fps));
-  if (app::web::PageHidden()) {  // the clock stops here and goes on from here when shown
+  if (app::web::HiddenSince(game.hidesSeen)) {  // the clock stops here and goes on from here when shown
     game.lastCall = -1;
-    return;
+    if (app::web::PageHidden()) return;
   }
   const int due = FramesDue(game, emscripten_get_now());
   for (int i = 1; i <= due; ++i) {

@@ -19,6 +19,7 @@ EM_JS(void, salon_success, (), {
   if (Module.onSuccess) Module.onSuccess();
 });
 EM_JS(int, salon_page_hidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(int, salon_page_hides, (), { return Module.salonHides || 0; });
 EM_JS(void, salon_clock, (double frames, double seconds), {
   if (Module.onClock) Module.onClock(frames, seconds);
 });
@@ -86,6 +87,13 @@ void WatchVisits(eng::Engine& engine) {
 }
 
 bool PageHidden() { return salon_page_hidden() != 0; }
+
+bool HiddenSince(uint32_t& seen) {
+  const auto hides = static_cast<uint32_t>(salon_page_hides());
+  const bool since = hides != seen;
+  seen = hides;
+  return since || PageHidden();
+}
 
 void ReportClock(int64_t framesRun, double gameSeconds) {
   salon_clock(static_cast<double>(framesRun), gameSeconds);

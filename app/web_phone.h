@@ -19,6 +19,10 @@ namespace app::web {
 void WatchVisits(eng::Engine& engine);
 // True while the page is hidden (another app in front, the screen off).
 [[nodiscard]] bool PageHidden();
+// True when the page is hidden now or has been since the last call with this `seen`
+// (which it updates): a browser runs no animation frame while hidden, so the caller
+// would otherwise owe the whole hidden time.
+[[nodiscard]] bool HiddenSince(uint32_t& seen);
 // Tells the page how far the game's clock has run.
 void ReportClock(int64_t framesRun, double gameSeconds);
 // The site's own address of the connectivity probe (a file no cache answers), or empty

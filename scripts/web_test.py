@@ -497,9 +497,10 @@ def hidden_pauses(browser, tab, checks):
     checks.check(state["saved"] > saved or state["busy"], "life cycle: a hidden page saves the game",
                  "copies %s then %s" % (saved, state["saved"]))
     hide(browser, tab, False)
-    shown = tab.wait_for("!document.hidden && salon.clock.frames > %d && salon.clock.frames" % before, 20)
-    checks.check(shown and shown - before <= 3, "life cycle: shown again, the clock goes on where it was",
-                 "frames %s when hidden, %s just after" % (before, shown))
+    shown = tab.wait_for("!document.hidden && salon.resumedBy !== null && [salon.resumedAt, salon.resumedBy]", 60)
+    checks.check(shown and shown[0] == before and shown[1] == 1,
+                 "life cycle: shown again, the clock goes on where it was (one frame on from where it stopped)",
+                 "frames %s when hidden; shown again at %s" % (before, shown))
     running = tab.wait_for("Module.SDL2.audioContext.state === 'running'", 20)
     checks.check(running, "life cycle: shown again, the music plays on")
 
