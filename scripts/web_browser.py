@@ -88,7 +88,7 @@ class Server:
             key = (path, mtime)
             if key not in self._packed:
                 with open(path, "rb") as f:
-                    self._packed[key] = gzip.compress(f.read(), 6)
+                    self._packed[key] = gzip.compress(f.read(), 9)
             return self._packed[key]
 
     def start(self):

@@ -157,16 +157,26 @@ def shows_the_salon(path):
     return None
 
 
-def web_visit(browser, url, checks, label, screenshot=None):
+def web_visit(browser, url, checks, label, screenshot=None, sample=None):
     browser.navigate(url)
     first = browser.wait_for("window.salon && window.salon.firstFrameMs", 120)
     checks.check(first is not None, label + ": the first frame is drawn",
                  "page errors: %s" % browser.evaluate("window.salon && window.salon.errors"))
-    if screenshot and first is not None:
-        # Into the visit: the customer in the chair, the tools on the tray.
-        browser.wait_for("window.salon.lines.some(l => l.startsWith('visit ')) || window.salon.end", VISIT_SECONDS)
-        time.sleep(1)
-        browser.screenshot(screenshot)
+    # Until the visit ends: a look at the page every half second (sample) and, once into
+    # the visit (the customer in the chair, the tools on the tray), the screenshot.
+    deadline = time.monotonic() + VISIT_SECONDS
+    shot = screenshot
+    while first is not None and (sample or shot) and time.monotonic() < deadline:
+        state = browser.evaluate("[!!window.salon.end, window.salon.lines.some(l => l.startsWith('visit '))]")
+        if sample:
+            sample(browser)
+        if shot and (state[1] or state[0]):
+            time.sleep(1)
+            browser.screenshot(shot)
+            shot = None
+        if state[0]:
+            break
+        time.sleep(0.5)
     end = browser.wait_for("window.salon && window.salon.end", VISIT_SECONDS)
     lines = browser.evaluate("window.salon.lines") or []
     errors = browser.evaluate("window.salon.errors") or []
@@ -193,12 +203,15 @@ def same_lines(checks, what, web, desktop):
     return checks.check(False, what, detail)
 
 
+STARTUP = ("index.html", "salon.js", "salon.wasm", "salon.data", "salon.worker.js")
+
+
 def sizes(site):
     """What the game downloads, file by file, raw and gzipped: what it needs before its
     first frame (the page, the code, the data, one customer), and the whole."""
     info = site_info(site)
     names = ["index.html", "salon.js", "salon.wasm", "salon.data", "salon.worker.js", "sw.js",
-             "manifest.webmanifest"] + [m["url"] for m in info["models"]]
+             "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"] + [m["url"] for m in info["models"]]
     report = []
     total = first = 0
     for name in names:
@@ -207,9 +220,9 @@ def sizes(site):
             continue
         with open(path, "rb") as f:
             raw = f.read()
-        packed = len(gzip.compress(raw, 6))
+        packed = len(gzip.compress(raw, 9))
         total += packed
-        if not name.startswith("assets/") or name == info["models"][0]["url"]:
+        if name in STARTUP or name == info["models"][0]["url"]:
             first += packed
         report.append("%s %.0f KB (%.0f KB gzipped)" % (name, len(raw) / 1024, packed / 1024))
     return report, total, first
@@ -548,20 +561,29 @@ def buttons_css(tab):
     return {b["name"]: (b["width"] * scale, b["height"] * scale) for b in listed["buttons"]}
 
 
-def touch_targets(tab, url, checks):
-    """Every button of a visit and of a bonus level is at least a finger wide and high on
-    a phone 360 pixels wide."""
-    seen = {}
-    for page in (url + "&autoplay=1", url + "&scene=Level_1"):
-        tab.navigate(page)
-        if not tab.wait_for("window.salon && salon.firstFrameMs", 120):
-            checks.check(False, "touch targets: %s draws" % page)
-            continue
-        deadline = time.monotonic() + (VISIT_SECONDS if "autoplay" in page else 20)
-        while time.monotonic() < deadline and not tab.evaluate("!!salon.end"):
-            for name, size in buttons_css(tab).items():
-                seen[name] = (min(size[0], seen.get(name, size)[0]), min(size[1], seen.get(name, size)[1]))
+class Buttons:
+    """The smallest size each button was seen at, in CSS pixels, over the samples."""
+
+    def __init__(self):
+        self.seen = {}
+
+    def sample(self, tab):
+        for name, (w, h) in buttons_css(tab).items():
+            old = self.seen.get(name, (w, h))
+            self.seen[name] = (min(w, old[0]), min(h, old[1]))
+
+
+def touch_targets(tab, url, buttons, checks):
+    """Every button of a visit (sampled while it played) and of a bonus level is at least
+    a finger wide and high on a phone 360 pixels wide."""
+    tab.navigate(url + "&scene=Level_1")
+    if tab.wait_for("window.salon && salon.firstFrameMs", 120):
+        for _ in range(20):
+            buttons.sample(tab)
             time.sleep(0.5)
+    else:
+        checks.check(False, "touch targets: a bonus level draws")
+    seen = buttons.seen
     small = {n: "%.0f x %.0f" % s for n, s in seen.items() if s[0] < FINGER or s[1] < FINGER}
     checks.check(seen and not small, "touch targets: every button is at least %d CSS pixels (%d buttons seen)" % (
         FINGER, len(seen)), "smaller: %s" % small)
@@ -615,7 +637,9 @@ def main():
                 if tab:
                     sound_after_a_touch(tab, root, checks)
             with Browser(profile) as browser:
-                first, end, lines, errors = web_visit(browser, server.url + query, checks, "first visit", args.shot)
+                buttons = Buttons()
+                first, end, lines, errors = web_visit(browser, server.url + query, checks, "first visit", args.shot,
+                                                      buttons.sample)
                 checks.check(end is not None and end.get("code") == 0, "first visit: the autoplayed visit ends well",
                              "end %s; page errors:\n%s" % (end, "\n".join(errors[-20:])))
                 same_lines(checks, "first visit: the trace equals the desktop's", lines, desktop1)
@@ -658,7 +682,7 @@ def main():
                 if browser.wait_for("window.salon && salon.firstFrameMs", 120):
                     hidden_pauses(browser, browser.page, checks)
             with Browser(os.path.join(work, "fingers")) as browser:
-                touch_targets(browser.page, server.url + "index.html?trace&seed=%d" % args.seed, checks)
+                touch_targets(browser.page, server.url + "index.html?trace&seed=%d" % args.seed, buttons, checks)
             new_build_replaces(work, args.site, checks)
             without_isolation(work, args.site, checks)
             throttled_load(work, args.site, checks)

@@ -76,6 +76,11 @@ def colour_at(u, v, pixel):
     return c
 
 
+def level(c):
+    """A channel on even steps: invisible on these soft colours, and a third smaller packed."""
+    return min(255, 2 * round(c / 2))
+
+
 def icon(size):
     pixel = 1.0 / size
     rows = []
@@ -83,8 +88,7 @@ def icon(size):
         row = bytearray([0])  # filter: none
         v = (y + 0.5) * pixel
         for x in range(size):
-            r, g, b = colour_at((x + 0.5) * pixel, v, pixel)
-            row += bytes((round(r), round(g), round(b)))
+            row += bytes(level(c) for c in colour_at((x + 0.5) * pixel, v, pixel))
         rows.append(bytes(row))
     return png(size, size, b"".join(rows))
 
