@@ -24,6 +24,7 @@
 #include "app/command_line.h"
 #include "app/game_run.h"
 #include "app/recording.h"
+#include "app/web_phone.h"
 #include "game/state/global_values.h"
 #include "platform/services/services.h"
 #include "platform/services/web_host.h"
@@ -58,6 +59,7 @@ struct WebGame {
   double worstMs = 0;
   double firstAt = 0;     // when the first drawn frame started (page clock, ms)
   double lastAt = 0;
+  uint32_t hidesSeen = 0;  // the page's count of times it was hidden, as last seen
   bool ended = false;
 };
 
@@ -96,6 +98,12 @@ void End(WebGame& game) {
 void Frame(void* arg) {
   auto& game = *static_cast<WebGame*>(arg);
   if (game.ended || eng::web::Persisting()) return;  // an earlier frame's writes are not saved yet
+  const int64_t framesRun = game.run.runner().framesRun();
+  app::web::ReportClock(framesRun, static_cast<double>(framesRun) / std::max(1, game.run.arguments().fps));
+  if (app::web::HiddenSince(game.hidesSeen)) {  // the clock stops here and goes on from here when shown
+    game.lastCall = -1;
+    if (app::web::PageHidden()) return;
+  }
   const int due = FramesDue(game, emscripten_get_now());
   for (int i = 1; i <= due; ++i) {
     const bool draw = i == due;
@@ -132,6 +140,7 @@ void Begin(app::Arguments args) {
     return;
   }
   if (game->run.arguments().record) salon_offer_recording(game->run.arguments().record->c_str());
+  app::web::WatchVisits(game->run.runner().engine());
   eng::web::PersistFiles();  // the store's file as it opened
   emscripten_set_main_loop_arg(Frame, game, 0, false);
 }
@@ -173,6 +182,10 @@ int main(int argc, char** argv) {
   if (args.video == "auto") args.video = "window";  // the page's canvas
   // A replay plays in a data directory of its own, never the player's saved game.
   if (!args.dataDir && !args.replay) args.dataDir = eng::web::kDataDir;
+  if (!args.probeUrl && !args.replay) {  // the site's own: a browser refuses another origin's answer
+    std::string own = app::web::OwnProbeAddress();
+    if (!own.empty()) args.probeUrl = std::move(own);
+  }
   if (!args.replay) {
     Begin(std::move(args));
     return 0;

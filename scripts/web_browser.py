@@ -1,11 +1,13 @@
-"""The browser side of the web tests: build-web/ served on 127.0.0.1 (with the headers
-a page that shares memory with its threads needs), and headless Chromium driven over
+"""The browser side of the web tests: build-web/ served on 127.0.0.1 as a static host
+would (scripts/serve-web serves it the same way), and headless Chromium driven over
 its DevTools protocol on a pipe (no extra packages: the protocol is JSON, one message
 per NUL-terminated line, on file descriptors 3 and 4 of the browser)."""
 
 import base64
 import functools
+import gzip
 import http.server
+import io
 import json
 import os
 import select
@@ -17,47 +19,96 @@ import time
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
+    """A static host: the files as they are, revalidated by date (no-cache), gzipped for a
+    browser that accepts it when the server compresses, with or without the isolation
+    headers."""
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream"}
+                      ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
+                      ".webmanifest": "application/manifest+json", ".glb": "model/gltf-binary"}
+
+    def __init__(self, *args, site=None, **kwargs):
+        self.site = site
+        super().__init__(*args, **kwargs)
 
     def end_headers(self):
-        # Cross-origin isolation: the page may share memory with its workers.
-        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
-        self.send_header("Cache-Control", "no-store")
+        if self.site.isolation:  # cross-origin isolation: the page may share memory with its workers
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
-    def do_GET(self):
-        if self.path.startswith("/probe"):  # the connectivity probe's answer, same origin
-            body = b"<html>online</html>"
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(body)))
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if not self.site.gzip or os.path.isdir(path) or not os.path.isfile(path) or \
+                "gzip" not in self.headers.get("Accept-Encoding", ""):
+            return super().send_head()
+        stat = os.stat(path)
+        since = self.headers.get("If-Modified-Since")
+        modified = self.date_time_string(int(stat.st_mtime))
+        if since == modified:
+            self.send_response(304)
             self.end_headers()
-            self.wfile.write(body)
-            return
-        super().do_GET()
+            return None
+        body = self.site.packed(path, stat.st_mtime)
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Last-Modified", modified)
+        self.send_header("Vary", "Accept-Encoding")
+        self.end_headers()
+        return io.BytesIO(body)
 
     def log_message(self, *args):
-        pass
+        if self.site.verbose:
+            super().log_message(*args)
 
 
 class Server:
-    """build-web/ on 127.0.0.1, on a free port, in a thread."""
+    """A directory (build-web/) on 127.0.0.1 as a static host would serve it, in a thread:
+    with the isolation headers unless isolation is off, gzipped when gzip is on. stop()
+    takes it off the network (the port refuses) and start() brings it back on the same
+    port, for a page that goes offline and online again."""
 
-    def __init__(self, root):
-        handler = functools.partial(_Handler, directory=root)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+    def __init__(self, root, isolation=True, gzip=False, port=0, verbose=False):
+        self.root = root
+        self.isolation = isolation
+        self.gzip = gzip
+        self.verbose = verbose
+        self.port = port
+        self._packed = {}
+        self._lock = threading.Lock()
+        self.httpd = None
+        self.thread = None
+        self.start()
+        self.url = "http://127.0.0.1:%d/" % self.port
+
+    def packed(self, path, mtime):
+        with self._lock:
+            key = (path, mtime)
+            if key not in self._packed:
+                with open(path, "rb") as f:
+                    self._packed[key] = gzip.compress(f.read(), 9)
+            return self._packed[key]
+
+    def start(self):
+        handler = functools.partial(_Handler, directory=self.root, site=self)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), handler)
+        self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        if self.httpd:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+            self.httpd = None
 
     def __enter__(self):
-        self.thread.start()
         return self
 
     def __exit__(self, *exc):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        self.stop()
 
 
 class BrowserError(RuntimeError):

@@ -22,14 +22,33 @@ and holds them against the desktop game's.
    context waits for the first touch, then runs, and the mixer's output is not silent
    (the menu's music).
 
+7. A phone's first visit: the manifest has no errors and Chromium finds the page
+   installable; once drawn, its service worker keeps the game's files. With the server
+   gone, a reload reaches the menu and plays a visit whose trace equals the desktop's
+   offline visit: the probe (the site's own online.txt, never answered from a cache)
+   finds no internet, so the unlock says "Internet is not Available.".
+8. Hidden (the window minimised), the page's clock and music stop and it saves; shown
+   again, the clock goes on from where it stopped and the music plays on.
+9. Every button of a visit and of a bonus level is at least 48 CSS pixels wide and high.
+10. A new build deployed over a kept one: the page runs the old build while the new one
+   downloads, then the new one takes over whole (every cached file the new build's, no
+   old cache left) and the saved game is untouched.
+11. A host without the isolation headers: the game runs (the worker adds them); where
+   the worker cannot help, the page says why and runs nothing.
+12. A first load on a throttled phone network (1.6 Mbit/s, 150 ms, gzip): the time to
+   the first frame and the bytes received, printed (a measurement, not a check).
+
 Prints what it measured (download size, time to first frame, frame time) and one line
 "web: N passed, M failed". Exit 1 on any failure."""
 
 import argparse
 import base64
 import gzip
+import hashlib
+import json
 import os
 import re
+import shutil
 import sqlite3
 import struct
 import subprocess
@@ -138,16 +157,26 @@ def shows_the_salon(path):
     return None
 
 
-def web_visit(browser, url, checks, label, screenshot=None):
+def web_visit(browser, url, checks, label, screenshot=None, sample=None):
     browser.navigate(url)
     first = browser.wait_for("window.salon && window.salon.firstFrameMs", 120)
     checks.check(first is not None, label + ": the first frame is drawn",
                  "page errors: %s" % browser.evaluate("window.salon && window.salon.errors"))
-    if screenshot and first is not None:
-        # Into the visit: the customer in the chair, the tools on the tray.
-        browser.wait_for("window.salon.lines.some(l => l.startsWith('visit ')) || window.salon.end", VISIT_SECONDS)
-        time.sleep(1)
-        browser.screenshot(screenshot)
+    # Until the visit ends: a look at the page every half second (sample) and, once into
+    # the visit (the customer in the chair, the tools on the tray), the screenshot.
+    deadline = time.monotonic() + VISIT_SECONDS
+    shot = screenshot
+    while first is not None and (sample or shot) and time.monotonic() < deadline:
+        state = browser.evaluate("[!!window.salon.end, window.salon.lines.some(l => l.startsWith('visit '))]")
+        if sample:
+            sample(browser)
+        if shot and (state[1] or state[0]):
+            time.sleep(1)
+            browser.screenshot(shot)
+            shot = None
+        if state[0]:
+            break
+        time.sleep(0.5)
     end = browser.wait_for("window.salon && window.salon.end", VISIT_SECONDS)
     lines = browser.evaluate("window.salon.lines") or []
     errors = browser.evaluate("window.salon.errors") or []
@@ -174,10 +203,18 @@ def same_lines(checks, what, web, desktop):
     return checks.check(False, what, detail)
 
 
+STARTUP = ("index.html", "salon.js", "salon.wasm", "salon.data", "salon.worker.js")
+
+
 def sizes(site):
+    """What the game downloads, file by file, raw and gzipped: what it needs before its
+    first frame (the page, the code, the data, one customer), and the whole."""
+    info = site_info(site)
+    names = ["index.html", "salon.js", "salon.wasm", "salon.data", "salon.worker.js", "sw.js",
+             "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"] + [m["url"] for m in info["models"]]
     report = []
-    total = 0
-    for name in ("salon.wasm", "salon.data", "salon.js", "salon.worker.js", "index.html"):
+    total = first = 0
+    for name in names:
         path = os.path.join(site, name)
         if not os.path.exists(path):
             continue
@@ -185,8 +222,10 @@ def sizes(site):
             raw = f.read()
         packed = len(gzip.compress(raw, 9))
         total += packed
+        if name in STARTUP or name == info["models"][0]["url"]:
+            first += packed
         report.append("%s %.0f KB (%.0f KB gzipped)" % (name, len(raw) / 1024, packed / 1024))
-    return report, total
+    return report, total, first
 
 
 def screen_point(root, css_size, name):
@@ -276,6 +315,284 @@ def sound_after_a_touch(tab, root, checks):
                  "heard %s" % tab.evaluate("window.heard"))
 
 
+READ_SETTINGS = """new Promise((done, fail) => {
+    const open = indexedDB.open("/persistent");
+    open.onerror = () => fail("no database");
+    open.onsuccess = () => {
+      if (!open.result.objectStoreNames.contains("FILE_DATA")) return done(null);
+      const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").get("%s");
+      get.onsuccess = () => {
+        const c = get.result && get.result.contents;
+        if (!c) return done(null);
+        let s = ""; for (let i = 0; i < c.length; i++) s += String.fromCharCode(c[i]);
+        done(btoa(s));
+      };
+      get.onerror = () => fail("no file");
+    };
+  })""" % DATA_FILE
+
+
+def page_settings(tab):
+    """The settings the game stored in the page's IndexedDB, read outside the game."""
+    stored = tab.evaluate(READ_SETTINGS)
+    return stored_settings(base64.b64decode(stored)) if stored else None
+
+
+PROBE = "online.txt"  # the site's own probe file (web/make_site.py)
+# The page is kept for offline play: this build's cache is full and a worker controls it.
+KEPT = """navigator.serviceWorker.controller && salon.site &&
+  caches.keys().then(k => k.includes('salon-' + salon.site.version))"""
+WAITING = "navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting))"
+CACHED = """caches.keys().then(async keys => {
+  const out = {};
+  for (const key of keys) {
+    const cache = await caches.open(key);
+    for (const request of await cache.keys()) {
+      const body = await (await cache.match(request)).arrayBuffer();
+      const hash = new Uint8Array(await crypto.subtle.digest("SHA-256", body));
+      out[key + " " + new URL(request.url).pathname.substring(1)] =
+        Array.from(hash, b => b.toString(16).padStart(2, "0")).join("");
+    }
+  }
+  return out;
+})"""
+
+
+def file_hashes(site, names):
+    out = {}
+    for name in names:
+        with open(os.path.join(site, name), "rb") as f:
+            out[name] = hashlib.sha256(f.read()).hexdigest()
+    return out
+
+
+def site_info(site):
+    """The build's facts the page carries: version, sizes, on-demand models, probe."""
+    with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
+        page = f.read()
+    start = page.index("site: ") + len("site: ")
+    info, _ = json.JSONDecoder().raw_decode(page[start:])
+    return info
+
+
+def cached_names(site):
+    with open(os.path.join(site, "sw.js"), encoding="utf-8") as f:
+        text = f.read()
+    start = text.index("const FILES = ") + len("const FILES = ")
+    files, _ = json.JSONDecoder().raw_decode(text[start:])
+    return sorted(files)
+
+
+def installable(tab, url, checks):
+    """The page as a phone's browser first sees it: installable, and kept for offline
+    play once it has drawn."""
+    tab.navigate(url)
+    drawn = tab.wait_for("window.salon && window.salon.firstFrameMs", 180)
+    if not checks.check(drawn is not None, "install: the menu is drawn",
+                        "errors %s" % tab.evaluate("window.salon && window.salon.errors")):
+        return False
+    kept = tab.wait_for(KEPT, 120)
+    checks.check(kept, "offline: once drawn, the game's files are kept by its service worker",
+                 "caches %s" % tab.evaluate("caches.keys()"))
+    manifest = tab.call("Page.getAppManifest")
+    checks.check(not manifest.get("errors"), "install: the manifest has no errors", "%s" % manifest.get("errors"))
+    errors = tab.call("Page.getInstallabilityErrors").get("installabilityErrors")
+    checks.check(errors == [], "install: Chromium finds the page installable", "errors %s" % errors)
+    return bool(kept)
+
+
+def offline_visit(tab, server, seed, desktop_offline, checks):
+    """With the server gone, a reload reaches the menu and plays a visit from the cache;
+    the probe asks the network, so the unlock finds no internet."""
+    server.stop()
+    try:
+        url = server.url + "index.html?autoplay=1&trace&seed=%d" % seed
+        _, end, lines, errors = web_visit(tab, url, checks, "offline")
+        checks.check(end is not None and end.get("code") == 0, "offline: a reload with the network off plays a visit",
+                     "end %s; page errors:\n%s" % (end, "\n".join(errors[-20:])))
+        same_lines(checks, "offline: the trace equals the desktop's offline visit", lines, desktop_offline)
+        checks.check("alert Internet is not Available." in lines,
+                     "offline: the rewarded unlock says \"Internet is not Available.\"",
+                     "trace:\n%s" % "\n".join(lines))
+    finally:
+        server.start()
+
+
+def restamp(site):
+    """site as the next build: one file changed and the worker stamped anew."""
+    info = site_info(site)
+    with open(os.path.join(site, "salon.js"), "a") as f:
+        f.write("\n// the next build\n")
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    path = info["models"][0]["path"]
+    assets_path = path[:path.rindex("/customers/")]
+    subprocess.run([sys.executable, os.path.join(root, "web", "make_site.py"), site, os.path.join(root, "web"),
+                    os.path.join(root, "assets"), assets_path], check=True, capture_output=True)
+    return site_info(site)["version"]
+
+
+def new_build_replaces(work, site, checks):
+    """A new build deployed over a kept one: the page goes on with the old build until
+    the new one is wholly downloaded, then takes it over at its next start, with every
+    file of the new build and none of the old, and the saved game as it was."""
+    old = os.path.join(work, "site-old")
+    shutil.copytree(site, old, ignore=shutil.ignore_patterns("*.png", "cmake"))
+    shutil.copytree(os.path.join(site, "icons"), os.path.join(old, "icons"), dirs_exist_ok=True)
+    old_version = site_info(old)["version"]
+    with Server(old) as server, Browser(os.path.join(work, "update")) as browser:
+        url = server.url + "index.html?trace"
+        browser.navigate(url)
+        if not checks.check(browser.wait_for(KEPT, 240), "update: the first build is kept"):
+            return
+        settings = page_settings(browser)
+        port = server.port
+        server.stop()
+        new = os.path.join(work, "site-new")
+        shutil.copytree(old, new)
+        new_version = restamp(new)
+        with Server(new, port=port):
+            browser.navigate(url)  # finds the new worker, which downloads the new build
+            waiting = browser.wait_for(WAITING, 240)
+            running = browser.evaluate("salon.site.version")
+            checks.check(waiting and running == old_version,
+                         "update: the page runs the old build while the new one is downloaded",
+                         "waiting %s, running %s" % (waiting, running))
+            browser.navigate(url)  # the next start: the new build takes over
+            now = browser.wait_for("window.salon && salon.firstFrameMs && salon.site.version", 240)
+            cached = browser.wait_for("caches.keys().then(k => k.length == 1) && (%s)" % CACHED, 60) or {}
+            want = {"salon-%s %s" % (new_version, n): h for n, h in file_hashes(new, cached_names(new)).items()}
+            checks.check(now == new_version and cached == want,
+                         "update: the new build replaces the kept one whole (every file new, no old cache)",
+                         "running %s (new %s), cache differs in %s" % (
+                             now, new_version, sorted(set(cached.items()) ^ set(want.items()))[:6]))
+            checks.check(page_settings(browser) == settings, "update: the saved game is untouched",
+                         "before %s, after %s" % (settings, page_settings(browser)))
+
+
+def without_isolation(work, site, checks):
+    """A host that sends no isolation headers: the worker adds them and the game runs;
+    where the worker cannot, the page says so in plain words."""
+    with Server(site, isolation=False, gzip=True) as server, Browser(os.path.join(work, "plain")) as browser:
+        browser.navigate(server.url + "index.html?trace")
+        drawn = browser.wait_for("window.salon && salon.firstFrameMs", 240)
+        isolated = browser.evaluate("window.crossOriginIsolated")
+        checks.check(drawn and isolated, "plain host: without the isolation headers the game runs",
+                     "isolated %s, status %s, errors %s" % (
+                         isolated, browser.evaluate("document.getElementById('status').textContent"),
+                         browser.evaluate("window.salon && salon.errors")))
+    with Server(site, isolation=False) as server, Browser(os.path.join(work, "plain-bypass")) as browser:
+        browser.call("Network.enable")
+        browser.call("Network.setBypassServiceWorker", bypass=True)  # as a browser whose worker cannot help
+        browser.navigate(server.url + "index.html?trace")
+        said = browser.wait_for("""window.salon && salon.blocked &&
+            !document.getElementById('status').hidden && document.getElementById('status').textContent""", 120)
+        checks.check(said and "cannot start" in said and not browser.evaluate("!!window.Module.calledRun"),
+                     "plain host: where the game cannot run, the page says why and runs nothing", "said %s" % said)
+
+
+def hidden_pauses(browser, tab, checks):
+    """Hidden, the game stops its clock and its music and saves; shown, it goes on from
+    where it was."""
+    tab.evaluate("Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.resume()")
+    if not checks.check(tab.wait_for("salon.clock && salon.clock.frames > 30", 60), "life cycle: the game runs"):
+        return
+    saved = tab.evaluate("Module.salonStorage.saved")
+    hide(browser, tab, True)
+    hidden = tab.wait_for("document.hidden", 20)
+    time.sleep(0.5)
+    before = tab.evaluate("salon.clock.frames")
+    time.sleep(2)
+    state = tab.evaluate("""({frames: salon.clock.frames, audio: Module.SDL2.audioContext.state,
+        saved: Module.salonStorage.saved, busy: Module.salonStorage.busy})""")
+    checks.check(hidden and state["frames"] == before, "life cycle: a hidden page's clock stops",
+                 "hidden %s, frames %s then %s" % (hidden, before, state["frames"]))
+    checks.check(state["audio"] == "suspended", "life cycle: a hidden page's music stops", "audio %s" % state["audio"])
+    checks.check(state["saved"] > saved or state["busy"], "life cycle: a hidden page saves the game",
+                 "copies %s then %s" % (saved, state["saved"]))
+    hide(browser, tab, False)
+    shown = tab.wait_for("!document.hidden && salon.resumedBy !== null && [salon.resumedAt, salon.resumedBy]", 60)
+    # The first animation frame shown again runs one frame, not the time it was hidden
+    # (a window restored may pass through hidden once more, so where it stopped is the
+    # page's last report, not necessarily `before`).
+    checks.check(shown and shown[0] >= before and shown[1] == 1,
+                 "life cycle: shown again, the clock goes on where it was (one frame on from where it stopped)",
+                 "frames %s when hidden; shown again at %s, then %s frames on" % (
+                     before, shown and shown[0], shown and shown[1]))
+    running = tab.wait_for("Module.SDL2.audioContext.state === 'running'", 20)
+    checks.check(running, "life cycle: shown again, the music plays on")
+
+
+def hide(browser, tab, hidden):
+    """Hides the page as another app in front would, or shows it again."""
+    window = browser.call("Browser.getWindowForTarget", session=False, targetId=tab.target)["windowId"]
+    browser.call("Browser.setWindowBounds", session=False, windowId=window,
+                 bounds={"windowState": "minimized" if hidden else "normal"})
+
+
+def throttled_load(work, site, checks):
+    """The first load on a slow phone network (1.6 Mbit/s, 150 ms round trip, gzip): the
+    time to the first frame and the bytes it took, then the bytes of the whole game."""
+    with Server(site, gzip=True) as server, Browser(os.path.join(work, "slow")) as browser:
+        browser.call("Network.enable")
+        browser.call("Network.emulateNetworkConditions", offline=False, latency=150,
+                     downloadThroughput=1.6e6 / 8, uploadThroughput=0.75e6 / 8)
+        browser.events.clear()
+        browser.navigate(server.url + "index.html")
+        first = browser.wait_for("window.salon && salon.firstFrameMs", 300)
+        at_first = received(browser)
+        done = browser.wait_for("Module.salonModels && Module.salonModels.files.every(f => f.bytes)", 300)
+        total = received(browser)
+        checks.check(first is not None and done, "throttled: the page draws and fetches every customer")
+        if first is not None:
+            print("web: throttled first frame %.1f s after navigation, %.0f KB received by then; "
+                  "%.0f KB received with every customer" % (first / 1000, at_first / 1024, total / 1024))
+
+
+def received(browser):
+    browser.evaluate("1")  # takes in the events sent meanwhile
+    return sum(e["params"]["encodedDataLength"] for e in browser.events if e.get("method") == "Network.loadingFinished")
+
+
+BUTTONS = "JSON.parse(Module.UTF8ToString(Module._salon_buttons()))"
+FINGER = 48  # CSS pixels: the smallest button a finger hits on a phone 360 pixels wide
+
+
+def buttons_css(tab):
+    """The buttons a finger can press now, name -> (width, height) in CSS pixels."""
+    listed = tab.evaluate(BUTTONS)
+    canvas = tab.evaluate("document.getElementById('canvas').getBoundingClientRect().width")
+    scale = canvas / listed["screen"][0]
+    return {b["name"]: (b["width"] * scale, b["height"] * scale) for b in listed["buttons"]}
+
+
+class Buttons:
+    """The smallest size each button was seen at, in CSS pixels, over the samples."""
+
+    def __init__(self):
+        self.seen = {}
+
+    def sample(self, tab):
+        for name, (w, h) in buttons_css(tab).items():
+            old = self.seen.get(name, (w, h))
+            self.seen[name] = (min(w, old[0]), min(h, old[1]))
+
+
+def touch_targets(tab, url, buttons, checks):
+    """Every button of a visit (sampled while it played) and of a bonus level is at least
+    a finger wide and high on a phone 360 pixels wide."""
+    tab.navigate(url + "&scene=Level_1")
+    if tab.wait_for("window.salon && salon.firstFrameMs", 120):
+        for _ in range(20):
+            buttons.sample(tab)
+            time.sleep(0.5)
+    else:
+        checks.check(False, "touch targets: a bonus level draws")
+    seen = buttons.seen
+    small = {n: "%.0f x %.0f" % s for n, s in seen.items() if s[0] < FINGER or s[1] < FINGER}
+    checks.check(seen and not small, "touch targets: every button is at least %d CSS pixels (%d buttons seen)" % (
+        FINGER, len(seen)), "smaller: %s" % small)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", default="build-web")
@@ -286,16 +603,17 @@ def main():
     checks = Checks()
     started = time.monotonic()
 
-    report, total = sizes(args.site)
-    print("web: download " + ", ".join(report) + "; %.0f KB gzipped in all" % (total / 1024))
+    report, total, first = sizes(args.site)
+    print("web: download " + ", ".join(report) + "; %.0f KB gzipped in all, %.0f KB of it before the first frame" % (
+        total / 1024, first / 1024))
 
     work = tempfile.mkdtemp(prefix="salon_web_")
     desktop_dir = os.path.join(work, "desktop")
     profile = os.path.join(work, "profile")
     with Server(args.site) as server:
         # The connectivity probe asks this server on both sides: the browser through fetch
-        # (same origin), the desktop through libcurl.
-        probe = ["--probe-url", server.url + "probe"]
+        # (its own origin's probe file, as deployed), the desktop through libcurl.
+        probe = ["--probe-url", server.url + PROBE]
         code1, desktop1, err1 = desktop_visit(args.salon, desktop_dir, args.seed, 1, probe)
         if code1 != 0:
             print("web: FAIL the desktop reference visit exited %d:\n%s" % (code1, err1))
@@ -306,7 +624,15 @@ def main():
         if code2 != 0:
             print("web: FAIL the desktop's second reference visit exited %d:\n%s" % (code2, err2))
             return 1
-        query = "index.html?autoplay=1&trace&seed=%d&probe-url=%sprobe" % (args.seed, server.url)
+        # Offline: the same address with nothing listening.
+        server.stop()
+        code3, desktop_offline, err3 = desktop_visit(args.salon, os.path.join(work, "desktop-offline"), args.seed, 1,
+                                                     probe)
+        server.start()
+        if code3 != 0:
+            print("web: FAIL the desktop's offline reference visit exited %d:\n%s" % (code3, err3))
+            return 1
+        query = "index.html?autoplay=1&trace&seed=%d" % args.seed
         root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
         try:
             # Its own profile, in a browser that plays sound only after a gesture.
@@ -315,7 +641,9 @@ def main():
                 if tab:
                     sound_after_a_touch(tab, root, checks)
             with Browser(profile) as browser:
-                first, end, lines, errors = web_visit(browser, server.url + query, checks, "first visit", args.shot)
+                buttons = Buttons()
+                first, end, lines, errors = web_visit(browser, server.url + query, checks, "first visit", args.shot,
+                                                      buttons.sample)
                 checks.check(end is not None and end.get("code") == 0, "first visit: the autoplayed visit ends well",
                              "end %s; page errors:\n%s" % (end, "\n".join(errors[-20:])))
                 same_lines(checks, "first visit: the trace equals the desktop's", lines, desktop1)
@@ -338,22 +666,8 @@ def main():
 
             # The same profile in a new browser: what the first visit stored is there.
             with Browser(profile) as browser:
-                browser.navigate(server.url + "probe")  # the page's origin, without the game
-                stored = browser.evaluate("""new Promise((done, fail) => {
-                    const open = indexedDB.open("/persistent");
-                    open.onerror = () => fail("no database");
-                    open.onsuccess = () => {
-                      const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").get("%s");
-                      get.onsuccess = () => {
-                        const c = get.result && get.result.contents;
-                        if (!c) return done(null);
-                        let s = ""; for (let i = 0; i < c.length; i++) s += String.fromCharCode(c[i]);
-                        done(btoa(s));
-                      };
-                      get.onerror = () => fail("no file");
-                    };
-                  })""" % DATA_FILE)
-                web_settings = stored_settings(base64.b64decode(stored)) if stored else None
+                browser.navigate(server.url + PROBE)  # the page's origin, without the game
+                web_settings = page_settings(browser)
                 checks.check(web_settings == desktop_settings,
                              "the settings survive the browser's restart and equal the desktop's",
                              "web %s\ndesktop %s" % (web_settings, desktop_settings))
@@ -363,6 +677,19 @@ def main():
                 same_lines(checks, "second visit: the trace equals the desktop's second visit", lines, desktop2)
                 touch_play(browser, server.url + "index.html?trace&seed=%d" % args.seed,
                            screen_point(root, browser.size, "kMenuPlay"), checks)
+
+            # A phone's first visit, then the same page with the network gone.
+            with Browser(os.path.join(work, "phone")) as browser:
+                if installable(browser.page, server.url + "index.html?trace", checks):
+                    offline_visit(browser.page, server, args.seed, desktop_offline, checks)
+                browser.navigate(server.url + "index.html?trace")
+                if browser.wait_for("window.salon && salon.firstFrameMs", 120):
+                    hidden_pauses(browser, browser.page, checks)
+            with Browser(os.path.join(work, "fingers")) as browser:
+                touch_targets(browser.page, server.url + "index.html?trace&seed=%d" % args.seed, buttons, checks)
+            new_build_replaces(work, args.site, checks)
+            without_isolation(work, args.site, checks)
+            throttled_load(work, args.site, checks)
         except BrowserError as e:
             checks.check(False, "the browser runs the page", str(e))
 

@@ -79,3 +79,82 @@ Module.preRun.push(function () {
     });
   });
 });
+
+// The customer models are not in the preloaded data: each is a file of the game's file
+// system that fills itself from the site the first time the game reads it (only the
+// customer a scene draws is read), so the first frame waits for one model, not six.
+// The game reads files synchronously, so that first read is a synchronous request;
+// the others are fetched in the background once the game has drawn (fetchRest), and
+// a page run offline fills them from the service worker's cache of this build first.
+Module.preRun.push(function () {
+  const site = Module.salonSite;
+  if (!site || !site.models.length) return;
+  const files = [];
+  function fill(file, bytes) {
+    file.bytes = bytes;
+    if (Module.onModelLoaded) Module.onModelLoaded(file.url, bytes.length);
+  }
+  function readNow(file) {
+    const request = new XMLHttpRequest();
+    request.open("GET", file.url, false);
+    request.overrideMimeType("text/plain; charset=x-user-defined");  // bytes as they are
+    try {
+      request.send(null);
+    } catch (e) {
+      console.error("models: " + file.url + " cannot be loaded: " + e);
+      return new Uint8Array(0);  // not kept: the next read asks again
+    }
+    if (request.status !== 200) {
+      console.error("models: " + file.url + " cannot be loaded: status " + request.status);
+      return new Uint8Array(0);
+    }
+    const text = request.responseText;
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
+    fill(file, bytes);
+    return bytes;
+  }
+  for (const model of site.models) {
+    const slash = model.path.lastIndexOf("/");
+    FS.mkdirTree(model.path.substring(0, slash));
+    const node = FS.createFile(model.path.substring(0, slash), model.path.substring(slash + 1), null, true, false);
+    const file = { url: model.url, bytes: null };
+    const bytes = () => file.bytes || readNow(file);
+    // MEMFS reads a file's contents and size from these two fields.
+    Object.defineProperty(node, "contents", { get: bytes, set: value => { file.bytes = value; }, configurable: true });
+    Object.defineProperty(node, "usedBytes", { get: () => bytes().length, set: () => {}, configurable: true });
+    files.push(file);
+  }
+  let fetching = false;
+  Module.salonModels = {
+    files: files,
+    fetchRest: async function () {
+      if (fetching) return;
+      fetching = true;
+      for (const file of files) {  // one at a time: the game's frames come first
+        if (file.bytes) continue;
+        try {
+          const response = await fetch(file.url);
+          if (!response.ok) throw new Error("status " + response.status);
+          const bytes = new Uint8Array(await response.arrayBuffer());
+          if (!file.bytes) fill(file, bytes);
+        } catch (e) {
+          console.warn("models: " + file.url + " not fetched ahead: " + e.message);
+        }
+      }
+    },
+  };
+  // Offline (or simply kept): this build's cached models, before main.
+  if (typeof caches === "undefined" || !navigator.serviceWorker || !navigator.serviceWorker.controller) return;
+  addRunDependency("salon-models");
+  const kept = "salon-" + site.version;
+  caches.has(kept).then(async has => {
+    if (!has) return;
+    const cache = await caches.open(kept);
+    for (const file of files) {
+      const kept = await cache.match(file.url);
+      if (kept && !file.bytes) fill(file, new Uint8Array(await kept.arrayBuffer()));
+    }
+  }).catch(e => console.warn("models: the kept models cannot be read: " + e))
+    .finally(() => removeRunDependency("salon-models"));
+});

@@ -30,7 +30,7 @@ set(SALON_WEB_LINK_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sENVIRONMENT=web,worker
   -sEXIT_RUNTIME=0
-  -sEXPORTED_RUNTIME_METHODS=[FS,callMain]
+  -sEXPORTED_RUNTIME_METHODS=[FS,callMain,UTF8ToString]
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_salon.js")
@@ -55,7 +55,9 @@ function(salon_web_game)
   endif()
   list(APPEND files "SHELL:--preload-file ${text_font}@${text_font}"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${SALON_ASSETS_DIR}" "SHELL:--exclude-file *.blend1"
-    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/test")
+    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/test"
+    # The customers load on demand (web/pre.js): only the one a scene draws.
+    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/customers")
   file(GLOB_RECURSE models CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
   list(APPEND deps "${text_font}" ${models})
   if(emoji_font)
@@ -68,7 +70,7 @@ function(salon_web_game)
     list(APPEND files "SHELL:--preload-file ${cut}@${emoji_font}")
     list(APPEND deps "${cut}")
   endif()
-  add_executable(salon app/web_main.cpp)
+  add_executable(salon app/web_main.cpp app/web_phone.cpp)
   if(emoji_font)
     add_dependencies(salon salon_web_emoji)
   endif()
@@ -76,9 +78,15 @@ function(salon_web_game)
   target_link_options(salon PRIVATE ${SALON_WEB_LINK_OPTIONS} ${files})
   set_target_properties(salon PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SALON_WEB_OUTPUT}"
     LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/library_salon.js;${deps}")
-  # The page is copied whenever it changes, with or without the game.
-  add_custom_command(OUTPUT "${SALON_WEB_OUTPUT}/index.html"
-    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${SALON_WEB_OUTPUT}/index.html"
-    DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html" VERBATIM)
-  add_custom_target(salon_web_page ALL DEPENDS "${SALON_WEB_OUTPUT}/index.html")
+  # The page, the manifest, the on-demand models and the service worker stamped with
+  # this build's version, after every link and whenever one of them changes.
+  set(site_sources "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/sw.js"
+    "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest" "${CMAKE_SOURCE_DIR}/web/make_site.py")
+  file(GLOB icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/icons/*.png")
+  file(GLOB customers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/customers/*.glb")
+  add_custom_target(salon_web_site ALL
+    COMMAND python3 "${CMAKE_SOURCE_DIR}/web/make_site.py" "${SALON_WEB_OUTPUT}" "${CMAKE_SOURCE_DIR}/web"
+      "${CMAKE_SOURCE_DIR}/assets" "${SALON_ASSETS_DIR}"
+    DEPENDS ${site_sources} ${icons} ${customers} VERBATIM)
+  add_dependencies(salon_web_site salon)
 endfunction()
