@@ -8,13 +8,12 @@
 // Does NOT: change anything in the desktop build, which has the real headers.
 #pragma once
 
-#if defined(__EMSCRIPTEN__)
-
+#if defined(__EMSCRIPTEN__) || (defined(__clang__) && __clang_major__ < 15)
 #include <cstdint>
-#include <experimental/coroutine>
-
-#define constinit
-
+#if !defined(__EMSCRIPTEN__)
+#include <source_location>  // clang before 15 (clang-tidy here) lacks the builtin the real one needs
+#endif
+#if !defined(__cpp_lib_source_location)
 namespace std {
 
 // What log lines need of a call site; filled by the compiler's builtins as a default
@@ -43,6 +42,19 @@ struct source_location {
   uint_least32_t line_ = 0;
   uint_least32_t column_ = 0;
 };
+
+}  // namespace std
+#endif
+#endif
+
+#if defined(__EMSCRIPTEN__)
+
+#include <cstdint>
+#include <experimental/coroutine>
+
+#define constinit
+
+namespace std {
 
 using std::experimental::coroutine_handle;
 using std::experimental::coroutine_traits;

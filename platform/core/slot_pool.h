@@ -74,7 +74,7 @@ class SlotPool {
     Slot& s = SlotAt(id.index);
     std::destroy_at(&s.value);  // members in reverse order, as a destructor would
     std::construct_at(&s.value);
-    if (++s.generation == 0) s.generation = 1;  // 0 is never issued
+    s.generation = NextGeneration(s.generation);
     s.nextFree = freeHead_;
     freeHead_ = id.index;
     --live_;
@@ -93,6 +93,10 @@ class SlotPool {
   [[nodiscard]] Id IdAt(uint32_t index) const noexcept {
     return At(index) ? Id{index, SlotAt(index).generation} : Id{};
   }
+
+  // The generation a freed slot's next occupant gets: one more, wrapping past 0, which is
+  // never issued (an id of generation 0 is never live).
+  [[nodiscard]] static constexpr uint32_t NextGeneration(uint32_t g) noexcept { return g == UINT32_MAX ? 1 : g + 1; }
 
   [[nodiscard]] size_t size() const noexcept { return live_; }  // live values
   [[nodiscard]] bool empty() const noexcept { return live_ == 0; }

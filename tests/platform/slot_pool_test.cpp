@@ -3,6 +3,7 @@
 // are taken last freed first, and a freed value goes at once.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -50,6 +51,18 @@ TEST(SlotPool, ReuseBumpsTheGenerationAndTheStaleIdMisses) {
   EXPECT_FALSE(pool.Destroy(a));
   EXPECT_TRUE(pool.Contains(b));
   EXPECT_EQ(pool.size(), 1u);
+}
+
+// After 2^32 - 1 reuses of one slot its generation wraps round past 0 (never issued), so
+// an id of a long-gone occupant can match again only after that many reuses.
+TEST(SlotPool, TheGenerationWrapsPastZero) {
+  static_assert(Pool::NextGeneration(1) == 2);
+  static_assert(Pool::NextGeneration(UINT32_MAX - 1) == UINT32_MAX);
+  static_assert(Pool::NextGeneration(UINT32_MAX) == 1);
+  Pool pool;
+  ThingId a = pool.Create("a");
+  pool.Destroy(a);
+  EXPECT_EQ(pool.Create("b").generation, Pool::NextGeneration(a.generation));
 }
 
 TEST(SlotPool, AFreedSlotMissesBeforeItIsReused) {
