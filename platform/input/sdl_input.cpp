@@ -24,18 +24,13 @@ Vec2 SdlInput::WindowToScreen(Vec2 p, Vec2 win, Vec2 screen) {
 
 void SdlInput::Press(Vec2 at) {
   state_.position = at;
-  if (!state_.down) pressedSincePoll_ = true;
+  if (!state_.down) edges_.push_back({at, true, 1});
   state_.down = true;
-  releaseLater_ = false;
 }
 
 void SdlInput::Release(Vec2 at) {
   state_.position = at;
-  // Released before any frame saw the press: let the next frame see it held.
-  if (pressedSincePoll_) {
-    releaseLater_ = true;
-    return;
-  }
+  if (state_.down) edges_.push_back({at, false, 0});
   state_.down = false;
 }
 
@@ -81,14 +76,13 @@ void SdlInput::Handle(const SDL_Event& e) {
 }
 
 PointerState SdlInput::Poll() {
+  // Presses and releases alternate, so taking one a frame gives every one its frame.
   PointerState out = state_;
-  out.touches = !fingers_.empty() ? static_cast<int>(fingers_.size()) : (out.down ? 1 : 0);
-  if (releaseLater_ && out.touches == 0) out.touches = 1;
-  pressedSincePoll_ = false;
-  if (releaseLater_) {
-    releaseLater_ = false;
-    state_.down = false;
+  if (!edges_.empty()) {
+    out = edges_.front();
+    edges_.pop_front();
   }
+  out.touches = out.down ? std::max(1, static_cast<int>(fingers_.size())) : 0;
   return out;
 }
 

@@ -3,12 +3,14 @@
 // converted from the window's top-left points to the screen's units with the origin at
 // the bottom left, through the same fit that shows the frame (ScreenFit).
 //
-// A press and release that both arrive between two frames still show as one frame
-// held and the next released, so a quick tap is never lost.
+// Every press and every release is seen by a frame of its own: those that arrive
+// between two frames wait in order for the next ones, so quick taps (two between
+// frames of a slow device) are never lost or merged.
 // Does NOT: read the keyboard, or poll SDL itself (the runner feeds it events).
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/input/input.h"
@@ -36,8 +38,7 @@ class SdlInput final : public InputSource {
   PointerState state_;
   bool mouseDown_ = false;
   std::vector<int64_t> fingers_;  // ids in the order they touched
-  bool pressedSincePoll_ = false;
-  bool releaseLater_ = false;
+  std::deque<PointerState> edges_;  // presses and releases not yet seen by a frame
 };
 
 }  // namespace eng

@@ -6,7 +6,10 @@
 #include "game/shell/emojies.h"
 #include "game/shell/shell_events.h"
 #include "game/statics.h"
+#include <SDL2/SDL.h>
+
 #include "platform/core/world.h"
+#include "platform/input/sdl_input.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/ui.h"
 
@@ -101,6 +104,48 @@ TEST_F(EmojiTest, HappyWithAnEmptyListShowsNothing) {
   emojies->Happy();
   EXPECT_EQ(area->childCount(), 0u);
   EXPECT_TRUE(shown.empty());
+}
+
+SDL_Event Click(Uint32 type, eng::Vec2 at) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = static_cast<Sint32>(at.x);
+  e.button.y = static_cast<Sint32>(at.y);
+  return e;
+}
+
+// A reaction button tapped through the window every 0.2 s pops one emoji per tap, on a
+// device drawing 60 frames a second or only 4 (two taps in one frame).
+TEST_F(EmojiTest, TapsOnAReactionButtonAFifthOfASecondApartEachPopAnEmoji) {
+  emojies->symbolEmojis = {{Pic("heart"), "heart"}};
+  eng::Node& button = engine.world().CreateNode("React");
+  button.SetPosition({100, 100, 0});
+  button.AddComponent<eng::RectTransform>().size = {80, 80};
+  eng::Ref<Emojies> target = emojies;
+  button.AddComponent<eng::Button>().onClick = [target] { target->Play("heart", false); };
+  for (const float frame : {1.0f / 60, 0.25f}) {
+    SCOPED_TRACE(frame);
+    shown.clear();
+    eng::SdlInput sdl;
+    sdl.SetGeometry({200, 200}, {200, 200});  // window points are pixels, y down
+    engine.input().SetSource(&sdl);
+    constexpr int kTaps = 8;
+    double clock = 0;
+    int tapped = 0;
+    while (tapped < kTaps || clock < kTaps * 0.2 + 4) {  // a slow device catches up
+      // The taps due before this frame arrive as the window's events.
+      while (tapped < kTaps && tapped * 0.2 <= clock) {
+        sdl.Handle(Click(SDL_MOUSEBUTTONDOWN, {100, 100}));
+        sdl.Handle(Click(SDL_MOUSEBUTTONUP, {100, 100}));
+        ++tapped;
+      }
+      engine.Frame(frame);
+      clock += frame;
+    }
+    engine.input().SetSource(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>(kTaps, "heart"));
+  }
 }
 
 }  // namespace

@@ -58,6 +58,44 @@ TEST(SdlInputEvents, AQuickClickBetweenFramesIsStillSeen) {
   EXPECT_EQ(b.touches, 0);
 }
 
+// A slow frame can take two taps: each still gets a frame held and one released, each
+// where it was.
+TEST(SdlInputEvents, TwoClicksBetweenFramesAreTwoTapsInOrder) {
+  eng::SdlInput in;
+  in.SetGeometry({360, 640}, {720, 1280});
+  in.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 90, 160));
+  in.Handle(MouseButton(SDL_MOUSEBUTTONUP, 90, 160));
+  in.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 180, 320));
+  in.Handle(MouseButton(SDL_MOUSEBUTTONUP, 180, 320));
+  struct Seen {
+    bool down;
+    Vec2 at;
+  } expected[] = {{true, {180, 960}}, {false, {180, 960}}, {true, {360, 640}}, {false, {360, 640}}, {false, {360, 640}}};
+  for (const Seen& e : expected) {
+    const eng::PointerState s = in.Poll();
+    EXPECT_EQ(s.down, e.down);
+    EXPECT_EQ(s.touches, e.down ? 1 : 0);
+    EXPECT_EQ(s.position, e.at);
+  }
+}
+
+// A release and a new press between two frames of a held finger: the frames see the
+// lift, then the new touch.
+TEST(SdlInputEvents, LiftingAndTouchingAgainBetweenFramesIsSeenAsBoth) {
+  eng::SdlInput in;
+  in.SetGeometry({360, 640}, {720, 1280});
+  in.Handle(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
+  EXPECT_TRUE(in.Poll().down);
+  EXPECT_TRUE(in.Poll().down);
+  in.Handle(Finger(SDL_FINGERUP, 1, 0.5f, 0.5f));
+  in.Handle(Finger(SDL_FINGERDOWN, 2, 0.25f, 0.25f));
+  EXPECT_FALSE(in.Poll().down);
+  const eng::PointerState s = in.Poll();
+  EXPECT_TRUE(s.down);
+  EXPECT_EQ(s.position, Vec2(180, 960));
+  EXPECT_TRUE(in.Poll().down);
+}
+
 TEST(SdlInputEvents, FingersCountAndTheFirstOneLeads) {
   eng::SdlInput in;
   in.SetGeometry({360, 640}, {720, 1280});
