@@ -64,6 +64,8 @@ void MouseListener::OnPointerUp() {
   }
   ctx().tweens().Move(node(), eng::Vec3(0), 1).SetLocal().SetEase(eng::Ease::OutExpo);
   Manager::isPointPlaced = true;
+  // The piece is where the hint asked for it: the hint's job is done.
+  eng::Need(manager, "manager").HideTextHint();
   AudioManager::Play(&AudioManager::PinPointSound);
   PlayFeedback::Raise(ctx(), Cue::PiecePlaced, target->position());
   Invoke("ResetPosition", 2);

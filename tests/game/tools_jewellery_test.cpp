@@ -70,7 +70,10 @@ TEST_F(JewelleryTest, ADragOntoThePiercingSnapsThePieceAndEndsTheVisit2sLater) {
   HoldAt(at + eng::Vec2(-600, 75));
   EXPECT_TRUE(Near(piece->position(), before + Vec3(-0.2f, 0.025f, 0), 1e-4f)) << Str(piece->position());
   const eng::Quat heldRotation = piece->rotation();
+  eng::Node& hintPanel = *manager->textHint->node().parent();
+  manager->ShowTextHint("Pick jewlery from rack and place on the piercing");
   ReleaseAt(at + eng::Vec2(-600, 75));
+  EXPECT_FALSE(hintPanel.activeSelf());  // the hint goes as the piece lands
 
   EXPECT_EQ(piece->layer(), 9);
   EXPECT_EQ(piece->parent(), attachment);
@@ -131,9 +134,11 @@ INSTANTIATE_TEST_SUITE_P(Distances, JewelleryRelease,
 TEST_F(JewelleryTest, AReleaseAwayGoesHomeInTwoStepsAndCannotBePickedMeanwhile) {
   Frame();
   const eng::Vec2 at = Pick();
+  manager->ShowTextHint("Pick jewlery from rack and place on the piercing");
   HoldAt(at + eng::Vec2(90, -60));
   ReleaseAt(at + eng::Vec2(90, -60));
   EXPECT_EQ(piece->parent(), nullptr);
+  EXPECT_TRUE(manager->textHint->node().parent()->activeSelf());  // still to do
   EXPECT_FALSE(Box().enabled());
 
   Seconds(1.0);  // turned back to its angles, now moving home on its place
