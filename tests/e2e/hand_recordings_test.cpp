@@ -65,8 +65,10 @@ INSTANTIATE_TEST_SUITE_P(ByHand, HandRecording,
                          ::testing::Values(HandRun{"piercing_needle", "job=piercing\ncomplete"},
                                            HandRun{"piercing_then_strip", "job=strip\ncomplete"},
                                            HandRun{"level_1", "level 1 done"},
+                                           HandRun{"level_2", "level 2 done"},
                                            HandRun{"level_3", "level 3 done"},
-                                           HandRun{"level_4", "level 4 done"}),
+                                           HandRun{"level_4", "level 4 done"},
+                                           HandRun{"level_5", "level 5 done"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
