@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct HandRun {
   const char* name;     // tests/recordings/NAME.rec and NAME.trace
   const char* finish;  // trace lines, one after another, that say the visit or level was finished
 };
+
+void PrintTo(const HandRun& run, std::ostream* os) { *os << run.name; }
 
 std::vector<std::string> ReadLines(const fs::path& file) {
   std::ifstream in(file);
