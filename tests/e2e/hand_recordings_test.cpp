@@ -66,6 +66,7 @@ TEST_P(HandRecording, ReplaysHeadlessToItsEndTellingTheRecordedStory) {
 
 INSTANTIATE_TEST_SUITE_P(ByHand, HandRecording,
                          ::testing::Values(HandRun{"piercing_needle", "job=piercing\ncomplete"},
+                                           HandRun{"piercing_front", "job=piercing\ncomplete"},
                                            HandRun{"piercing_then_strip", "job=strip\ncomplete"},
                                            HandRun{"level_1", "level 1 done"},
                                            HandRun{"level_2", "level 2 done"},
