@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/content/salon_engine_test.h"
 #include "app/headless_game.h"
 #include "content/content.h"
 #include "content/customers.h"
@@ -49,15 +50,8 @@ bool InClampBox(eng::Vec3 p) {
          p.y <= MovementClamper::kMaxY;
 }
 
-class SalonContent : public ::testing::Test {
+class SalonContent : public content_test::SalonEngineTest {
  protected:
-  void SetUp() override {
-    ResetGameStatics();
-    engine = std::make_unique<eng::Engine>();
-    ads.Install(*engine);
-    models = content::RegisterContent(engine->world());
-  }
-  void TearDown() override { engine.reset(); }
 
   void LoadSalon() {
     engine->world().LoadScene("Piercing");
@@ -65,14 +59,7 @@ class SalonContent : public ::testing::Test {
   }
   // Loads the salon (and runs its creation steps) until its draw shows the customer:
   // two loads in a row never show the same one, so a few loads reach each.
-  void LoadSalonShowing(int customer) {
-    for (int load = 0; load < 64; ++load) {
-      LoadSalon();
-      world().RunCreationSteps();
-      if (CharacterSelection::_selectedCharacter == customer) return;
-    }
-    FAIL() << "no draw showed customer " << customer;
-  }
+  void LoadSalonShowing(int customer) { LoadSalonDrawing(customer); }
   // The customers' models the library has read.
   std::vector<std::string> CustomerModelsRead() const {
     std::vector<std::string> out;
@@ -80,7 +67,6 @@ class SalonContent : public ::testing::Test {
       if (path.starts_with("customers/")) out.push_back(path);
     return out;
   }
-  eng::World& world() { return engine->world(); }
   Manager& director() { return *eng::Camera::Main(*engine)->node().GetComponent<Manager>(); }
   // Until the customer sits and the start button shows.
   void RunUntilSeated() {
@@ -90,10 +76,6 @@ class SalonContent : public ::testing::Test {
     engine->RunFrames(1, kDt);  // the director's creation step, before a finger can press
   }
 
-  eng::log::Capture log;
-  eng::AdNetwork ads;
-  std::unique_ptr<eng::Engine> engine;
-  std::shared_ptr<eng::ModelLibrary> models;
 };
 
 TEST_F(SalonContent, TheSceneLoadsAndTheCustomerSitsWithoutASetupError) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/content/salon_engine_test.h"
 #include "content/content.h"
 #include "game/salon/cam_controller.h"
 #include "game/salon/character_selection.h"
@@ -36,30 +37,14 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 using Tools = ToolsController::Tools;
 
-class SalonFeedback : public ::testing::Test {
+class SalonFeedback : public content_test::SalonEngineTest {
  protected:
-  void SetUp() override {
-    ResetGameStatics();
-    engine = std::make_unique<eng::Engine>();
-    ads.Install(*engine);
-    models = content::RegisterContent(engine->world());
-  }
-  void TearDown() override { engine.reset(); }
 
-  eng::World& world() { return engine->world(); }
   Manager& director() { return *eng::Camera::Main(*engine)->node().GetComponent<Manager>(); }
   PlayFeedback& feedback() { return *world().FindObjectOfType<PlayFeedback>(); }
   ToolsController& tools() { return *director().tools; }
 
-  void LoadSalonShowing(int customer) {
-    for (int load = 0; load < 64; ++load) {
-      world().LoadScene("Piercing");
-      world().ApplyPendingLoad();
-      world().RunCreationSteps();
-      if (CharacterSelection::_selectedCharacter == customer) return;
-    }
-    FAIL() << "no draw showed customer " << customer;
-  }
+  void LoadSalonShowing(int customer) { LoadSalonDrawing(customer); }
   // The first visit of a process is a piercing: seated, started, the highlighter out
   // and the pointing hint up.
   void StartPiercing() {
@@ -88,10 +73,6 @@ class SalonFeedback : public ::testing::Test {
   int Pops() { return feedback().pop->playCount(); }
   int Refusals() { return feedback().refusal->playCount(); }
 
-  eng::log::Capture log;
-  eng::AdNetwork ads;
-  std::unique_ptr<eng::Engine> engine;
-  std::shared_ptr<eng::ModelLibrary> models;
 };
 
 // While the highlighter's ray rests on the point to mark, its ring turns green and grows;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/content/salon_engine_test.h"
 #include "content/content.h"
 #include "content/customers.h"
 #include "content/salon_layout.h"
@@ -49,28 +50,13 @@ enum Place { kRest = 0, kLeftEyePlace = 1, kRightEyePlace = 2, kLoopPlace = 3, k
 
 Vec2 XY(Vec3 v) { return {v.x, v.y}; }
 
-class ToolsUnderFinger : public ::testing::Test {
+class ToolsUnderFinger : public content_test::SalonEngineTest {
  protected:
-  void SetUp() override {
-    ResetGameStatics();
-    engine = std::make_unique<eng::Engine>();
-    ads.Install(*engine);
-    models = content::RegisterContent(engine->world());
-  }
-  void TearDown() override { engine.reset(); }
 
   void LoadSalonShowing(int customer) {
-    for (int load = 0; load < 64; ++load) {
-      engine->world().LoadScene("Piercing");
-      engine->world().ApplyPendingLoad();
-      engine->world().RunCreationSteps();
-      if (CharacterSelection::_selectedCharacter == customer) {
-        engine->world().RunCreationSteps();  // the reference set's own behaviours
-        tools = engine->world().FindObjectOfType<ToolsController>();
-        return;
-      }
-    }
-    FAIL() << "no draw showed customer " << customer;
+    if (!LoadSalonDrawing(customer)) return;
+    world().RunCreationSteps();  // the reference set's own behaviours
+    tools = world().FindObjectOfType<ToolsController>();
   }
   // The seated customer, turned as the director turns it for `group`.
   void Pose(int group) {
@@ -98,10 +84,6 @@ class ToolsUnderFinger : public ::testing::Test {
     tool.SetPosition(tool.position() + Vec3(d, 0));
   }
 
-  eng::log::Capture log;
-  eng::AdNetwork ads;
-  std::unique_ptr<eng::Engine> engine;
-  std::shared_ptr<eng::ModelLibrary> models;
   ToolsController* tools = nullptr;
 };
 
