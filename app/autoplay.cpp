@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/main_camera.h"
 #include "game/salon/manager.h"
 #include "game/salon/player_controller.h"
 #include "game/tools/grooming.h"
@@ -23,11 +24,7 @@ constexpr double kRestartRetrySeconds = gesture::Ticks(30);
 // counted in frames, so its time is added to a visit's budget (5 s at 60, 300 s at 1).
 constexpr int kLikeCounterFrames = 300;
 
-Manager* Director(eng::Context& engine) {
-  eng::Camera* cam = eng::Camera::Main(engine);
-  if (!cam) return nullptr;
-  return cam->node().GetComponent<Manager>();
-}
+Manager* Director(eng::Context& engine) { return FindOnMainCamera<Manager>(engine); }
 
 eng::Vec2 XY(eng::Vec3 v) { return {v.x, v.y}; }
 

@@ -10,6 +10,7 @@
 #include "game/levels/repair_levels.h"
 #include "game/levels/scraper_drag.h"
 #include "game/levels/sorting_levels.h"
+#include "game/main_camera.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
@@ -46,12 +47,6 @@ bool UnderTheFinger(eng::Engine& engine, const eng::Node& node) {
   const eng::Ray ray = cam->ScreenPointToRay(ScreenOf(engine, node.position()));
   eng::RaycastHit hit;
   return engine.physics().Raycast(ray.origin, ray.direction, hit) && hit.node.get() == &node;
-}
-
-template <class L>
-L* OnCamera(const eng::Engine& engine) {
-  eng::Camera* cam = eng::Camera::Main(engine);
-  return cam ? cam->node().GetComponent<L>() : nullptr;
 }
 
 // What the two sorting levels share.
@@ -156,9 +151,9 @@ void LevelAutoplay::DragToSlot(DragObjectWithTouch& item) {
 
 void LevelAutoplay::PlanSorting() {
   SortingKit kit;
-  if (auto* l = OnCamera<Level_1>(engine_)) {
+  if (auto* l = FindOnMainCamera<Level_1>(engine_)) {
     kit = {l->Container.get(), l->SeperableObjects.get(), l->LevelEndUI.get()};
-  } else if (auto* l3 = OnCamera<Level_3>(engine_)) {
+  } else if (auto* l3 = FindOnMainCamera<Level_3>(engine_)) {
     kit = {l3->Container.get(), l3->SeperableObjects.get(), l3->LevelEndUI.get()};
   }
   if (PressNextWhenShown(kit.levelEnd)) return;
@@ -244,9 +239,9 @@ void LevelAutoplay::Sweep(eng::Node& scraper, Vec3 kit, float lane) {
 
 void LevelAutoplay::PlanRepair() {
   RepairKit kit;
-  if (auto* l = OnCamera<Level_2>(engine_)) {
+  if (auto* l = FindOnMainCamera<Level_2>(engine_)) {
     kit = {l->BlushContainer.get(), l->BlushFixed.get(), l->BlushBroken.get(), l->Scraper.get(), l->LevelEndUI.get(), l->isPlaying};
-  } else if (auto* l4 = OnCamera<Level_4>(engine_)) {
+  } else if (auto* l4 = FindOnMainCamera<Level_4>(engine_)) {
     kit = {l4->MirrorHandle.get(), l4->MirrorFixed.get(), l4->MirrorBroken.get(), l4->Scraper.get(), l4->LevelEndUI.get(),
            l4->isPlaying};
   }
@@ -290,7 +285,7 @@ void LevelAutoplay::PlanRepair() {
 }
 
 void LevelAutoplay::PlanBriefcase() {
-  auto* level = OnCamera<Level_5>(engine_);
+  auto* level = FindOnMainCamera<Level_5>(engine_);
   if (!level) return;
   if (PressNextWhenShown(level->LevelEndUI.get())) return;
   eng::Node* items = level->items.get();

@@ -4,30 +4,14 @@
 
 #include <functional>
 #include <initializer_list>
-#include <string>
 
+#include "game/main_camera.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
 #include "platform/core/node.h"
-#include "platform/core/setup_error.h"
-#include "platform/render/camera.h"
 #include "platform/time/sequence.h"
 
 namespace levels {
-
-// The level behaviour of class L on the main camera's node, where the kit levels sit;
-// a SetupError naming what is missing otherwise.
-template <class L>
-L& OnMainCamera(const eng::Context& ctx) {
-  eng::Camera* main = eng::Camera::Main(ctx);
-  if (!main) {
-    throw eng::SetupError(std::string("no main camera (an enabled camera on an active node tagged \"MainCamera\") to find ") +
-                          L::kClassName + " on");
-  }
-  L* level = main->node().GetComponent<L>();
-  if (!level) throw eng::SetupError("the main camera " + main->node().path() + " has no " + L::kClassName);
-  return *level;
-}
 
 // Runs each step guarded, in order: a hole in the scene is logged with the level's class
 // and node, and the steps after it still run, so a damaged level still reaches its

@@ -43,7 +43,7 @@ void TweenHome(eng::Node& item, eng::Vec3 localHome) {
 // missing from the scene is reported, and the level is told all the same.
 template <class L>
 void HandTo(eng::Node& item, eng::Ref<eng::Node> L::*kit, const char* field) {
-  L& level = levels::OnMainCamera<L>(item.world().context());
+  L& level = OnMainCamera<L>(item.world().context());
   levels::EachStep(level, "LevelFunctionality", {[&] { item.SetParent(&eng::Need(level.*kit, field)); },
                                                  [&] { level.LevelComplete(); }});
 }
@@ -118,7 +118,7 @@ void FallingObjects::OnPointerDown() {
   eng::Collider* collider = object.GetComponent<eng::MeshCollider>();
   if (!collider) collider = object.GetComponent<eng::Collider>();
   if (collider) collider->isTrigger = false;
-  levels::EachStep(*this, "OnPointerDown", {[&] { levels::OnMainCamera<Level_1>(ctx()).UpdateText(); }});
+  levels::EachStep(*this, "OnPointerDown", {[&] { OnMainCamera<Level_1>(ctx()).UpdateText(); }});
   Invoke("moveToGarbage", kToGarbageDelay);
   if (!body) throw eng::SetupError("no RigidBody to let " + object.path() + " fall");
   if (!collider) throw eng::SetupError("no collider to make " + object.path() + " solid");

@@ -4,11 +4,12 @@
 // release over the icon, as a button does (a finger that slid off asks nothing).
 #pragma once
 
+#include "game/main_camera.h"
 #include "game/salon/manager.h"
 #include "platform/core/behaviour.h"
 
 class LockIcon : public eng::Behaviour {
   ENG_BEHAVIOUR(LockIcon)
  public:
-  void OnPointerClick() override { Manager::OnMainCamera(ctx()).watchVideoAd(&node()); }
+  void OnPointerClick() override { OnMainCamera<Manager>(ctx()).watchVideoAd(&node()); }
 };

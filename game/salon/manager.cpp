@@ -68,14 +68,6 @@ void ReportVisit(std::string_view job) {
 }
 }  // namespace
 
-Manager& Manager::OnMainCamera(eng::Context& engine) {
-  eng::Camera* main = eng::Camera::Main(engine);
-  if (!main) throw eng::SetupError("no main camera (an enabled camera on an active node tagged \"MainCamera\") to find the Manager on");
-  Manager* manager = main->node().GetComponent<Manager>();
-  if (!manager) throw eng::SetupError("the main camera " + main->node().path() + " has no Manager");
-  return *manager;
-}
-
 eng::Random& Manager::random() const { return node().world().random(); }
 
 void Manager::Start() {

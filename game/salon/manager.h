@@ -76,8 +76,6 @@ class Manager : public eng::Behaviour {
     isEvenTurn = true;
     AdCounter = 0;
   }
-  // The Manager on the main camera's node; a SetupError when there is none.
-  [[nodiscard]] static Manager& OnMainCamera(eng::Context& engine);
 
   // Task draw and piercing.
   void Start() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/main_camera.h"
 #include "game/salon/manager.h"
 #include "game/shell/audio_manager.h"
 #include "game/tools/tools_controller.h"
@@ -114,8 +115,7 @@ void PlayFeedback::Update() {
 }
 
 eng::Node* PlayFeedback::ShownMarker() const {
-  const eng::Camera* main = eng::Camera::Main(ctx());
-  const Manager* director = main ? main->node().GetComponent<Manager>() : nullptr;
+  const Manager* director = FindOnMainCamera<Manager>(ctx());
   eng::Node* hints = hintPoints.get();
   if (!director || !hints || director->mainPoints.empty()) return nullptr;
   const int group = director->mainPoints.front();
@@ -127,8 +127,7 @@ eng::Node* PlayFeedback::ShownMarker() const {
 }
 
 void PlayFeedback::LateUpdate() {
-  const eng::Camera* main = eng::Camera::Main(ctx());
-  const Manager* director = main ? main->node().GetComponent<Manager>() : nullptr;
+  const Manager* director = FindOnMainCamera<Manager>(ctx());
   const ToolsController* tools = director ? director->tools.get() : nullptr;
   const eng::Node* target = director && director->selectedPointTransform ? director->selectedPointTransform->parent() : nullptr;
   const bool onTarget = tools && target && !Manager::isPointPlaced &&

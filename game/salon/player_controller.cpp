@@ -1,5 +1,6 @@
 #include "game/salon/player_controller.h"
 
+#include "game/main_camera.h"
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
 #include "platform/animation/animator.h"
@@ -52,7 +53,7 @@ eng::Sequence PlayerController::MoveInCharacter() {
   // The last frame of each move overshoots; the seat is exact.
   model->SetPosition(kSeatPosition);
   model->SetEulerAngles(kSeatEuler);
-  Manager::OnMainCamera(ctx()).SetEnabled(true);
+  OnMainCamera<Manager>(ctx()).SetEnabled(true);
   eng::Need(startButton, "startButton").SetActive(true);
 }
 

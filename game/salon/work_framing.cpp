@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/main_camera.h"
 #include "game/salon/manager.h"
 #include "platform/render/camera.h"
 
@@ -9,8 +10,7 @@ void WorkFraming::Start() { home_ = node().position(); }
 
 void WorkFraming::LateUpdate() {
   eng::Vec3 at = home_;
-  eng::Camera* main = eng::Camera::Main(ctx());
-  const Manager* director = main ? main->node().GetComponent<Manager>() : nullptr;
+  const Manager* director = FindOnMainCamera<Manager>(ctx());
   if (const eng::Node* point = director ? director->selectedPointTransform.get() : nullptr) {
     const eng::Vec3 d = point->position() - home_;
     at.x += std::clamp(d.x, -maxShift, maxShift);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/main_camera.h"
 #include "game/salon/manager.h"
 #include "game/tools/jewellery.h"
 #include "platform/core/world.h"
@@ -26,8 +27,7 @@ void CutTuft::Update() {
 void RackStow::LateUpdate() {
   const eng::Node* target = piercing.get();
   if (!target) {
-    const eng::Camera* main = eng::Camera::Main(ctx());
-    const Manager* director = main ? main->node().GetComponent<Manager>() : nullptr;
+    const Manager* director = FindOnMainCamera<Manager>(ctx());
     target = director ? director->selectedPointTransform.get() : nullptr;
   }
   if (!target || !target->GetComponentInChildren<MouseListener>(true)) return;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/main_camera.h"
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
 #include "game/salon/play_feedback.h"
@@ -63,7 +64,7 @@ void BlackHeads::Update() {
   SetEnabled(false);
   AudioManager::Play(&AudioManager::NiddleSound);
   PlayFeedback::Raise(ctx(), Cue::TaskDone, spot.position());
-  Manager::OnMainCamera(ctx()).GameCompletion();
+  OnMainCamera<Manager>(ctx()).GameCompletion();
 }
 
 std::optional<float> BlackHeads::strokeProgress() const {
@@ -113,7 +114,7 @@ void BlackHeadsStrip::Update() {
   SetEnabled(false);
   AudioManager::Play(&AudioManager::NiddleSound);
   PlayFeedback::Raise(ctx(), Cue::TaskDone, node().position());
-  Manager::OnMainCamera(ctx()).GameCompletion();
+  OnMainCamera<Manager>(ctx()).GameCompletion();
 }
 
 std::optional<float> BlackHeadsStrip::strokeProgress() const {
@@ -177,7 +178,7 @@ void Bottle::ScaleDown(eng::Node& _dust) {
   Manager::isPointPlaced = true;
   PlayFeedback::Raise(ctx(), Cue::TaskDone, _dust.position());
   if (eng::Node* parent = node().parent()) parent->SetActive(false);
-  Manager::OnMainCamera(ctx()).GameCompletion();
+  OnMainCamera<Manager>(ctx()).GameCompletion();
 }
 
 // Beard clipper.
@@ -200,7 +201,7 @@ void Clippers::Functionality() {
 eng::Sequence Clippers::GameCompleted() {
   co_await eng::WaitSeconds{1};
   SetEnabled(false);
-  Manager::OnMainCamera(ctx()).GameCompletion();
+  OnMainCamera<Manager>(ctx()).GameCompletion();
   if (eng::Node* parent = node().parent()) parent->SetActive(false);
 }
 

@@ -1,5 +1,6 @@
 #include "game/tools/jewellery.h"
 
+#include "game/main_camera.h"
 #include "game/salon/manager.h"
 #include "game/salon/play_feedback.h"
 #include "game/salon/player_controller.h"
@@ -19,7 +20,7 @@ constexpr float kPixelsPerUnit = 3000;
 }  // namespace
 
 void MouseListener::Start() {
-  manager = &Manager::OnMainCamera(ctx());
+  manager = &OnMainCamera<Manager>(ctx());
   rack = manager->Rack;
   initialEarRingLocalPosition = node().localPosition();
   initialEarRingEulerAngle = node().eulerAngles();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/main_camera.h"
 #include "game/salon/manager.h"
 #include "game/tools/tools_controller.h"
 #include "platform/core/world.h"
@@ -30,13 +31,13 @@ void NiddleControls::Update() {
     switch (eng::Need(toolsController, "toolsController").selectedTool) {
       case ToolsController::Tools::Loop:
         counter += m * dt;
-        if (counter > kLoopDegreesToPierce) Manager::OnMainCamera(ctx()).NiddleFunction();
+        if (counter > kLoopDegreesToPierce) OnMainCamera<Manager>(ctx()).NiddleFunction();
         node().child(0).Rotate(eng::Vec3(-m * dt, 0, 0), eng::Space::Self);
         break;
       case ToolsController::Tools::Niddle: {
         const float travel = m / kNeedlePixelsPerUnit * dt;
         counter += travel;
-        if (counter > kNeedleTravelToPierce) Manager::OnMainCamera(ctx()).NiddleFunction();
+        if (counter > kNeedleTravelToPierce) OnMainCamera<Manager>(ctx()).NiddleFunction();
         node().Translate(eng::Vec3(0, -travel, 0), eng::Space::Self);
         break;
       }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/main_camera.h"
 #include "game/salon/cam_controller.h"
 #include "game/salon/manager.h"
 #include "game/tools/needle.h"
@@ -125,7 +126,7 @@ void ToolsController::InputManagement() {
   }
   if (input.GetMouseButtonUp(0)) {
     isMouseDown = false;
-    if (eng::Node* point = lastDetectedPoint.get()) Manager::OnMainCamera(ctx()).ClickOnPoint(*point);
+    if (eng::Node* point = lastDetectedPoint.get()) OnMainCamera<Manager>(ctx()).ClickOnPoint(*point);
   }
 }
 
@@ -148,7 +149,7 @@ void ToolsController::DetectPoint() {
   }
   eng::Node* node = hit.node.get();
   if (!node) return;
-  Manager& director = Manager::OnMainCamera(ctx());
+  Manager& director = OnMainCamera<Manager>(ctx());
   eng::Node* selected = director.selectedPointTransform.get();
   bool nearSelected = selected && eng::XYDistance(node->position(), selected->position()) < kDetectDistance;
   if (nearSelected || node->CompareTag("PinPoint")) {
@@ -197,7 +198,7 @@ void ToolsController::toolsSelection(Tools _tool, bool isFront) {
   if (rule.clamped) {
     if (auto* clamp = tool.GetComponent<MovementClamper>()) clamp->SetEnabled(true);
   }
-  if (_tool == Tools::Highlighter && Manager::OnMainCamera(ctx()).selectedPinPoint != _selectedPinPoints::NotSelected) {
+  if (_tool == Tools::Highlighter && OnMainCamera<Manager>(ctx()).selectedPinPoint != _selectedPinPoints::NotSelected) {
     CameraOnEyebrows();
     return;
   }
@@ -205,7 +206,7 @@ void ToolsController::toolsSelection(Tools _tool, bool isFront) {
 }
 
 void ToolsController::CameraOnEyebrows() {
-  Manager& director = Manager::OnMainCamera(ctx());
+  Manager& director = OnMainCamera<Manager>(ctx());
   int entry, cam;
   switch (director.selectedPinPoint) {
     case _selectedPinPoints::LeftEye: entry = 1, cam = 3; break;
