@@ -1,9 +1,9 @@
 #include "app/autoplay.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "game/bonus_levels.h"
 #include "game/main_camera.h"
 #include "game/salon/manager.h"
 #include "game/salon/player_controller.h"
@@ -37,16 +37,6 @@ eng::Vec2 ScreenOf(const eng::Node& node) {
   return {s.x, s.y};
 }
 
-// 1..5 for "Level_1".."Level_5", else 0.
-int LevelNumber(std::string_view scene) {
-  constexpr std::string_view kPrefix = "Level_";
-  if (!scene.starts_with(kPrefix)) return 0;
-  int n = 0;
-  const char* end = scene.data() + scene.size();
-  auto [ptr, ec] = std::from_chars(scene.data() + kPrefix.size(), end, n);
-  return ec == std::errc() && ptr == end ? n : 0;
-}
-
 eng::Node* ActiveButtonUnder(eng::Node& root) {
   std::vector<eng::Button*> buttons;
   root.GetComponentsInChildren<eng::Button>(buttons, false);
@@ -60,7 +50,7 @@ Autoplay::Autoplay(eng::Engine& engine, int visits, double secondsPerVisit)
     : engine_(engine), visits_(visits), secondsPerVisit_(secondsPerVisit), visitStart_(engine.world().time()) {}
 
 void Autoplay::OnSceneLoaded() {
-  const int level = LevelNumber(engine_.world().activeSceneName());
+  const int level = BonusLevelNumber(engine_.world().activeSceneName());
   level_.Begin(level);
   phase_ = level > 0 ? Phase::Level : Phase::WaitVisit;
   postShown_ = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/gestures.h"
+#include "game/bonus_levels.h"
 #include "game/levels/briefcase_level.h"
 #include "game/levels/pieces.h"
 #include "game/levels/repair_levels.h"
@@ -49,23 +50,6 @@ bool UnderTheFinger(eng::Engine& engine, const eng::Node& node) {
   return engine.physics().Raycast(ray.origin, ray.direction, hit) && hit.node.get() == &node;
 }
 
-// What the two sorting levels share.
-struct SortingKit {
-  eng::Node* container = nullptr;
-  eng::Node* seperable = nullptr;
-  eng::Node* levelEnd = nullptr;
-};
-
-// What the two repair levels share.
-struct RepairKit {
-  eng::Node* kit = nullptr;
-  eng::Node* fixed = nullptr;
-  eng::Node* broken = nullptr;
-  eng::Node* scraper = nullptr;
-  eng::Node* levelEnd = nullptr;
-  bool clearing = false;
-};
-
 }  // namespace
 
 void LevelAutoplay::Begin(int level) {
@@ -104,14 +88,22 @@ void LevelAutoplay::Plan() {
     wait_ -= dt();
     return;
   }
-  switch (level_) {
-    case 1:
-    case 3: PlanSorting(); break;
-    case 2:
-    case 4: PlanRepair(); break;
-    case 5: PlanBriefcase(); break;
-    default: break;
-  }
+  BonusLevels::ForEach([&]<class L>(int number) {
+    if (number != level_) return;
+    if (L* level = FindOnMainCamera<L>(engine_)) Play(*level);
+  });
+}
+
+void LevelAutoplay::Play(Level_1& l) { PlanSorting({l.Container.get(), l.SeperableObjects.get(), l.LevelEndUI.get()}); }
+
+void LevelAutoplay::Play(Level_3& l) { PlanSorting({l.Container.get(), l.SeperableObjects.get(), l.LevelEndUI.get()}); }
+
+void LevelAutoplay::Play(Level_2& l) {
+  PlanRepair({l.BlushContainer.get(), l.BlushFixed.get(), l.BlushBroken.get(), l.Scraper.get(), l.LevelEndUI.get(), l.isPlaying});
+}
+
+void LevelAutoplay::Play(Level_4& l) {
+  PlanRepair({l.MirrorHandle.get(), l.MirrorFixed.get(), l.MirrorBroken.get(), l.Scraper.get(), l.LevelEndUI.get(), l.isPlaying});
 }
 
 void LevelAutoplay::DragItem(eng::Node& item, Vec2 touchInputDirection, Vec3 touchOffset, Vec2 to) {
@@ -149,13 +141,7 @@ void LevelAutoplay::DragToSlot(DragObjectWithTouch& item) {
   DragItem(item.node(), item.TouchInputDirection, item.TouchOffset, to);
 }
 
-void LevelAutoplay::PlanSorting() {
-  SortingKit kit;
-  if (auto* l = FindOnMainCamera<Level_1>(engine_)) {
-    kit = {l->Container.get(), l->SeperableObjects.get(), l->LevelEndUI.get()};
-  } else if (auto* l3 = FindOnMainCamera<Level_3>(engine_)) {
-    kit = {l3->Container.get(), l3->SeperableObjects.get(), l3->LevelEndUI.get()};
-  }
+void LevelAutoplay::PlanSorting(const SortingKit& kit) {
   if (PressNextWhenShown(kit.levelEnd)) return;
   if (!kit.container || !kit.seperable) return;
   if (kit.seperable->childCount() == 0) {
@@ -237,14 +223,7 @@ void LevelAutoplay::Sweep(eng::Node& scraper, Vec3 kit, float lane) {
   gesture::Idle(input_, 2, dt());
 }
 
-void LevelAutoplay::PlanRepair() {
-  RepairKit kit;
-  if (auto* l = FindOnMainCamera<Level_2>(engine_)) {
-    kit = {l->BlushContainer.get(), l->BlushFixed.get(), l->BlushBroken.get(), l->Scraper.get(), l->LevelEndUI.get(), l->isPlaying};
-  } else if (auto* l4 = FindOnMainCamera<Level_4>(engine_)) {
-    kit = {l4->MirrorHandle.get(), l4->MirrorFixed.get(), l4->MirrorBroken.get(), l4->Scraper.get(), l4->LevelEndUI.get(),
-           l4->isPlaying};
-  }
+void LevelAutoplay::PlanRepair(const RepairKit& kit) {
   if (PressNextWhenShown(kit.levelEnd)) return;
   if (!kit.kit) return;
   if (kit.clearing) {
@@ -284,14 +263,12 @@ void LevelAutoplay::PlanRepair() {
   WaitFor(kAfterDrag);
 }
 
-void LevelAutoplay::PlanBriefcase() {
-  auto* level = FindOnMainCamera<Level_5>(engine_);
-  if (!level) return;
-  if (PressNextWhenShown(level->LevelEndUI.get())) return;
-  eng::Node* items = level->items.get();
-  eng::Node* left = level->LeftContainer.get();
-  eng::Node* right = level->RightContainer.get();
-  eng::Node* briefcase = level->Briefcase.get();
+void LevelAutoplay::Play(Level_5& level) {
+  if (PressNextWhenShown(level.LevelEndUI.get())) return;
+  eng::Node* items = level.items.get();
+  eng::Node* left = level.LeftContainer.get();
+  eng::Node* right = level.RightContainer.get();
+  eng::Node* briefcase = level.Briefcase.get();
   if (!items || !left || !right) return;
   if (briefcase && !KitSettled(*briefcase)) return;
   if (left->childCount() > 0 || right->childCount() > 0) {

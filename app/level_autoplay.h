@@ -15,6 +15,11 @@
 
 class DragObjectWithTouch;
 class DragObjectsLevel_5;
+class Level_1;
+class Level_2;
+class Level_3;
+class Level_4;
+class Level_5;
 
 namespace app {
 
@@ -22,7 +27,8 @@ class LevelAutoplay {
  public:
   LevelAutoplay(eng::Engine& engine, eng::ScriptedInput& input) : engine_(engine), input_(input) {}
 
-  // A level scene has been loaded: its number (1..5), or 0 for any other scene.
+  // A scene has been loaded: its bonus level's number (BonusLevelNumber), 0 for any
+  // other scene.
   void Begin(int level);
   // Queues the next gesture, if one is due. Call when the queue is empty.
   void Plan();
@@ -36,13 +42,36 @@ class LevelAutoplay {
   [[nodiscard]] const std::string& stuck() const { return stuck_; }
 
  private:
+  // What the two sorting levels share.
+  struct SortingKit {
+    eng::Node* container = nullptr;
+    eng::Node* seperable = nullptr;
+    eng::Node* levelEnd = nullptr;
+  };
+  // What the two repair levels share.
+  struct RepairKit {
+    eng::Node* kit = nullptr;
+    eng::Node* fixed = nullptr;
+    eng::Node* broken = nullptr;
+    eng::Node* scraper = nullptr;
+    eng::Node* levelEnd = nullptr;
+    bool clearing = false;
+  };
+
+  // Each bonus level's play, by its level behaviour (the list is BonusLevels): a level
+  // in the list without one here does not compile.
+  void Play(Level_1& level);
+  void Play(Level_2& level);
+  void Play(Level_3& level);
+  void Play(Level_4& level);
+  void Play(Level_5& level);
+
   bool KitSettled(const eng::Node& kit);
   bool PressNextWhenShown(eng::Node* levelEnd);
-  void PlanSorting();
+  void PlanSorting(const SortingKit& kit);
   // Taps a loose object that has not fallen yet; false if none is left.
   bool TapLooseObject();
-  void PlanRepair();
-  void PlanBriefcase();
+  void PlanRepair(const RepairKit& kit);
 
   // Drags an item so its ground point ends at `to` (x, z); the pointer goes where the
   // item's own finger mapping puts it there.

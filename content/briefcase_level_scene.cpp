@@ -112,12 +112,4 @@ void BuildLevel5Scene(eng::World& w) {
   BindLevelButtons(ui, level);
 }
 
-void RegisterLevelScenes(eng::World& w) {
-  w.RegisterScene("Level_1", BuildLevel1Scene);
-  w.RegisterScene("Level_2", BuildLevel2Scene);
-  w.RegisterScene("Level_3", BuildLevel3Scene);
-  w.RegisterScene("Level_4", BuildLevel4Scene);
-  w.RegisterScene("Level_5", BuildLevel5Scene);
-}
-
 }  // namespace content

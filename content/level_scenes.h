@@ -2,6 +2,8 @@
 // dressing table, seen from the player's side.
 #pragma once
 
+#include "game/bonus_levels.h"
+
 namespace eng {
 class World;
 }
@@ -14,7 +16,22 @@ void BuildLevel3Scene(eng::World& w);  // sort nail polish and perfume into a tr
 void BuildLevel4Scene(eng::World& w);  // scrape the broken glass out of a hand mirror, fit new glass
 void BuildLevel5Scene(eng::World& w);  // match pairs in the two halves of a briefcase
 
-// Registers the five scenes by name.
+// Each bonus level's scene builder, by its level behaviour (the list is BonusLevels).
+using SceneBuilder = void (*)(eng::World&);
+template <class L>
+inline constexpr SceneBuilder kLevelScene = nullptr;
+template <>
+inline constexpr SceneBuilder kLevelScene<Level_1> = BuildLevel1Scene;
+template <>
+inline constexpr SceneBuilder kLevelScene<Level_2> = BuildLevel2Scene;
+template <>
+inline constexpr SceneBuilder kLevelScene<Level_3> = BuildLevel3Scene;
+template <>
+inline constexpr SceneBuilder kLevelScene<Level_4> = BuildLevel4Scene;
+template <>
+inline constexpr SceneBuilder kLevelScene<Level_5> = BuildLevel5Scene;
+
+// Registers every bonus level's scene under its name.
 void RegisterLevelScenes(eng::World& w);
 
 }  // namespace content

@@ -2,6 +2,7 @@
 #include <limits>
 #include <string>
 
+#include "game/bonus_levels.h"
 #include "game/salon/cam_controller.h"
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
@@ -24,7 +25,6 @@ constexpr int kMinLikes = 100000;
 constexpr int kMaxLikes = 200000;  // excluded
 constexpr int kLikeFrames = 300;   // the counter shows one value a frame for this many frames
 constexpr int kBonusEvery = 3;     // every third restart loads a bonus level
-constexpr int kBonusLevels = 5;    // "Level_1" to "Level_5", in turn
 
 // Makes a texture the renderer's active target for its lifetime, and puts the previous
 // one back whatever happens in between.
@@ -45,9 +45,9 @@ class ActiveTargetScope {
 // at 1, as after a fresh install, and the rotation goes on.
 int NextGameLevel(int stored) { return stored == std::numeric_limits<int>::max() ? 1 : stored + 1; }
 
-// A stored bonus level outside 1..5 (6 once the fifth was played, or a damaged store)
-// starts the rotation over at the first.
-bool IsBonusLevel(int levelNum) { return levelNum >= 1 && levelNum <= kBonusLevels; }
+// A stored bonus level outside the list (one past the last once that was played, or a
+// damaged store) starts the rotation over at the first.
+bool IsBonusLevel(int levelNum) { return levelNum >= 1 && levelNum <= BonusLevels::kCount; }
 }  // namespace
 
 void Manager::GameCompletion() {
@@ -124,7 +124,7 @@ void Manager::RestartGame() {
     world.LoadScene("Piercing");
   } else {
     if (!IsBonusLevel(GlobalValues::LevelNum(ctx()))) GlobalValues::LevelNum(ctx(), 1);
-    world.LoadScene("Level_" + std::to_string(GlobalValues::LevelNum(ctx())));
+    world.LoadScene(BonusLevelScene(GlobalValues::LevelNum(ctx())));
     GlobalValues::LevelNum(ctx(), GlobalValues::LevelNum(ctx()) + 1);
   }
   isPointPlaced = false;

@@ -12,11 +12,13 @@
 
 #include "app/headless_game.h"
 #include "content/content.h"
+#include "game/bonus_levels.h"
 #include "game/levels/briefcase_level.h"
 #include "game/levels/pieces.h"
 #include "game/levels/repair_levels.h"
 #include "game/levels/scraper_drag.h"
 #include "game/levels/sorting_levels.h"
+#include "game/main_camera.h"
 #include "game/statics.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
@@ -80,13 +82,19 @@ class LevelContent : public ::testing::Test {
   std::unique_ptr<eng::Engine> engine;
 };
 
-TEST_F(LevelContent, EveryLevelLoadsAndRunsWithoutASetupError) {
-  for (int n = 1; n <= 5; ++n) {
-    Load("Level_" + std::to_string(n));
+// Each entry of the list: its scene is registered under its name, carries its own level
+// behaviour on the main camera, and runs without a set-up error.
+TEST_F(LevelContent, EveryLevelLoadsWithItsBehaviourAndRunsWithoutASetupError) {
+  BonusLevels::ForEach([&]<class L>(int number) {
+    const std::string scene = BonusLevelScene(number);
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(engine->world().HasScene(scene));
+    Load(scene);
+    EXPECT_NE(FindOnMainCamera<L>(*engine), nullptr) << "no " << L::kClassName << " on the main camera";
     engine->RunFrames(240, kDt);
-    EXPECT_EQ(engine->world().activeSceneName(), "Level_" + std::to_string(n));
-    EXPECT_EQ(log.Count(eng::log::Level::Error), 0u) << "Level_" << n << ": " << log.lines().back().text;
-  }
+    EXPECT_EQ(engine->world().activeSceneName(), scene);
+    EXPECT_EQ(log.Count(eng::log::Level::Error), 0u) << scene << ": " << log.lines().back().text;
+  });
 }
 
 // The sorting kits: all five fields, the lid first, four or more items each with a slot

@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/game_run.h"
 #include "app/recording.h"
+#include "game/bonus_levels.h"
 #include "game/state/global_values.h"
 #include "platform/log/log.h"
 #include "platform/storage/preferences.h"
@@ -210,16 +211,18 @@ TEST_P(ReplayWholeRuns, TheReplayTellsTheSameStoryAndEndsTheSame) {
   ExpectSameRun(recorded, replayed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    VisitsAndLevels, ReplayWholeRuns,
-    ::testing::Values(std::vector<std::string>{"--video", "none", "--seed", "3", "--autoplay", "4"},
-                      std::vector<std::string>{"--video", "none", "--seed", "26", "--autoplay", "2",
-                                               "--autoplay-remove-ads"},
-                      std::vector<std::string>{"--video", "none", "--scene", "Level_1", "--autoplay", "1"},
-                      std::vector<std::string>{"--video", "none", "--scene", "Level_2", "--autoplay", "1"},
-                      std::vector<std::string>{"--video", "none", "--scene", "Level_3", "--autoplay", "1"},
-                      std::vector<std::string>{"--video", "none", "--scene", "Level_4", "--autoplay", "1"},
-                      std::vector<std::string>{"--video", "none", "--scene", "Level_5", "--autoplay", "1"}));
+std::vector<std::vector<std::string>> WholeRuns() {
+  std::vector<std::vector<std::string>> runs{
+      {"--video", "none", "--seed", "3", "--autoplay", "4"},
+      {"--video", "none", "--seed", "26", "--autoplay", "2", "--autoplay-remove-ads"},
+  };
+  BonusLevels::ForEach([&]<class L>(int number) {
+    runs.push_back({"--video", "none", "--scene", BonusLevelScene(number), "--autoplay", "1"});
+  });
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(VisitsAndLevels, ReplayWholeRuns, ::testing::ValuesIn(WholeRuns()));
 
 TEST_F(Replay, TheReplayStartsFromTheRecordedSettings) {
   // A run recorded over stored settings (a returning player's) replays from them, in a

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "game/bonus_levels.h"
 #include "platform/animation/animator.h"
 #include "tests/game/salon_scene_test.h"
 
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Counters, RestartGame,
                          });
 
 TEST_F(Completion, EighteenRestartsFromAFreshInstallRotateThroughTheBonusLevels) {
-  for (int n = 1; n <= 5; ++n) world.RegisterScene("Level_" + std::to_string(n), [](eng::World&) {});
+  BonusLevels::ForEach([&]<class L>(int number) { world.RegisterScene(BonusLevelScene(number), [](eng::World&) {}); });
   std::vector<std::string> loaded;
   world.OnSceneLoaded([&](const std::string& name) { loaded.push_back(name); });
   LoadSalon(43);
