@@ -1,7 +1,9 @@
 // Swipe to pierce: the needle sinks along its own down axis, the loop's ring turns, and
 // past the threshold the director is told once; nothing happens before the lock.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "platform/input/sdl_input.h"
 #include "tests/game/tools_test_support.h"
 
 namespace {
@@ -133,5 +135,61 @@ TEST_F(NiddleControlsTest, AMissingToolControllerIsLoggedNamingTheField) {
       << ErrorLines();
   EXPECT_EQ(controls.counter, 0);
 }
+
+// A drag by a window's mouse, in the window's points (540 x 960 for a 1080 x 1920 screen,
+// two pixels a point) and in small moves between frames, pierces in exactly the frame
+// the rule says: travel = reference pixels / 400 x the fixed frame time. So the needle
+// needs 3960 pixels of drag at 60 frames a second (1980 at 30) however slowly the window
+// really draws: the frame time is the run's fixed one, not the wall clock's.
+struct WindowRate {
+  float dt;
+  int piercingFrame;  // the first held frame k with k x 200 / 400 x dt > 0.165
+};
+
+class NeedleWindowDrag : public NiddleControlsTest, public ::testing::WithParamInterface<WindowRate> {
+ protected:
+  void Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x, e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y;
+    }
+    window.Handle(e);
+  }
+  eng::SdlInput window;
+};
+
+TEST_P(NeedleWindowDrag, ADragOfKnownLengthPiercesWhereTheRuleSays) {
+  const WindowRate rate = GetParam();
+  NiddleControls& controls = LockOn(Tools::Niddle);
+  window.SetGeometry({540, 960}, {1080, 1920});
+  engine.input().SetSource(&window);
+  int x = 100;
+  Mouse(SDL_MOUSEBUTTONDOWN, x, 480);
+  engine.Frame(rate.dt);
+  EXPECT_EQ(controls.counter, 0) << "the press frame adds nothing";
+  int direction = 1;
+  for (int k = 1; k < rate.piercingFrame; ++k) {
+    // 100 points (200 pixels) a frame in four moves, turning at frame boundaries.
+    for (int step = 0; step < 4; ++step) Mouse(SDL_MOUSEMOTION, x += 25 * direction, 480);
+    if (k % 4 == 0) direction = -direction;
+    engine.Frame(rate.dt);
+    ASSERT_NEAR(controls.counter, static_cast<float>(k) * 200 / 400 * rate.dt, 1e-5f) << k;
+    ASSERT_FALSE(Pierced()) << k;
+  }
+  for (int step = 0; step < 4; ++step) Mouse(SDL_MOUSEMOTION, x += 25 * direction, 480);
+  engine.Frame(rate.dt);
+  EXPECT_TRUE(Pierced());
+  Mouse(SDL_MOUSEBUTTONUP, x, 480);
+  engine.Frame(rate.dt);
+  engine.input().SetSource(&input);
+  EXPECT_EQ(Errors(), 0u) << ErrorLines();
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, NeedleWindowDrag,
+                         ::testing::Values(WindowRate{1.0f / 60, 20}, WindowRate{1.0f / 30, 10}),
+                         [](const auto& info) { return "At" + std::to_string(static_cast<int>(std::lround(1 / info.param.dt))) + "Fps"; });
 
 }  // namespace
