@@ -9,6 +9,7 @@
 #include "game/salon/player_controller.h"
 #include "game/tools/grooming.h"
 #include "game/tools/jewellery.h"
+#include "game/tools/pointer_drag.h"
 #include "game/tools/tools_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/core/world.h"
@@ -17,7 +18,6 @@
 
 namespace app {
 namespace {
-constexpr float kPixelsPerUnit = 3000;  // the game's drag scale
 constexpr float kMargin = 24;
 constexpr double kRestartRetrySeconds = gesture::Ticks(30);
 // The post's like counter shows one value a frame for 300 frames: the one part of a visit
@@ -93,7 +93,7 @@ void Autoplay::HoldFor(int ticks, eng::Vec2 at) {
 }
 
 void Autoplay::DragBy(const eng::Node& tool, eng::Vec2 worldDelta, int holdTicks) {
-  eng::Vec2 px = glm::round(worldDelta * kPixelsPerUnit);
+  eng::Vec2 px = glm::round(worldDelta * drag::kPixelsPerUnit);
   // Bounded before the loop below: a delta that is not finite, or huge, is no drag.
   if (!std::isfinite(px.x) || !std::isfinite(px.y) || glm::length(px) > gesture::kMaxStrokeLength) {
     Stuck("a drag of " + tool.path() + " towards a target off every screen");
@@ -209,7 +209,7 @@ void Autoplay::PlanHighlight() {
   // release, whatever the frame rate; once on it, press and release where it is.
   const float dt = engine_.world().deltaTime();
   const int hold = std::max(6, dt > 0 ? static_cast<int>(std::ceil(2 * engine_.world().fixedDeltaTime() / dt)) : 6);
-  if (glm::length(d) * kPixelsPerUnit < 0.5f) {
+  if (glm::length(d) * drag::kPixelsPerUnit < 0.5f) {
     HoldFor(hold, ScreenOf(*tool));
     return;
   }
@@ -279,7 +279,7 @@ void Autoplay::PlanJewellery() {
   if (MouseListener* unlocked = UnlockedPiece(reachable)) best = unlocked;
   if (!best) return;
   eng::Vec2 start = glm::round(ScreenOf(best->node()));
-  eng::Vec2 px = glm::round((XY(target.position()) - XY(best->node().position())) * kPixelsPerUnit);
+  eng::Vec2 px = glm::round((XY(target.position()) - XY(best->node().position())) * drag::kPixelsPerUnit);
   gesture::Gesture g;
   g.Stroke({start, start + px}, gesture::kFingerStep, 1);
   g.Idle(input_.last().position, 150);  // a miss sends the piece back to the rack in about 2 s

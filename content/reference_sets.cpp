@@ -10,6 +10,7 @@
 #include "content/customers.h"
 #include "content/salon_layout.h"
 #include "game/salon/work_framing.h"
+#include "game/tools/pointer_drag.h"
 #include "platform/core/template.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
@@ -27,7 +28,7 @@ struct CameraShot {
 };
 
 // A camera a tool is dragged under: straight along +z, centred on `centre`, as far from
-// the depth `workZ` as shows one unit as kPixelsPerUnit pointer pixels there.
+// the depth `workZ` as shows one unit as drag::kPixelsPerUnit pointer pixels there.
 CameraShot WorkShot(const char* name, Vec3 centre, float workZ) {
   const Vec3 at(centre.x, centre.y, workZ - WorkCameraDistance());
   return {name, at, at + Vec3(0, 0, 1), layout::kWorkFieldOfView};
@@ -132,7 +133,7 @@ eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int i, const eng:
 
 float WorkCameraDistance() {
   const float halfHeight = layout::kScreen.y * 0.5f;
-  return halfHeight / (layout::kPixelsPerUnit * std::tan(glm::radians(layout::kWorkFieldOfView * 0.5f)));
+  return halfHeight / (drag::kPixelsPerUnit * std::tan(glm::radians(layout::kWorkFieldOfView * 0.5f)));
 }
 
 void RegisterReferenceSets(eng::World& world, const std::shared_ptr<eng::ModelLibrary>& models) {

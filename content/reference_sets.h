@@ -13,7 +13,7 @@ class World;
 namespace content {
 
 // How far a camera a tool is dragged under stands in front of the tool's depth: there one
-// world unit spans kPixelsPerUnit pointer pixels of the 1080 x 1920 reference.
+// world unit spans drag::kPixelsPerUnit pointer pixels of the 1080 x 1920 reference.
 [[nodiscard]] float WorkCameraDistance();
 
 // Each set is laid out from its customer's model, read through models when a set is made.

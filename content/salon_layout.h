@@ -4,10 +4,11 @@
 //
 // The numbers are tied to the game's own: the tool clamp box (x in [-2.5, -1.5], y in
 // [2.5, 3.5]) must hold the seated head, the rack's rest height is y = 2.675, and a
-// pointer drag moves a tool 1/3000 unit per pixel, so targets sit within a few
-// strokes of the tools' working places.
+// pointer drag moves a tool 1/3000 unit per pixel (drag::kPixelsPerUnit), so targets
+// sit within a few strokes of the tools' working places.
 #pragma once
 
+#include "game/tools/pointer_drag.h"
 #include "platform/core/math.h"
 #include "platform/assets/image.h"
 
@@ -18,11 +19,10 @@ inline constexpr eng::Vec3 kStart{-3.6f, 0.545f, -2.1f};  // walks in along +x, 
 inline constexpr float kStartYaw = 90;
 inline constexpr float kHeadHeight = 2.3f;  // head centre above the model's origin
 
-// A drag moves a tool 1/3000 unit per pointer pixel, so the cameras a tool is dragged
-// under show one unit as 3000 pixels at the tool's depth: the tool stays under the
-// finger. A narrow lens seen from afar keeps a tool level with the skin and the point
-// behind it on the same pixel across the whole view.
-inline constexpr float kPixelsPerUnit = 3000;
+// A drag moves a tool 1/drag::kPixelsPerUnit unit per pointer pixel, so the cameras a
+// tool is dragged under show one unit as that many pixels at the tool's depth: the tool
+// stays under the finger. A narrow lens seen from afar keeps a tool level with the skin
+// and the point behind it on the same pixel across the whole view.
 inline constexpr float kWorkFieldOfView = 10;  // vertical degrees at the 9:16 reference
 // How far in front of its targets a tool works (units): close enough to be drawn where
 // it acts, clear of the skin.

@@ -9,6 +9,7 @@
 #include "content/salon_layout.h"
 #include "game/salon/stroke_meter.h"
 #include "game/salon/text_fit.h"
+#include "game/tools/pointer_drag.h"
 #include "platform/assets/image.h"
 #include "platform/log/log.h"
 #include "platform/storage/png.h"
@@ -85,7 +86,7 @@ eng::Node& Badge(eng::World& w, std::string name, eng::Button& button, std::stri
 
 // Each marker is a ring of dots centred on its point as the face close-up shows it: the
 // container goes to the group's centre (raised for a sideways group), and one world unit
-// there spans kPixelsPerUnit pixels.
+// there spans drag::kPixelsPerUnit pixels.
 void BuildHintPoints(eng::World& w, eng::Node& hintPoints, const eng::Model& customer) {
   constexpr float kSideRaise = 100;  // the director raises a sideways group's hint by this
   constexpr int kDots = 8;
@@ -99,7 +100,7 @@ void BuildHintPoints(eng::World& w, eng::Node& hintPoints, const eng::Model& cus
       // A sideways group is seen turned: the left turn brings model +z to screen right,
       // the right turn to screen left; facing front, model +x is screen left.
       const Vec2 offset = g == 0 ? Vec2(d.z, d.y) : g == 1 ? Vec2(-d.z, d.y) : Vec2(-d.x, d.y);
-      Vec2 at = offset * layout::kPixelsPerUnit;
+      Vec2 at = offset * drag::kPixelsPerUnit;
       if (g <= 1) at.y -= kSideRaise;
       eng::Node& point = MakeNode(w, "HintPoint" + std::to_string(p), &group, {Vec3(at, 0)});
       eng::Node& marker = MakeNode(w, "Marker", &point);

@@ -5,6 +5,7 @@
 #include "game/salon/play_feedback.h"
 #include "game/salon/player_controller.h"
 #include "game/shell/audio_manager.h"
+#include "game/tools/pointer_drag.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -16,7 +17,7 @@ constexpr float kPlaceDistance = 0.1f;
 constexpr float kRackDownY = 1;
 constexpr float kRackUpY = 2.675f;
 constexpr int kPlacedLayer = 9;
-constexpr float kPixelsPerUnit = 3000;
+constexpr float kUiDragPixelsPerUnit = 2500;  // EaringInfo's drag
 }  // namespace
 
 void MouseListener::Start() {
@@ -38,12 +39,8 @@ void MouseListener::OnPointerDown() {
 }
 
 void MouseListener::OnPointerHeld() {
-  eng::Vec3 pointer = ctx().input().mousePosition();
-  difference = pointer - inititialPosition;
-  nextPosition = pointer;
-  inititialPosition = pointer;
-  additionVector = eng::Vec3(difference.x, difference.y, 0);
-  node().SetPosition(node().position() + additionVector / kPixelsPerUnit);
+  drag::PointerMovement(ctx().input().mousePosition(), inititialPosition, nextPosition, difference);
+  additionVector = drag::MoveBy(node(), difference);
 }
 
 void MouseListener::OnPointerUp() {
@@ -105,12 +102,9 @@ void EaringInfo::OnBeginDrag() { inititialPosition = ctx().input().mousePosition
 void EaringInfo::Drag() {
   eng::Node* piece = selectedEaring.get();
   if (!piece) return;
-  eng::Vec3 pointer = ctx().input().mousePosition();
-  difference = pointer - inititialPosition;
-  nextPosition = pointer;
-  inititialPosition = pointer;
-  additionVector = eng::Vec3(difference.x, difference.y + 2, 0);
-  piece->SetPosition(piece->position() + additionVector / 2500.0f);
+  drag::PointerMovement(ctx().input().mousePosition(), inititialPosition, nextPosition, difference);
+  // Its own scale, and a constant lift of 2 pixels a frame.
+  additionVector = drag::MoveBy(*piece, difference + eng::Vec3(0, 2, 0), kUiDragPixelsPerUnit);
 }
 
 void EaringInfo::EndDrag() {}

@@ -4,6 +4,7 @@
 
 #include "game/main_camera.h"
 #include "game/salon/manager.h"
+#include "game/tools/pointer_drag.h"
 #include "game/tools/tools_controller.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -22,11 +23,7 @@ void NiddleControls::Update() {
     isMouseDown = true;
   }
   if (input.GetMouseButton(0) && isMouseDown) {
-    eng::Vec3 pointer = input.mousePosition();
-    difference = pointer - inititialPosition;
-    nextPosition = pointer;
-    inititialPosition = pointer;
-    const float m = glm::length(difference);
+    const float m = glm::length(drag::PointerMovement(input.mousePosition(), inititialPosition, nextPosition, difference));
     const float dt = ctx().world().deltaTime();
     switch (eng::Need(toolsController, "toolsController").selectedTool) {
       case ToolsController::Tools::Loop:

@@ -6,6 +6,7 @@
 #include "game/salon/cam_controller.h"
 #include "game/salon/manager.h"
 #include "game/tools/needle.h"
+#include "game/tools/pointer_drag.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/tween/tween.h"
@@ -116,13 +117,8 @@ void ToolsController::InputManagement() {
     isMouseDown = true;
   }
   if (input.GetMouseButton(0) && isMouseDown) {
-    eng::Vec3 pointer = input.mousePosition();
-    difference = pointer - inititialPosition;
-    nextPosition = pointer;
-    inititialPosition = pointer;
-    additionVector = eng::Vec3(difference.x, difference.y, 0);
-    eng::Node& tool = *selectedToolTransform;
-    tool.SetPosition(tool.position() + additionVector / 3000.0f);
+    drag::PointerMovement(input.mousePosition(), inititialPosition, nextPosition, difference);
+    additionVector = drag::MoveBy(*selectedToolTransform, difference);
   }
   if (input.GetMouseButtonUp(0)) {
     isMouseDown = false;
