@@ -47,8 +47,8 @@ class Animator final : public Component {
     std::string method;  // called by name on this node's behaviours
   };
   struct Clip {
-    Clip(std::string trigger, std::vector<Event> events = {}, std::string motion = {})
-        : trigger(std::move(trigger)), events(std::move(events)), motion(std::move(motion)) {}
+    Clip(std::string triggerName, std::vector<Event> timedEvents = {}, std::string motionName = {})
+        : trigger(std::move(triggerName)), events(std::move(timedEvents)), motion(std::move(motionName)) {}
     std::string trigger;
     std::vector<Event> events;
     std::string motion;  // the motion the trigger cross-fades into; empty: none

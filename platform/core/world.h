@@ -136,7 +136,7 @@ class World {
   int busy_ = 0;  // callbacks, walks and destroys on the stack
   bool inFrame_ = false;
   struct Busy {
-    explicit Busy(World& w) : w(w) { ++w.busy_; }
+    explicit Busy(World& world) : w(world) { ++w.busy_; }
     ~Busy();
     World& w;
   };

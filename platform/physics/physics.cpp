@@ -122,7 +122,7 @@ struct Physics::Impl {
   // colliders need a simulated side (as in common engines, a kinematic body meets
   // static and kinematic ones only through triggers).
   struct PairFilter final : btOverlapFilterCallback {
-    explicit PairFilter(const Impl& impl) : impl(impl) {}
+    explicit PairFilter(const Impl& owner) : impl(owner) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
       const BuildKey& a = impl.EntryOf(*static_cast<const btCollisionObject*>(p0->m_clientObject)).key;
       const BuildKey& b = impl.EntryOf(*static_cast<const btCollisionObject*>(p1->m_clientObject)).key;
@@ -135,8 +135,8 @@ struct Physics::Impl {
 
   // The nearest solid collider on a layer in the mask.
   struct RayFilter final : btCollisionWorld::ClosestRayResultCallback {
-    RayFilter(const Impl& impl, const btVector3& from, const btVector3& to, uint32_t mask, bool triggers)
-        : ClosestRayResultCallback(from, to), impl(impl), mask(mask), triggers(triggers) {
+    RayFilter(const Impl& owner, const btVector3& from, const btVector3& to, uint32_t layerMask, bool hitTriggers)
+        : ClosestRayResultCallback(from, to), impl(owner), mask(layerMask), triggers(hitTriggers) {
       m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact for boxes and spheres
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -158,7 +158,7 @@ struct Physics::Impl {
     bool trigger = false;
   };
 
-  Impl(Physics& self, World& world) : self(self), world(world) {
+  Impl(Physics& physics, World& scene) : self(physics), world(scene) {
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
     dynamics.setForceUpdateAllAabbs(false);
   }

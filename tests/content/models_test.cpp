@@ -40,7 +40,7 @@ TEST_P(CommittedModel, ReadsCleanlyWithItsNamesAndWithinItsBudget) {
       if (p.material->name != "Painted") continue;
       ASSERT_EQ(p.mesh->colors.size(), p.mesh->positions.size()) << m.name;
       EXPECT_TRUE(std::any_of(p.mesh->colors.begin(), p.mesh->colors.end(),
-                              [](eng::Vec4 c) { return c.x < 0.99f || c.y < 0.99f || c.z < 0.99f; }))
+                              [](eng::Vec4 colour) { return colour.x < 0.99f || colour.y < 0.99f || colour.z < 0.99f; }))
           << m.name << ": painted parts are not all white";
     }
 }
@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"kits/nail_polish", {"NailPolish"}, 2500},
                       ModelCase{"kits/perfume", {"Perfume"}, 2500},
                       ModelCase{"kits/blush", {"Blush"}, 2500}),
-    [](const auto& info) {
-      std::string name = info.param.path;
+    [](const auto& test) {
+      std::string name = test.param.path;
       for (char& ch : name)
         if (ch == '/') ch = '_';
       return name;

@@ -161,6 +161,6 @@ TEST_P(EveryButton, IsLargeEnoughInsideTheScreenAndClearOfItsNeighbours) {
 INSTANTIATE_TEST_SUITE_P(Shapes, EveryButton,
                          ::testing::Values(Shape{"Piercing", 1920}, Shape{"Piercing", 2340}, Shape{"Piercing", 2520},
                                            Shape{"Level_1", 1920}, Shape{"Level_1", 2520}, Shape{"Level_3", 2340}),
-                         [](const auto& info) { return info.param.scene + "_" + std::to_string(info.param.height); });
+                         [](const auto& test) { return test.param.scene + "_" + std::to_string(test.param.height); });
 
 }  // namespace

@@ -230,9 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Counters, AutoplayFromStoredCounters,
                          ::testing::Values(StoredCounters{14, 6, "Level_1", 2}, StoredCounters{2, 3, "Level_3", 4},
                                            StoredCounters{5, 9, "Level_1", 2}, StoredCounters{-4, 0, "Level_1", 2},
                                            StoredCounters{8, -2, "Level_1", 2}, StoredCounters{0, 4, "Piercing", 4}),
-                         [](const auto& info) {
+                         [](const auto& test) {
                            auto name = [](int v) { return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v); };
-                           return "GameLevel" + name(info.param.gameLevel) + "LevelNum" + name(info.param.levelNum);
+                           return "GameLevel" + name(test.param.gameLevel) + "LevelNum" + name(test.param.levelNum);
                          });
 
 TEST(AutoplayBudget, AVisitThatCannotFinishFailsWithAMessage) {

@@ -73,6 +73,6 @@ INSTANTIATE_TEST_SUITE_P(ByHand, HandRecording,
                                            HandRun{"level_3", "level 3 done"},
                                            HandRun{"level_4", "level 4 done"},
                                            HandRun{"level_5", "level 5 done"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                   &Level_4::MirrorBroken);
                                 }},
                       LevelCase{5, BriefcaseEmptied}),
-    [](const auto& info) { return "Level_" + std::to_string(info.param.level); });
+    [](const auto& test) { return "Level_" + std::to_string(test.param.level); });
 
 // The scraper played at full speed: a piece leaves the broken part only by being pushed
 // over the lip and off the kit, and vanishes about 2 s after it lands on the table.
@@ -166,7 +166,7 @@ TEST_P(Scrapes, PiecesLeaveOnlyOverTheLipAndVanishTwoSecondsAfterLanding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Scrapes, ::testing::Values(ScrapeCase{2, 1.38f, 8}, ScrapeCase{4, 1.22f, 5}),
-                         [](const auto& info) { return "Level_" + std::to_string(info.param.level); });
+                         [](const auto& test) { return "Level_" + std::to_string(test.param.level); });
 
 // The cotton tapped away before the rest is sorted: nothing is left to tap when the
 // hidden brush is the last item, so it is never freed. The player has Skip; the

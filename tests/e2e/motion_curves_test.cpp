@@ -162,9 +162,9 @@ const Motion kMotions[] = {
     {"emoji rises", "Piercing", "Emoji", "EmojiArea", P::Position, std::nullopt, 1, Ease::OutExpo},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Motions, ::testing::ValuesIn(kMotions), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Table, Motions, ::testing::ValuesIn(kMotions), [](const auto& test) {
   std::string name;
-  for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  for (char c : std::string(test.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 });
 

@@ -195,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(VideoAndFrameRates, ReplayRoundTrip,
                          ::testing::Values(RoundTrip{"none", 30, 0}, RoundTrip{"none", 60, 0},
                                            RoundTrip{"none", 144, 0}, RoundTrip{"offscreen", 30, 8},
                                            RoundTrip{"offscreen", 60, 12, true}, RoundTrip{"offscreen", 144, 12}),
-                         [](const auto& info) {
-                           return std::string(info.param.video) + "_" + std::to_string(info.param.fps);
+                         [](const auto& test) {
+                           return std::string(test.param.video) + "_" + std::to_string(test.param.fps);
                          });
 
 // Whole visits (and the bonus level the third restart brings), and each bonus level
@@ -462,7 +462,7 @@ TEST_P(ReplayRefuses, WithItsOwnExitCodeAndOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, ReplayRefuses, ::testing::ValuesIn(kRefused),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Replay, AnotherBuildsRecordingPlaysWhenAskedTo) {
   const Outcome recorded = Record("run.rec", {"--video", "none", "--seed", "7", "--autoplay", "1", "--frames", "300"});

@@ -97,6 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EveryVisit,
                          ::testing::Values(JobCase{"piercing", PiercingDone}, JobCase{"remover", RemoverDone},
                                            JobCase{"strip", StripDone}, JobCase{"bottle", BottleDone},
                                            JobCase{"clipper", ClipperDone}),
-                         [](const auto& info) { return std::string(info.param.job); });
+                         [](const auto& test) { return std::string(test.param.job); });
 
 }  // namespace

@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdsFullScreen,
                                            FullScreenCase{"RemovedBeforeTheRun", 1, -1, false, false, 0, 0},
                                            FullScreenCase{"StoredTwoBeforeTheRun", 2, -1, false, false, 0, 0},
                                            FullScreenCase{"RemovedDuringTheRun", 0, 1, false, false, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdsGame, ClosingTheAdWithItsButtonRequestsTheNextOneTheFrameAfter) {
   int videoDone = 0;
@@ -406,7 +406,7 @@ TEST_P(AdsFailedLoads, AreNotRetriedAndLogNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, AdsFailedLoads,
                          ::testing::Values(FailCase{"Interstitial", true, false}, FailCase{"Banner", false, true},
                                            FailCase{"Both", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdsGame, RemovingAdsHidesTheBannersAndKeepsALateOneHidden) {
   net->SetLoadLatency(2.0);  // banner 1: requested at 0.5 s, loads at 2.5 s
@@ -519,7 +519,7 @@ TEST_P(AdsBanners, LoadAtTheirEdgeAndObeyDontShowOnLoad) {
 INSTANTIATE_TEST_SUITE_P(Cases, AdsBanners,
                          ::testing::Values(BannerCase{"Top", 1, eng::AdPosition::Top, true},
                                            BannerCase{"Bottom", 2, eng::AdPosition::Bottom, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdsGame, ARequestWhileTheLastIsStillLoadingGetsOneLoad) {
   LoadSalon();

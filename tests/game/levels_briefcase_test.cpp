@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, Reaches,
                          ::testing::Values(Reach{"LeftExactlyTwo", -1, 0}, Reach{"LeftJustInside", -1.01f, -1},
                                            Reach{"RightExactlyTwo", 1, 0}, Reach{"RightJustInside", 1.01f, 1},
                                            Reach{"Between", 0, 0}, Reach{"OnTheLeft", -3, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The left half is tried first, then the right on what the left step left: an item
 // within reach of two empty halves is taken by the left and moved on into the right.
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Halves, OccupiedHalves,
                          ::testing::Values(Occupied{"ByAnItemAlone", 0, -1},
                                            // The matched pair waits its 1.1 s in the halves.
                                            Occupied{"ByAMatchedPair", 0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Briefcase, AMismatchSendsBothHomeKeepingTheirScaleAndSaysSo) {
   Load("Level_5");

@@ -81,7 +81,7 @@ TEST_P(Growths, ScaleStartsAtItsInitialScaleAndReachesTheTargetInOneSecond) {
 INSTANTIATE_TEST_SUITE_P(Scales, Growths,
                          ::testing::Values(Growth{"Grows", Vec3(0.2f), Vec3(1)}, Growth{"Shrinks", Vec3(2), {1, 0.5f, 1}},
                                            Growth{"EqualStaysStill", Vec3(1.5f), Vec3(1.5f)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct Spin {
   const char* name;
@@ -110,7 +110,7 @@ TEST_P(Spins, RotateTurnsAboutTheWorldVerticalAtAHundredDegreesASecond) {
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, Spins,
                          ::testing::Values(Spin{"FiftyFramesASecond", 0.02f, 2}, Spin{"TwentyFramesASecond", 0.05f, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace levelstest

@@ -31,7 +31,7 @@ TEST_P(Next, BeforeSolvingPlaysTheClickShowsAnAdAndLoadsTheSalon) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, Next,
                          ::testing::Values("Level_1", "Level_2", "Level_3", "Level_4", "Level_5", "Level_6"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& test) { return std::string(test.param); });
 
 TEST_F(LevelTest, NextWithoutTheAdsNodeStillReturnsToTheSalon) {
   Load("Level_3");
@@ -111,7 +111,7 @@ const Hole kHoles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Holes, ::testing::ValuesIn(kHoles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace levelstest

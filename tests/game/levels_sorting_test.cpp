@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Release{"RightAboveTheSlot", -1, 0.5f, true},
                       Release{"TwoUnitsAway", 1, 0.5f, false},
                       Release{"WiderRadiusFromTheScene", 1, 2.5f, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LevelTest, TheDragFollowsThePointerOverTheGroundPlaneAndKeepsTheHeight) {
   // A camera looking down at the kit: the pointer's y moves the item in depth.
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneNames,
                                            SceneName{"level_1", false, ""}, SceneName{"Level_10", false, ""},
                                            // The scene says Level_2 but its camera holds a Level_1.
                                            SceneName{"Level_2", false, "has no Level_2"}),
-                         [](const auto& info) { return std::string(info.param.scene); });
+                         [](const auto& test) { return std::string(test.param.scene); });
 
 // ---- the closing timeline ---------------------------------------------------------------
 
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Timeline{"Level_3", true, {4, 0, 0}, 0.5, 1.5, 3.0, {20, 180, 0}},
                       Timeline{"Level_2", true, {0, 0, 0}, 0.5, 1.5, 3.0, {285, 0, 0}},
                       Timeline{"Level_4", false, {}, 0.0, 1.0, 2.5, {285, 180, 0}}),
-    [](const auto& info) { return std::string(info.param.scene); });
+    [](const auto& test) { return std::string(test.param.scene); });
 
 // ---- loose objects and UpdateText -------------------------------------------------------
 
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, Taps,
                                            TapCase{"NothingLeft", 0, false, false},
                                            TapCase{"TheTappedObjectIsTheLastOne", 0, true, true},
                                            TapCase{"TheTappedObjectAndOneItem", 1, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LevelTest, ATappedObjectFallsAsASolidBodyAndJoinsTheGarbageOneSecondLater) {
   options.looseObjects = 2;
@@ -339,8 +339,8 @@ TEST_P(Fragments, VanishTwoSecondsAfterTouchingTheFloorOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grounds, Fragments, ::testing::Values("Floor", "Shelf", "floor", "Floor "),
-                         [](const auto& info) {
-                           std::string n = info.param;
+                         [](const auto& test) {
+                           std::string n = test.param;
                            if (n == "floor") return std::string("LowerCaseFloor");
                            if (n == "Floor ") return std::string("FloorWithASpace");
                            return n;

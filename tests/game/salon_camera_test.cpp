@@ -106,26 +106,26 @@ TEST_P(RigHoles, AreLoggedAndTheSceneRunsOn) {
 INSTANTIATE_TEST_SUITE_P(
     Setups, RigHoles,
     ::testing::Values(
-        RigHole{"NoParent", [](SalonTest& t) { t.options.afterBuild = [&t](eng::World&) { t.s.rig->ReferenceTransforms.reset(); }; },
+        RigHole{"NoParent", [](SalonTest& fixture) { fixture.options.afterBuild = [&fixture](eng::World&) { fixture.s.rig->ReferenceTransforms.reset(); }; },
                 "ReferenceTransforms is not set"},
         RigHole{"NoTemplate",
-                [](SalonTest& t) {
-                  for (int c = 0; c < kCustomers; ++c) t.world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c), {});
+                [](SalonTest& fixture) {
+                  for (int c = 0; c < kCustomers; ++c) fixture.world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c), {});
                 },
                 "no reference set registered at \"ReferenceTransforms/"},
         RigHole{"NoGroups",
-                [](SalonTest& t) {
+                [](SalonTest& fixture) {
                   for (int c = 0; c < kCustomers; ++c)
-                    t.world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c),
+                    fixture.world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c),
                                              eng::Template("empty", [](eng::World& w, eng::Node* p) -> eng::Node& {
                                                return w.CreateNode("Empty", p);
                                              }));
                 },
                 "/ReferenceTransforms/Empty"},
         RigHole{"CameraWithoutVirtualCamera",
-                [](SalonTest& t) {
+                [](SalonTest& fixture) {
                   for (int c = 0; c < kCustomers; ++c)
-                    t.world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c),
+                    fixture.world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c),
                                              eng::Template("plain", [](eng::World& w, eng::Node* p) -> eng::Node& {
                                                eng::Node& set = w.CreateNode("Plain", p);
                                                w.CreateNode("Cam 0", &w.CreateNode("Cameras", &set));
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                                              }));
                 },
                 "/ReferenceTransforms/Plain/Cameras/Cam 0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace salontest

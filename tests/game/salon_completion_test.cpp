@@ -71,7 +71,7 @@ TEST_P(PhotoDelay, TheCustomerLeavesAndThePhotoComesFourOrFiveSecondsLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sexes, PhotoDelay, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Man" : "Woman"; });
+                         [](const auto& test) { return test.param ? "Man" : "Woman"; });
 
 TEST_F(Completion, APhotoTakenMidBlinkShowsOpenEyes) {
   SeatA(false);
@@ -214,9 +214,9 @@ INSTANTIATE_TEST_SUITE_P(Counters, RestartGame,
                                            Restart{-1, 3, 0, 4, "Level_3", false},
                                            Restart{-2, 1, -1, 1, "Piercing", true},
                                            Restart{std::numeric_limits<int>::max(), 4, 1, 4, "Piercing", true}),
-                         [](const auto& info) {
+                         [](const auto& test) {
                            auto number = [](int n) { return n < 0 ? "Minus" + std::to_string(-static_cast<long long>(n)) : std::to_string(n); };
-                           return "From" + number(info.param.gameLevel) + "_" + number(info.param.levelNum);
+                           return "From" + number(test.param.gameLevel) + "_" + number(test.param.levelNum);
                          });
 
 TEST_F(Completion, EighteenRestartsFromAFreshInstallRotateThroughTheBonusLevels) {
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PostHole{"NoPhotoCamera", [](Manager& m) { m.camera.reset(); }, "camera is not set"},
                       PostHole{"NoLikes", [](Manager& m) { m.numberOfLikes.reset(); }, "numberOfLikes is not set"},
                       PostHole{"HoleInObjectsToOff", [](Manager& m) { m.objectsToOff[0].reset(); }, "objectsToOff[0]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace salontest

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Salon& s) -> eng::Behaviour& { return *s.bottle; }},
         Grooming{"Strip", &Manager::BlackHeadsStripSelection, Tools::BlackHeadsStrip, 1,
                  "Swipe to control the tool", [](Salon& s) -> eng::Behaviour& { return *s.strip; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Director, StartGameSwitchesTheStartPanelAndFreesTheTools) {
   LoadSalon(3);
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Roots, PointDraw,
                          ::testing::Values(PointTree{"OneGroup", {3}}, PointTree{"TwoGroups", {2, 2}},
                                            PointTree{"SixGroups", {2, 3, 2, 2, 2, 3}},
                                            PointTree{"OnePointEach", {1, 1, 1, 1, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Director, APiercingJobShowsOnlyTheFirstDrawnGroupOnTheFaceCamera) {
   for (uint64_t seed = 1; seed <= 12; ++seed) {
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, PlayerRotation,
                                            TurnCase{3, Pos::Front, _selectedPinPoints::LeftEye, 1, 3},
                                            TurnCase{4, Pos::Front, _selectedPinPoints::RightEye, 2, 2},
                                            TurnCase{5, Pos::Front, _selectedPinPoints::NotSelected, 0, 1}),
-                         [](const auto& info) { return "Group" + std::to_string(info.param.group); });
+                         [](const auto& test) { return "Group" + std::to_string(test.param.group); });
 
 // The highlighter released over a point.
 struct Mark {
@@ -345,7 +345,7 @@ TEST_P(Highlighting, TheRightPointIsMarkedAndTheNeedleOrLoopTakesOver) {
 INSTANTIATE_TEST_SUITE_P(Groups, Highlighting,
                          ::testing::Values(Mark{0, Tools::Niddle}, Mark{1, Tools::Niddle}, Mark{2, Tools::Loop},
                                            Mark{3, Tools::Loop}, Mark{4, Tools::Loop}),
-                         [](const auto& info) { return "Group" + std::to_string(info.param.group); });
+                         [](const auto& test) { return "Group" + std::to_string(test.param.group); });
 
 TEST_F(Director, TheNeedlesEndBringsTheRackHigherForCustomerFive) {
   for (int c = 0; c < kCustomers; ++c) {
@@ -423,25 +423,25 @@ TEST_P(DirectorHoles, AreLoggedWithTheNodeAndTheGameGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Setups, DirectorHoles,
     ::testing::Values(
-        DirectorHole{"NoCanvas", [](SalonTest& t) { t.s.manager->canvas.reset(); }, true, "canvas is not set"},
+        DirectorHole{"NoCanvas", [](SalonTest& fixture) { fixture.s.manager->canvas.reset(); }, true, "canvas is not set"},
         DirectorHole{"EmptyCanvas",
-                     [](SalonTest& t) {
-                       while (t.s.canvas->childCount() > 0) t.world.DestroyImmediate(t.s.canvas->child(0));
+                     [](SalonTest& fixture) {
+                       while (fixture.s.canvas->childCount() > 0) fixture.world.DestroyImmediate(fixture.s.canvas->child(0));
                      },
                      true, "child index 0 is past the children of /Canvas"},
-        DirectorHole{"NoPointGroups", [](SalonTest& t) { t.options.pointsPerGroup = {}; }, false,
+        DirectorHole{"NoPointGroups", [](SalonTest& fixture) { fixture.options.pointsPerGroup = {}; }, false,
                      "child index 0 is past the children of /Customers/Customer"},
-        DirectorHole{"GroupsWithoutPoints", [](SalonTest& t) { t.options.pointsPerGroup = {0, 0, 0}; }, false,
+        DirectorHole{"GroupsWithoutPoints", [](SalonTest& fixture) { fixture.options.pointsPerGroup = {0, 0, 0}; }, false,
                      "/PinPoints/Group"},
         DirectorHole{"HintTreeTooSmall",
-                     [](SalonTest& t) {
-                       while (t.s.hintPoints->childCount() > 0) t.world.DestroyImmediate(t.s.hintPoints->child(0));
+                     [](SalonTest& fixture) {
+                       while (fixture.s.hintPoints->childCount() > 0) fixture.world.DestroyImmediate(fixture.s.hintPoints->child(0));
                      },
                      true, "past the children of /Canvas/StartPanel/GamePanel/HintContainer/HintPoints"},
-        DirectorHole{"NoTools", [](SalonTest& t) { t.s.manager->tools.reset(); }, true, "tools is not set"},
-        DirectorHole{"NoStaging", [](SalonTest& t) { t.s.manager->playerController.reset(); }, true,
+        DirectorHole{"NoTools", [](SalonTest& fixture) { fixture.s.manager->tools.reset(); }, true, "tools is not set"},
+        DirectorHole{"NoStaging", [](SalonTest& fixture) { fixture.s.manager->playerController.reset(); }, true,
                      "playerController is not set"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace salontest

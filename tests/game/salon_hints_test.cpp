@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, PointingHint,
                                            HintCase{5, 0.1, 0, false},    // front
                                            HintCase{3, 2.6, 0, true},     // left eye: placed from the later view
                                            HintCase{4, 2.6, 0, true}),    // right eye
-                         [](const auto& info) { return "Group" + std::to_string(info.param.group); });
+                         [](const auto& test) { return "Group" + std::to_string(test.param.group); });
 
 TEST_F(Hints, TextHintsReplaceEachOtherAndHideWithThePanel) {
   LoadSalon();
@@ -146,7 +146,7 @@ TEST_P(EyeBlink, StartsTwoSecondsAfterTheSeatAndPeaksBetweenNinetyAndOneStepMore
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, EyeBlink, ::testing::Values(1.0f / 30, 1.0f / 60, 1.0f / 120),
-                         [](const auto& info) { return "Fps" + std::to_string(static_cast<int>(1 / info.param + 0.5f)); });
+                         [](const auto& test) { return "Fps" + std::to_string(static_cast<int>(1 / test.param + 0.5f)); });
 
 }  // namespace
 }  // namespace salontest

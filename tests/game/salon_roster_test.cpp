@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                              for (auto& e : r.character) e.reset();
                            },
                            "character["}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace salontest

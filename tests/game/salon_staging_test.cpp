@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkIn{"RightOfTheLine", {-2.0f, 0.545f, -2.0f}, 90, 1.0f / 60, false, true, true},
                       WalkIn{"AlreadyFacing", {-3.0f, 0.545f, -2.0f}, 180, 1.0f / 60, true, false, true},
                       WalkIn{"AlreadyBack", {-3.0f, 0.545f, -1.4f}, 90, 1.0f / 60, true, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 class Staging : public SalonTest {};
 

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Shares, StrokeMeterShowsTest,
                          ::testing::Values(ShownCase{"Empty", 0, 0}, ShownCase{"Quarter", 0.25f, 0.25f},
                                            ShownCase{"Full", 1, 1}, ShownCase{"PastTheGoal", 1.7f, 1},
                                            ShownCase{"BelowNothing", -0.2f, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StrokeMeterTest, TheFillFollowsTheCountFrameByFrame) {
   PressAt({300, 300});
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, StrokeMeterHidesTest,
                          ::testing::Values(EndCase{"FingerLifted", End::FingerLifted},
                                            EndCase{"TaskStopsCounting", End::TaskStopsCounting},
                                            EndCase{"TaskDestroyed", End::TaskDestroyed}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StrokeMeterTest, ThePointerMovingWithoutAPressShowsNothing) {
   task->progress = 0.5f;
@@ -209,6 +209,6 @@ TEST_P(StrokeMeterSwipeTest, TheBarFollowsTheSwipeAndHidesWhenItEnds) {
 INSTANTIATE_TEST_SUITE_P(Tools, StrokeMeterSwipeTest,
                          ::testing::Values(SwipeCase{"Needle", Tools::Niddle, {0, 400}, 0.165f},
                                            SwipeCase{"Loop", Tools::Loop, {1000, 0}, 165}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

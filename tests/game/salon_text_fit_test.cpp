@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, TextFitSizeTest,
                          ::testing::Values(FitCase{"Short", 20, 46}, FitCase{"JustFits", 34, 46},
                                            FitCase{"OneStepDown", 35, 44}, FitCase{"Long", 41, 38},
                                            FitCase{"Longer", 49, 32}, FitCase{"TooLongKeepsTheSmallest", 80, 30}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(TextFitTest, RefitsEachTimeTheTextChanges) {
   label->text = std::string(49, 'x');

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LockPresses,
                          ::testing::Values(LockPress{"ReleasedOnIt", {0, 0}, true},
                                            LockPress{"ReleasedNearItsEdge", {30, -30}, true},
                                            LockPress{"SlidOff", {600, 0}, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(UnlockTest, AProbeAnsweredOutsideTwoHundredToTwoNinetyEightIsOffline) {
   LoadSalonWithAd();

@@ -61,7 +61,7 @@ TEST_P(MenuSoundTest, MusicInitializationFollowsTheStoredSettingAndSoundTogglesI
 INSTANTIATE_TEST_SUITE_P(Stored, MenuSoundTest,
                          ::testing::Values(StoredSound{"Missing", std::nullopt, true}, StoredSound{"On", 1, true},
                                            StoredSound{"Off", 0, false}, StoredSound{"Seven", 7, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MenuTest, AnIdentifierOutsideTheTableClicksLogsTheErrorAndDoesNothingElse) {
   LoadSalon();

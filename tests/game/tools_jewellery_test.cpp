@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, JewelleryRelease,
                                            ReleaseCase{"DeepButClose", {0.05f, -0.05f, 3}, true},
                                            ReleaseCase{"BelowAndDeep", {0, -0.1f, -2}, false},
                                            ReleaseCase{"Diagonal", {0.0707f, 0.0707f, 0}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(JewelleryTest, AReleaseAwayGoesHomeInTwoStepsAndCannotBePickedMeanwhile) {
   Frame();

@@ -245,7 +245,7 @@ class Salon : public ::testing::Test {
     Frame();
   }
   // The screen point of a world position, as the engine's pointer sees it.
-  eng::Vec2 ScreenOf(Vec3 world) const { return eng::Vec2(eng::Camera::Main(engine)->WorldToScreenPoint(world)); }
+  eng::Vec2 ScreenOf(Vec3 at) const { return eng::Vec2(eng::Camera::Main(engine)->WorldToScreenPoint(at)); }
 
   // Runs f as the director would, inside a guard; returns the error text, or "".
   std::string ErrorOf(const std::function<void()>& f) {

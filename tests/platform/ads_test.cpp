@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"BannerFails", AdFormat::Banner, true, 0.3, {kFailed}, false},
                       LoadCase{"InterstitialFails", AdFormat::Interstitial, true, 1.0, {kFailed}, false},
                       LoadCase{"ZeroLatencyWaitsForTheNextFrame", AdFormat::Interstitial, false, 0, {"loaded"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdNetworkTest, FailingAppliesToLoadsRequestedFromThenOn) {
   BannerView a(services, "unit/a", AdSize::Banner, AdPosition::Top), b(services, "unit/b", AdSize::Banner, AdPosition::Top);
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdNetworkBanners,
                                            BannerCase{"PortraitBottom", 720, 1280, AdPosition::Bottom, {0, 0, 720, 112.5f}},
                                            BannerCase{"SmallTop", 320, 480, AdPosition::Top, {0, 430, 320, 50}},
                                            BannerCase{"SmallBottom", 320, 480, AdPosition::Bottom, {0, 0, 320, 50}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdNetworkTest, LoadingAloneNeverShowsABanner) {
   BannerView b(services, "unit/b", AdSize::Banner, AdPosition::Bottom);
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdNetworkCloseButton,
                                            CloseCase{"ReleasedOutside", {0.5f, 0.5f}, {-2, 0.5f}, false},
                                            CloseCase{"PressedOutside", {0.5f, -3}, {0.5f, 0.5f}, false},
                                            CloseCase{"MiddleOfTheAd", {-5, -8}, {-5, -8}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdNetworkTest, TheFullScreenAdKeepsThePointerFromTheGame) {
   eng::World& world = engine.world();

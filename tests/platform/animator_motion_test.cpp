@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {1, 1, 1, 0}},
                       Sample{"RotationsTurnAtEvenSpeed", kTurn, 0.5f,
                              AsVec4(glm::angleAxis(glm::radians(45.0f), Vec3(0, 1, 0)))}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 // A rig of two nodes, Root and its child Bone, with three motions: Idle (a one-second
 // loop sliding Bone along x from 0 to 1), Jump (Bone up to y = 2 in one second and held)

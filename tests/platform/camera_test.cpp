@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Poses, ScreenToWorld,
                          ::testing::Values(Pose{"AtTheOrigin", {0, 0, 0}, {0, 0, 0}, 60},
                                            Pose{"LookingDownAtAKit", {0, 8, -6}, {50, 0, 0}, 60},
                                            Pose{"TurnedAndRolled", {-2, 3, -3.5f}, {10, 35, 5}, 40}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace cameratest

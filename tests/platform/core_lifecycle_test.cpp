@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Where, AddedDuringFrame,
                          ::testing::Values(AddCase{"Start", 1}, AddCase{"FixedUpdate", 2}, AddCase{"Update", 2},
                                            AddCase{"delayed call", 2}, AddCase{"sequence", 2},
                                            AddCase{"end of frame", 2}, AddCase{"destroy", 2}),
-                         [](const auto& info) {
-                           std::string s = info.param.where;
+                         [](const auto& test) {
+                           std::string s = test.param.where;
                            std::erase(s, ' ');
                            return s;
                          });
@@ -427,8 +427,8 @@ TEST_P(SetupErrors, AreLoggedWithThePathAndTheFrameGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Callbacks, SetupErrors,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kErrors))),
                                             ::testing::ValuesIn(kPhases)),
-                         [](const auto& info) {
-                           std::string s = std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                         [](const auto& test) {
+                           std::string s = std::to_string(std::get<0>(test.param)) + "_" + std::get<1>(test.param);
                            std::erase(s, ' ');
                            return s;
                          });

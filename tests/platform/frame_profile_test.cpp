@@ -114,7 +114,7 @@ TEST_P(ProfilePhases, WorkInAPhaseIsCountedInThatPhase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfilePhases, ::testing::ValuesIn(kPhases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class ProfileSwitch : public CoreTest {};
 

@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlRenderMaterial,
                                            Surface{"HalvedByVertexColours", {0.5f, 0.5f, 0.5f}, {1, 1, 1, 1}, 0},
                                            Surface{"TintedByTheBaseColour", {1, 1, 1}, {1, 0.5f, 0.25f, 1}, 0},
                                            Surface{"Metal", {1, 1, 1}, {1, 1, 1, 1}, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The key light's shadow: a box over a floor darkens the floor where it blocks the light.
 struct Caster {
@@ -261,7 +261,7 @@ TEST_P(GlRenderShadow, TheBoxCastsASoftShadowOnTheFloorWhenItCastsShadows) {
 
 INSTANTIATE_TEST_SUITE_P(Casters, GlRenderShadow,
                          ::testing::Values(Caster{true, "Casting"}, Caster{false, "NotCasting"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A slanted edge of the box over the background: smoothed, the pixels the edge crosses
 // take a share of each side; a jagged edge has none between.
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, GlRenderEdges,
                          ::testing::Values(Smoothing{eng::GlRenderer::Antialiasing::None, "None", false},
                                            Smoothing{eng::GlRenderer::Antialiasing::Multisample, "Multisample", true},
                                            Smoothing{eng::GlRenderer::Antialiasing::EdgeFilter, "EdgeFilter", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(GlRender, RoundedPanelsLeaveTheirCornersClear) {
   eng::Node& canvas = world().CreateNode("Canvas");
@@ -335,7 +335,7 @@ TEST_P(GlRenderHidden, SkipsDisabledRenderersAndInactiveNodes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GlRenderHidden,
                          ::testing::Values(Hidden{"RendererDisabled", true, false}, Hidden{"NodeInactive", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(GlRender, BlendsSeeThroughColoursOverWhatIsBehind) {
   box_->color = {1, 0, 0, 0.5f};
@@ -405,7 +405,7 @@ TEST_P(GlRenderBlendShape, WeightsMoveTheSilhouette) {
 
 INSTANTIATE_TEST_SUITE_P(Weights, GlRenderBlendShape,
                          ::testing::Values(Lift{0, false}, Lift{15, false}, Lift{40, true}, Lift{100, true}),
-                         [](const auto& info) { return "Weight" + std::to_string(int(info.param.weight)); });
+                         [](const auto& test) { return "Weight" + std::to_string(int(test.param.weight)); });
 
 TEST_F(GlRender, ParticlesShowAsPoints) {
   boxNode_->SetActive(false);

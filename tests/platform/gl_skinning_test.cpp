@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Poses, GlSkinningBounds,
                          ::testing::Values(Pose{"Rest", {}, {}, {}}, Pose{"Bent", {}, {0, 0, 90}, {}},
                                            Pose{"Folded", {}, {0, 0, 170}, {}},
                                            Pose{"TiltedAndMoved", {30, 0, 10}, {-60, 20, 0}, {3, -1, 2}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(GlSkinningBoundsOf, AMeshWithoutJointsHasNone) {
   eng::Mesh rigid;

@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {kSixty.x, -kSixty.y, -kSixty.z, kSixty.w}},
                       Key{"ScaleIsKeptAndStepHolds", 2, 1, eng::ChannelPath::Scale, true, {2, 3, 4, 0}},
                       Key{"CubicSplineKeepsItsValues", 3, 1, eng::ChannelPath::Translation, false, {-5, 6, 7, 0}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(GltfSkin, AClipLastsUntilItsLastKeyAndAnUnreadableChannelIsSkippedByName) {
   std::vector<std::string> warnings;
@@ -231,6 +231,6 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRig{"KeyTimesOfAMissingBuffer",
                    [](tinygltf::Model& m) { m.bufferViews[static_cast<size_t>(KeyTimes(m).bufferView)].buffer = 3; },
                    "names no buffer"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

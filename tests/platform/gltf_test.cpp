@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return FixtureGlb(Damaged([](tinygltf::Model& m) { m.meshes[0].primitives[0].mode = TINYGLTF_MODE_LINE; }));
                    },
                    true, "only triangle lists"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Gltf, ANodeTreeWithACycleIsRefused) {
   tinygltf::Model m = Damaged([](tinygltf::Model& f) { f.nodes[2].children = {0}; });
@@ -531,8 +531,8 @@ TEST_F(ModelLibraryTest, AMissingModelIsAnEmptyNamedNodeAndAnErrorNamingItsPlace
 TEST_F(ModelLibraryTest, AModelMeshUnderAMeshColliderIsHitWhereItIsDrawn) {
   eng::Engine engine;
   library->RegisterTemplate(engine.world(), "props/plate");
-  eng::Node& root = engine.world().LoadTemplate("props/plate").Instantiate(engine.world());
-  eng::Node& child = root.child(0);
+  eng::Node& plate = engine.world().LoadTemplate("props/plate").Instantiate(engine.world());
+  eng::Node& child = plate.child(0);
   child.AddComponent<eng::MeshCollider>().mesh = child.GetComponent<eng::MeshRenderer>()->mesh;
   engine.Frame(0.02f);
   // The quad's centre, and a ray towards it along the quad's normal in the world.

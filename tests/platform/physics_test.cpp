@@ -202,7 +202,7 @@ const RayCase kRays[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rays, ::testing::ValuesIn(kRays),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(PhysicsTest, RayCanIgnoreTriggersAndStopsAtItsLength) {
   Box(Node("T", {0, 0, 3}), Vec3(1), true);
@@ -352,7 +352,7 @@ const ChangeCase kChanges[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RaysAfterAChange, ::testing::ValuesIn(kChanges),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // Rays with nothing changed in between give the answers they gave before, hit by hit.
 TEST_F(PhysicsTest, RaysAfterNoChangeGiveTheSameAnswers) {
@@ -450,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Bodies,
                                            BodyCase{"Kinematic", true, true, true, 0},
                                            BodyCase{"NoGravity", false, false, true, 0},
                                            BodyCase{"DisabledBody", false, true, false, 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(PhysicsTest, AKinematicBodyMadeDynamicFallsAndLandsOnTheFloor) {
   // A loose object in a bonus level: a kinematic trigger until tapped, then a solid body.
@@ -511,7 +511,7 @@ TEST_P(Pushes, AKinematicBodyMovedByCodeCarriesADynamicOneAhead) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, Pushes,
                          ::testing::Values(PushCase{"Slow", 1.5f}, PushCase{"Brisk", 4}, PushCase{"Fast", 7}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // A kinematic body that comes back somewhere else (switched off, moved, switched on)
 // has not moved at the speed of that jump: it does not fling what it now touches.
@@ -549,7 +549,7 @@ TEST_P(Returns, AKinematicBodyBackInTheWorldAfterAJumpCarriesNoSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, Returns,
                          ::testing::Values(ReturnCase{"Collider", true}, ReturnCase{"Node", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // A body left at rest for a few seconds sleeps; each of these wakes it, and it moves.
 struct WakeCase {
@@ -596,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(
         WakeCase{"FloorDisabled",
                  [](PhysicsTest&, eng::Node& floor, eng::Node&) { floor.GetComponent<eng::BoxCollider>()->SetEnabled(false); },
                  {0, 0.1f - kFall, 0}, 0.1f},
-        WakeCase{"FloorGone", [](PhysicsTest& t, eng::Node& floor, eng::Node&) { t.world.Destroy(floor); },
+        WakeCase{"FloorGone", [](PhysicsTest& fixture, eng::Node& floor, eng::Node&) { fixture.world.Destroy(floor); },
                  {0, 0.1f - kFall, 0}, 0.1f},
         WakeCase{"FloorMovedDown", [](PhysicsTest&, eng::Node& floor, eng::Node&) { floor.SetPosition({0, -2.5f, 0}); },
                  {0, -1.9f, 0}, 0.05f},
@@ -606,7 +606,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](PhysicsTest&, eng::Node&, eng::Node& body) { body.GetComponent<eng::RigidBody>()->velocity = {2, 0, 0}; },
                  {0.25f, 0.1f, 0}, 0.15f},
         WakeCase{"PushedByAKinematicBlade", PushWithABlade, {0.9f, 0.1f, 0}, 0.15f}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 // What a collider moves with follows the scene as it changes after the first steps:
 // bodies switched off and on, a node moved under a body, another collider taking over.
@@ -637,9 +637,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineageCase{"BodySwitchedOn",
                     [](PhysicsTest&, eng::Node& n) { n.GetComponent<eng::RigidBody>()->SetEnabled(true); }, 0.1f},
         LineageCase{"BodySwitchedOnThenOffMidFall",
-                    [](PhysicsTest& t, eng::Node& n) {
+                    [](PhysicsTest& fixture, eng::Node& n) {
                       n.GetComponent<eng::RigidBody>()->SetEnabled(true);
-                      t.engine.RunFrames(10, 0.02f);  // 0.2 s: about 0.2 down
+                      fixture.engine.RunFrames(10, 0.02f);  // 0.2 s: about 0.2 down
                       n.GetComponent<eng::RigidBody>()->SetEnabled(false);
                     },
                     0.784f},
@@ -650,17 +650,17 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     0.5f},
         LineageCase{"MovedUnderAKinematicBody",  // follows the body, which does not fall
-                    [](PhysicsTest& t, eng::Node& n) {
-                      eng::Node& holder = t.Node("Holder", {0, 3, 0});
+                    [](PhysicsTest& fixture, eng::Node& n) {
+                      eng::Node& holder = fixture.Node("Holder", {0, 3, 0});
                       holder.AddComponent<eng::RigidBody>().isKinematic = true;
                       n.GetComponent<eng::RigidBody>()->SetEnabled(true);
                       n.SetParent(&holder);
-                      t.engine.RunFrames(5, 0.02f);
+                      fixture.engine.RunFrames(5, 0.02f);
                       n.GetComponent<eng::RigidBody>()->SetEnabled(false);  // the holder's now
                       holder.SetPosition({0, 4, 0});
                     },
                     1.95f}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 // Re-parenting alone (no body or collider switched) changes what a collider moves with.
 TEST_F(PhysicsTest, AColliderMovedUnderABodyMeetsWhatTheBodyMeets) {
@@ -988,7 +988,7 @@ const PressCase kPresses[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Presses, ::testing::ValuesIn(kPresses),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // A click is a release over the collider that was pressed, as a button's: a finger that
 // slid off (onto another collider or onto nothing) only releases.
@@ -1034,7 +1034,7 @@ const ClickCase kClicks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Clicks, ::testing::ValuesIn(kClicks),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(PointerTest, APieceThatDisablesItsColliderOnPressStillGetsHeldAndRelease) {
   // A jewellery piece: the press turns its collider off, the drag moves it by the pointer.

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Reparent,
                                                         {30, 200, 10}, {1, 1, 1}},
                                            ReparentCase{"Scaled", {1, 0, 0}, {0, 45, 0}, {2, 2, 2}, {0, 1, 0},
                                                         {0, 0, 90}, {0.5f, 0.5f, 0.5f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SceneGraph, ReparentWithoutKeepingThePoseKeepsTheLocalPose) {
   eng::Node& b = world.CreateNode("B");

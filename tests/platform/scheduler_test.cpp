@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Probe.Nope"},
                       UnknownCase{"SendMessage", [](Probe& p) { EXPECT_FALSE(eng::SendMessage(p.node(), "Nope")); },
                                   "SendMessage Nope"}),
-    [](const auto& info) { return std::string(info.param.way); });
+    [](const auto& test) { return std::string(test.param.way); });
 
 // A message reaches every behaviour of the node that binds the method, with its argument.
 TEST_F(DelayedOnce, MessagesReachEveryReceiverOfTheNode) {
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Given, ArgumentMismatch,
                                            MismatchCase{"Float", 7.0f, "float"},
                                            MismatchCase{"Bool", true, "bool"},
                                            MismatchCase{"Node", eng::Ref<eng::Node>(), "node"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // A call by name that fails inside is logged with the class and path; the caller goes on.
 TEST_F(DelayedOnce, AFailingCallByNameIsLogged) {

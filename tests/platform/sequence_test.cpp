@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SequenceWaits,
                                            WaitCase{"TenthOfASecond", {Secs(0.1)}, {1, 7}},
                                            WaitCase{"SecondsThenNext", {Secs(0.05), kNext}, {1, 4, 5}},
                                            WaitCase{"Mixed", {kNext, Secs(0.05), kEof, kNext}, {1, 2, 5, 5, 6}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A ticking sequence (one tick a frame, in the sequence phase), acted on in frame 3's
 // Update: how many ticks it has made after 8 frames and whether it still runs.
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](CoreTest&, Probe& p, eng::SequenceId) { WorldOf(p).DestroyImmediate(p.node()); }, 2, false},
         EndCase{"DestroyWithDelay",
                 [](CoreTest&, Probe& p, eng::SequenceId) { WorldOf(p).Destroy(p.node(), 0.05); }, 6, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Sequences, ASequenceThatStopsItselfEndsAtItsNextWait) {
   Probe& p = AddProbe("P");

@@ -124,7 +124,7 @@ TEST_P(Curves, EndpointsAreExactAndMidpointIsTheStandardValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Curves, ::testing::ValuesIn(kCurves),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct NameCase {
   const char* name;
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EndValues,
                                            EndCase{"RotateDefaultTime", Kind::Rotate, -1, 60},
                                            EndCase{"RotateLocal", Kind::RotateLocal, 0.5f, 30},
                                            EndCase{"ZeroTime", Kind::Move, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(TweenTest, WorldMoveUnderAMovingParentStillEndsOnTheWorldTarget) {
   eng::Node& parent = Make("Parent");
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Tween, Turns,
                                            TurnCase{"PastMinus90", {240, 0, 0}, {0, 0, 0}, {300, 0, 0}, false},
                                            TurnCase{"TurnedLidShut", {110, 30, 0}, {0, 30, 0}, {55, 30, 0}, true},
                                            TurnCase{"PlainReadingKept", {30, 200, 0}, {0, 180, 0}, {15, 190, 0}, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // ---- delay, loop, ping-pong ---------------------------------------------------------
 
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"PingPongOnce", LoopType::PingPong, 1, {{15, 0.5f}, {30, 1}, {45, 0.5f}, {55, 5 / 30.0f}}, 60, 0},
                       LoopCase{"PingPongTwice", LoopType::PingPong, 2, {{30, 1}, {60, 0}, {75, 0.5f}, {90, 1}}, 120, 0},
                       LoopCase{"PingPongForever", LoopType::PingPong, -1, {{30, 1}, {60, 0}, {330, 1}, {345, 0.5f}}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(TweenTest, EndlessPingPongPulseOfAHint) {
   // The bonus levels' hint pulse: scale to 1.2 in 1.5 s, ease-in-bounce, ping-pong forever.
@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionCase{"String", "TakeString", std::string("lid"), "TakeString lid"},
                       CompletionCase{"NodeArgument", "TakeNode", eng::Ref<eng::Node>(), "TakeNode Emoji"},
                       CompletionCase{"UnknownMethod", "Nope", {}, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(TweenTest, ACompletionThatStartsATweenChainsWithoutLosingAFrame) {
   // A piece back to its rack: turn, then on completion move, then on completion enable.
