@@ -1,6 +1,7 @@
 // PNG encoding of the share picture: a salon frame at 1080 x 1920 rendered once on the
 // offscreen GL context (llvmpipe), then encoded in memory and written to a file. The
-// file's size is the bytes counter, so a faster encoder is seen next to what it costs.
+// file's size is the bytes counter, so a faster encoder is seen next to what it costs;
+// and the blank picture a headless run shares.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -65,6 +66,23 @@ void BM_EncodeSharePicture(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_EncodeSharePicture)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The share picture of a headless run: the null renderer's blank screen.
+void BM_EncodeBlankSharePicture(benchmark::State& state) {
+  const eng::Image blank(1080, 1920);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto png = eng::EncodePng(blank);
+    if (!png) {
+      state.SkipWithError("encoding failed");
+      return;
+    }
+    bytes = png->size();
+    benchmark::DoNotOptimize(png->data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeBlankSharePicture)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_WriteSharePicture(benchmark::State& state) {
   const eng::Image& picture = SharePicture();

@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -73,12 +74,62 @@ struct PngWriter {
   ~PngWriter() { png_destroy_write_struct(&png, &info); }
 };
 
-bool EncodeRows(const Image& image, EncodeState& state) {
-  PngWriter w;
+// The colour of a picture whose every pixel is the same (a blank screen, a cleared
+// target), read as one 32-bit word; nothing as soon as one pixel differs, so a render
+// costs only the scan up to its first change.
+std::optional<uint32_t> OneColour(const Image& image) {
+  const uint8_t* p = image.rgba.data();
+  uint32_t first = 0;
+  std::memcpy(&first, p, 4);
+  const size_t n = image.rgba.size();
+  for (size_t at = 4; at < n; at += 4) {
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, p + at, 4);
+    if (pixel != first) return std::nullopt;
+  }
+  return first;
+}
+
+// Starts a writer on state's bytes; false if libpng could not.
+bool StartWriter(PngWriter& w, EncodeState& state) {
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
   if (!w.png) return false;
   w.info = png_create_info_struct(w.png);
-  if (!w.info) return false;
+  return w.info != nullptr;
+}
+
+// A picture of one colour as a one-bit palette picture of that colour (its alpha in
+// tRNS): every row is the same few zero bytes, so nothing is filtered and zlib reads a
+// thirty-second of the RGBA rows. Decoded as RGBA it gives back every pixel.
+bool EncodeOneColour(const Image& image, uint32_t colour, EncodeState& state) {
+  uint8_t rgba[4];
+  std::memcpy(rgba, &colour, 4);
+  PngWriter w;
+  if (!StartWriter(w, state)) return false;
+  const std::vector<uint8_t> row((static_cast<size_t>(image.width) + 7) / 8, 0);
+  if (setjmp(png_jmpbuf(w.png))) return false;
+  png_set_write_fn(w.png, &state, AppendBytes, FlushNothing);
+  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 1,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_color entry{rgba[0], rgba[1], rgba[2]};
+  png_set_PLTE(w.png, w.info, &entry, 1);
+  if (rgba[3] != 255) {
+    png_byte alpha = rgba[3];
+    png_set_tRNS(w.png, w.info, &alpha, 1, nullptr);
+  }
+  png_set_compression_level(w.png, kZlibLevel);
+  png_set_compression_strategy(w.png, kZlibStrategy);
+  png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(w.png, w.info);
+  for (int y = 0; y < image.height; ++y) png_write_row(w.png, row.data());
+  png_write_end(w.png, w.info);
+  return true;
+}
+
+bool EncodeRows(const Image& image, EncodeState& state) {
+  if (auto colour = OneColour(image)) return EncodeOneColour(image, *colour, state);
+  PngWriter w;
+  if (!StartWriter(w, state)) return false;
   const auto* pixels = image.rgba.data();
   const auto rowBytes = static_cast<size_t>(image.width) * 4;
   if (setjmp(png_jmpbuf(w.png))) return false;

@@ -1,5 +1,7 @@
 // PNG pictures: eng::Image (RGBA, row 0 at the bottom) to and from PNG files
-// (8-bit RGBA, rows stored top first; the flip happens here).
+// (8-bit RGBA, rows stored top first; the flip happens here). A picture of one colour
+// (a blank screen) is written as a one-bit palette picture of that colour, which reads
+// back as the same RGBA pixels at a small share of the encoding's cost.
 // Writing is atomic (temp file beside the target, then rename), so a crash never
 // leaves a half-written picture under the real name.
 // Does NOT: throw, keep 16-bit depth or gamma (everything is read as 8-bit sRGBA),

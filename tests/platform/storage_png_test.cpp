@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 
@@ -32,6 +34,40 @@ TEST(StoragePng, RoundTripKeepsEveryPixel) {
     EXPECT_EQ(back->width, w);
     EXPECT_EQ(back->height, h);
     EXPECT_EQ(back->rgba, img.rgba);
+  }
+}
+
+// A picture of one colour (a blank screen) is stored as a tiny palette picture, yet it
+// reads back pixel for pixel, whatever its colour and alpha and its width's byte fit;
+// one pixel of another colour anywhere, the last one too, keeps the whole picture.
+TEST(StoragePng, OneColourPicturesComeBackWholeAndSmall) {
+  struct Case {
+    int w, h;
+    std::array<uint8_t, 4> colour;
+  };
+  const Case cases[] = {{1080, 1920, {0, 0, 0, 0}},     {1, 1, {10, 20, 30, 255}}, {9, 3, {200, 100, 50, 128}},
+                        {8, 2, {255, 255, 255, 255}}, {17, 5, {0, 0, 0, 255}},    {640, 7, {1, 2, 3, 4}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " alpha " + std::to_string(c.colour[3]));
+    Image img(c.w, c.h);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) std::copy(c.colour.begin(), c.colour.end(), img.rgba.begin() + i);
+    auto bytes = eng::EncodePng(img);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_LT(bytes->size(), 1000u);
+    auto back = eng::DecodePng(*bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->width, c.w);
+    EXPECT_EQ(back->height, c.h);
+    EXPECT_TRUE(back->rgba == img.rgba);
+
+    for (size_t at : {size_t{0}, size_t{5}, img.rgba.size() / 2, img.rgba.size() - 1}) {
+      if (at >= img.rgba.size()) continue;
+      Image odd = img;
+      odd.rgba[at] ^= 0x40;
+      auto oddBytes = eng::EncodePng(odd);
+      ASSERT_TRUE(oddBytes.has_value());
+      EXPECT_TRUE(eng::DecodePng(*oddBytes)->rgba == odd.rgba) << "changed byte " << at;
+    }
   }
 }
 
