@@ -301,6 +301,46 @@ void BrushBeside(eng::World& w, Vec3 at, Color color) {
   brush.SetLocalPosition(move.initialPosition);
 }
 
+// The parts of a repair kit, and the level's fields that take them (the two levels name
+// them after their kit).
+struct RepairParts {
+  eng::Node* kit;
+  eng::Node* fixed;
+  eng::Node* broken;
+  eng::Node* scraper;
+};
+template <class L>
+struct RepairFields {
+  eng::Ref<eng::Node> L::*kit;
+  eng::Ref<eng::Node> L::*fixed;
+  eng::Ref<eng::Node> L::*broken;
+};
+struct RepairEnd {
+  Vec3 finalAt;
+  int number;
+  const char* hint;
+};
+
+// How a repair level ends its build: the final pose between two stars, the level's UI,
+// and the level on the camera with its fields set.
+template <class L>
+void FinishRepairLevel(eng::World& w, eng::Camera& camera, const RepairParts& parts, const RepairFields<L>& fields,
+                       const RepairEnd& end) {
+  eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {end.finalAt});
+  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.0f);
+
+  const LevelUi ui = BuildLevelUi(w, end.number, end.hint);
+  auto& level = camera.node().AddComponent<L>();
+  level.*fields.kit = parts.kit;
+  level.*fields.fixed = parts.fixed;
+  level.*fields.broken = parts.broken;
+  level.Scraper = parts.scraper;
+  level.LevelEndUI = ui.levelEnd;
+  level.FinalPosition = &finalPosition;
+  level.HintText = ui.hintText;
+  BindLevelButtons(ui, level);
+}
+
 }  // namespace
 
 void BuildLevel2Scene(eng::World& w) {
@@ -336,19 +376,9 @@ void BuildLevel2Scene(eng::World& w) {
   newPan.AddComponent<eng::MeshCollider>().mesh = Block(ItemSize(Item::Blush) + Vec3(0, 0.1f, 0));
   MakeNewPart(newPan, slot, panHome, {0, -3.9f - well.depth + 0.05f, 0}, camera);
 
-  eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {{0, -2.6f, 2.3f}});
-  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.0f);
-
-  const LevelUi ui = BuildLevelUi(w, 2, "Scrape the broken blush\nout of the compact");
-  auto& level = camera.node().AddComponent<Level_2>();
-  level.BlushContainer = &compact;
-  level.BlushFixed = &newPan;
-  level.BlushBroken = &broken;
-  level.Scraper = &scraper;
-  level.LevelEndUI = ui.levelEnd;
-  level.FinalPosition = &finalPosition;
-  level.HintText = ui.hintText;
-  BindLevelButtons(ui, level);
+  FinishRepairLevel<Level_2>(w, camera, {&compact, &newPan, &broken, &scraper},
+                    {&Level_2::BlushContainer, &Level_2::BlushFixed, &Level_2::BlushBroken},
+                    {{0, -2.6f, 2.3f}, 2, "Scrape the broken blush\nout of the compact"});
 }
 
 void BuildLevel4Scene(eng::World& w) {
@@ -389,19 +419,9 @@ void BuildLevel4Scene(eng::World& w) {
   newGlass.AddComponent<eng::MeshCollider>().mesh = Block({2 * well.bed, 0.14f, 2 * well.bed});
   MakeNewPart(newGlass, slot, glassHome, {0, -4.25f - well.depth + 0.02f, 1}, camera);
 
-  eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {{0, -2.7f, 2.6f}});
-  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.0f);
-
-  const LevelUi ui = BuildLevelUi(w, 4, "Scrape the broken glass\nout of the mirror");
-  auto& level = camera.node().AddComponent<Level_4>();
-  level.MirrorHandle = &mirror;
-  level.MirrorFixed = &newGlass;
-  level.MirrorBroken = &broken;
-  level.Scraper = &scraper;
-  level.LevelEndUI = ui.levelEnd;
-  level.FinalPosition = &finalPosition;
-  level.HintText = ui.hintText;
-  BindLevelButtons(ui, level);
+  FinishRepairLevel<Level_4>(w, camera, {&mirror, &newGlass, &broken, &scraper},
+                    {&Level_4::MirrorHandle, &Level_4::MirrorFixed, &Level_4::MirrorBroken},
+                    {{0, -2.7f, 2.6f}, 4, "Scrape the broken glass\nout of the mirror"});
 }
 
 }  // namespace content

@@ -139,6 +139,32 @@ void CottonBall(eng::World& w, eng::Node& parent, eng::Node& garbage, Vec3 at, f
   ball.AddComponent<FallingObjects>().garbage = &garbage;
 }
 
+// How a sorting level ends its build: the case slides in to its place, the final pose
+// between two stars, the level's UI, and the level on the camera with its fields set.
+struct SortingEnd {
+  Vec3 casePlace;
+  Vec3 finalAt;
+  float starSpread;
+  int number;
+  const char* hint;
+};
+
+template <class L>
+void FinishSortingLevel(eng::World& w, eng::Camera& camera, const Sorting& kit, const SortingEnd& end) {
+  SlideIn(w, *kit.container, end.casePlace);
+  eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {end.finalAt});
+  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), end.starSpread);
+
+  const LevelUi ui = BuildLevelUi(w, end.number, end.hint);
+  auto& level = camera.node().AddComponent<L>();
+  level.HintText = ui.hintText;
+  level.Container = kit.container;
+  level.SeperableObjects = kit.seperable;
+  level.LevelEndUI = ui.levelEnd;
+  level.FinalPosition = &finalPosition;
+  BindLevelButtons(ui, level);
+}
+
 }  // namespace
 
 void BuildLevel1Scene(eng::World& w) {
@@ -187,18 +213,8 @@ void BuildLevel1Scene(eng::World& w) {
   const float radii[] = {0.2f, 0.22f, 0.19f, 0.2f};
   for (int i = 0; i < 4; ++i) CottonBall(w, clutter, garbage, brush + balls[i], radii[i], i);
 
-  SlideIn(w, container, casePlace);
-  eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {{0, kTableTop + 0.4f, 3.2f}});
-  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.05f);
-
-  const LevelUi ui = BuildLevelUi(w, 1, "Sort the makeup into the case,\nthen tap the cotton away");
-  auto& level = camera.node().AddComponent<Level_1>();
-  level.HintText = ui.hintText;
-  level.Container = kit.container;
-  level.SeperableObjects = kit.seperable;
-  level.LevelEndUI = ui.levelEnd;
-  level.FinalPosition = &finalPosition;
-  BindLevelButtons(ui, level);
+  FinishSortingLevel<Level_1>(w, camera, kit, {casePlace, {0, kTableTop + 0.4f, 3.2f}, 2.05f, 1,
+                                               "Sort the makeup into the case,\nthen tap the cotton away"});
 }
 
 void BuildLevel3Scene(eng::World& w) {
@@ -239,18 +255,7 @@ void BuildLevel3Scene(eng::World& w) {
   BuildTray(w, {0, -2.0f}, {3.9f, 1.8f}, {0.97f, 0.96f, 1.0f, 1});
   BuildPieces(w, kit, body, casePlace, pieces, camera, 0.5f, 0.76f);
 
-  SlideIn(w, container, casePlace);
-  eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {{0, kTableTop + 1.2f, 2.6f}});
-  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.1f);
-
-  const LevelUi ui = BuildLevelUi(w, 3, "Put each polish in its colour");
-  auto& level = camera.node().AddComponent<Level_3>();
-  level.HintText = ui.hintText;
-  level.Container = kit.container;
-  level.SeperableObjects = kit.seperable;
-  level.LevelEndUI = ui.levelEnd;
-  level.FinalPosition = &finalPosition;
-  BindLevelButtons(ui, level);
+  FinishSortingLevel<Level_3>(w, camera, kit, {casePlace, {0, kTableTop + 1.2f, 2.6f}, 2.1f, 3, "Put each polish in its colour"});
 }
 
 }  // namespace content

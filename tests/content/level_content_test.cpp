@@ -14,6 +14,7 @@
 #include "content/content.h"
 #include "game/bonus_levels.h"
 #include "game/levels/briefcase_level.h"
+#include "game/levels/pair_flourish.h"
 #include "game/levels/pieces.h"
 #include "game/levels/repair_levels.h"
 #include "game/levels/scraper_drag.h"
@@ -363,6 +364,68 @@ TEST_F(LevelContent, AFingerOnASlotBringsItsItemThere) {
       EXPECT_LT(Ground(at, half->position()), 1.0f) << d->node().path() << " at " << d->node().position().x << " to " << half->path();
     }
   }
+}
+
+// A matched pair gets its send-off: both bursts play at once, their sparks fly out and
+// grow, and within the flourish's time the sparks are hidden and the pair is gone. A
+// mismatch plays nothing.
+TEST_F(LevelContent, AMatchedPairFlourishesThenIsGone) {
+  struct Case {
+    bool match;
+  };
+  for (Case c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.match ? "a match" : "a mismatch");
+    Load("Level_5");
+    engine->RunFrames(100, kDt);  // the briefcase is in
+    auto& level = Level<Level_5>();
+    const std::vector<PairFlourish*> flourishes = engine->world().FindObjectsOfType<PairFlourish>();
+    ASSERT_EQ(flourishes.size(), 1u);
+    PairFlourish& flourish = *flourishes[0];
+    ASSERT_TRUE(flourish.leftBurst && flourish.rightBurst);
+    ASSERT_GE(flourish.leftBurst->childCount(), 4u);
+    EXPECT_FALSE(flourish.leftBurst->activeSelf());
+    // Two items of one name, or of two names.
+    eng::Node& tray = *level.items;
+    eng::Node* first = &tray.child(0);
+    eng::Node* second = nullptr;
+    for (size_t i = 1; i < tray.childCount(); ++i) {
+      eng::Node& other = tray.child(static_cast<long long>(i));
+      if ((other.name() == first->name()) == c.match) second = &other;
+    }
+    ASSERT_NE(second, nullptr);
+    const eng::Ref<eng::Node> a = first, b = second;
+    for (auto [item, half] : {std::pair{first, level.LeftContainer.get()}, std::pair{second, level.RightContainer.get()}}) {
+      item->SetPosition(half->position());
+      level.checkDistance(*item, item->GetComponent<DragObjectsLevel_5>()->ScaleInContainer);
+    }
+    engine->RunFrames(1, kDt);
+    if (!c.match) {
+      engine->RunFrames(60, kDt);
+      EXPECT_EQ(flourish.played(), 0);
+      EXPECT_FALSE(flourish.leftBurst->activeSelf());
+      EXPECT_FALSE(flourish.rightBurst->activeSelf());
+      EXPECT_TRUE(a && b) << "both back in the tray";
+      continue;
+    }
+    EXPECT_EQ(flourish.played(), 1);
+    engine->RunFrames(static_cast<int>(PairFlourish::kShrinkDelay / kDt) - 2, kDt);
+    for (eng::Node* burst : {flourish.leftBurst.get(), flourish.rightBurst.get()}) {
+      ASSERT_TRUE(burst->activeInHierarchy()) << burst->path();
+      for (size_t i = 0; i < burst->childCount(); ++i) {
+        eng::Node& spark = burst->child(static_cast<long long>(i));
+        EXPECT_GT(spark.localScale().x, 0.6f * flourish.sparkScale) << spark.path();
+        EXPECT_GT(glm::length(spark.position() - burst->position()), 0.3f) << spark.path() << " flew out";
+      }
+    }
+    EXPECT_TRUE(a && b) << "the pair is still on its way while the sparks fly";
+    engine->RunFrames(static_cast<int>(1.2f / kDt), kDt);
+    EXPECT_FALSE(flourish.leftBurst->activeSelf());
+    EXPECT_FALSE(flourish.rightBurst->activeSelf());
+    EXPECT_FALSE(a || b) << "the pair is gone";
+    EXPECT_EQ(level.LeftContainer->childCount(), 0u);
+    EXPECT_EQ(flourish.played(), 1) << "once per pair";
+  }
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
 }
 
 TEST_F(LevelContent, NextAndSkipOfEveryLevelGoBackToTheSalon) {
