@@ -1,5 +1,6 @@
 #include "content/piercing_scene.h"
 
+#include <cmath>
 #include <memory>
 
 #include "content/build.h"
@@ -18,6 +19,7 @@
 #include "game/salon/play_feedback.h"
 #include "game/salon/player_controller.h"
 #include "game/salon/stroke_meter.h"
+#include "game/shell/menu_cover.h"
 #include "game/shell/share_updated.h"
 #include "game/shell/ui_events.h"
 #include "game/tools/cut_tuft.h"
@@ -139,14 +141,39 @@ void BuildMenu(eng::World& w, const UiParts& ui) {
     BindClick(*menu.buttons[id], events, "UI_Button", static_cast<int>(id));
   }
   BindClick(*ui.share, events, "UI_Button", int{UI_Events::kShareUs});
+  auto& cover = menu.root->AddComponent<MenuCover>();
+  cover.panel = menu.panel;
+  cover.covered = &ui.canvas->RequireComponent<eng::Canvas>();
   MakeNode(w, "Share", nullptr).AddComponent<ShareUpdated>();
 }
 
+// A ring of green dots round a point, on the canvas, hidden: a little wider than the
+// hint's ring, so it reads round a tool's tip too.
+eng::Node& BuildNearRing(eng::World& w, eng::Node& canvas) {
+  constexpr int kDots = 10;
+  constexpr float kRadius = 78, kDot = 22;
+  eng::Node& ring = MakeNode(w, "NearRing", &canvas);
+  ring.AddComponent<eng::RectTransform>().size = {2 * kRadius, 2 * kRadius};
+  for (int k = 0; k < kDots; ++k) {
+    const float a = glm::two_pi<float>() * static_cast<float>(k) / kDots;
+    eng::Node& dot = MakeNode(w, "Dot", &ring, {eng::Vec3(std::cos(a), std::sin(a), 0) * kRadius});
+    dot.AddComponent<eng::RectTransform>().size = {kDot, kDot};
+    auto& img = dot.AddComponent<eng::UiImage>();
+    img.color = {0.3f, 0.85f, 0.35f, 1};
+    img.cornerRadius = kDot * 0.5f;
+    img.shadow = 4;
+  }
+  ring.SetActive(false);
+  return ring;
+}
+
 // The answers to the player's steps: a word badge over the place, a sparkle burst, a
-// pop and a refusal, and the hint ring that shows the right point.
+// pop and a refusal, the hint ring that shows the right point and the ring that shows a
+// tool or a piece near it.
 void BuildFeedback(eng::World& w, const UiParts& ui) {
   eng::Node& root = MakeNode(w, "PlayFeedback", nullptr);
   auto& feedback = root.AddComponent<PlayFeedback>();
+  feedback.nearRing = &BuildNearRing(w, *ui.canvas);
   eng::Node& badge = MakeNode(w, "FeedbackBadge", ui.canvas);
   badge.AddComponent<eng::RectTransform>().size = {440, 124};
   auto& panel = badge.AddComponent<eng::UiImage>();

@@ -34,7 +34,14 @@ constexpr EmojiGlyph kSymbol[] = {{"heart", "\xE2\x9D\xA4\xEF\xB8\x8F"},
                                   {"sparkles", "\xE2\x9C\xA8"},
                                   {"fire", "\xF0\x9F\x94\xA5"}};
 
-constexpr int kPicturePixels = 108;
+// The pictures at the colour font's own strike (136 px wide), not filtered down: the
+// floating emoji shows them larger than the bar does.
+constexpr int kPicturePixels = 136;
+// It rises to the top of the photo in a quarter of a second and then shrinks there to
+// nothing: at the bar's 108 it would spend most of its second as a speck. At 200 it is
+// still 100 across halfway through.
+constexpr float kFloatingEmoji = 200;
+constexpr float kBarFace = 108;
 
 template <size_t N>
 std::vector<Emoji> Emojis(eng::Renderer& renderer, const EmojiGlyph (&glyphs)[N]) {
@@ -57,9 +64,9 @@ eng::Node& UiNode(eng::World& w, std::string name, eng::Node* parent, Vec2 at, V
 // One floating emoji: a holder, its picture on child 0.
 eng::Node& BuildFloatingEmoji(eng::World& w, eng::Node* parent) {
   eng::Node& holder = MakeNode(w, "Emoji", parent, {{0, -180, 0}});
-  holder.AddComponent<eng::RectTransform>().size = {kPicturePixels, kPicturePixels};
+  holder.AddComponent<eng::RectTransform>().size = {kFloatingEmoji, kFloatingEmoji};
   eng::Node& picture = MakeNode(w, "Image", &holder);
-  picture.AddComponent<eng::RectTransform>().size = {kPicturePixels, kPicturePixels};
+  picture.AddComponent<eng::RectTransform>().size = {kFloatingEmoji, kFloatingEmoji};
   picture.AddComponent<eng::UiImage>();
   return holder;
 }
@@ -94,7 +101,7 @@ Emojies& BuildReactionBar(eng::World& w, eng::Node& post) {
     button.AddComponent<eng::Button>().onClick = [target, name] {
       if (Emojies* e = target.get()) e->Play(name, false);
     };
-    eng::Node& face = UiNode(w, "Face", &button, at, {108, 108});
+    eng::Node& face = UiNode(w, "Face", &button, at, {kBarFace, kBarFace});
     face.AddComponent<eng::UiImage>().sprite = emojies.GetSelectedEmoji(name);
   }
   // A visit's post opens with a happy emoji.

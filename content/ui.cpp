@@ -7,6 +7,7 @@
 #include "content/build.h"
 #include "content/customers.h"
 #include "content/salon_layout.h"
+#include "game/salon/hint_pop.h"
 #include "game/salon/stroke_meter.h"
 #include "game/salon/text_fit.h"
 #include "game/tools/pointer_drag.h"
@@ -44,6 +45,8 @@ constexpr eng::Color kPink{0.96f, 0.42f, 0.58f, 1};
 constexpr eng::Color kBlue{0.33f, 0.55f, 0.93f, 1};
 constexpr eng::Color kPlum{0.27f, 0.13f, 0.25f, 0.78f};
 constexpr eng::Color kInk{0.22f, 0.12f, 0.2f, 1};
+// The hint panel, narrow enough that its pop (HintPop::kLargest) keeps it whole.
+constexpr Vec2 kHintPanelSize{960, 130};
 
 // A rounded panel with a soft shadow under it.
 eng::UiImage& RoundedPanel(eng::Node& n, eng::Color color, float radius, float shadow) {
@@ -187,11 +190,12 @@ UiParts BuildUi(eng::World& w) {
   ui.startButton->SetActive(false);
 
   eng::Node& playPanel = MakeNode(w, "PlayPanel", &panels);
-  eng::Node& hintPanel = UiNode(w, "HintPanel", &playPanel, layout::kHintPanel, {1020, 130});
+  eng::Node& hintPanel = UiNode(w, "HintPanel", &playPanel, layout::kHintPanel, kHintPanelSize);
   RoundedPanel(hintPanel, kPlum, 40, 12);
-  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, {990, 120}, "", 46);
+  ui.textHint = &Label(w, "HintText", &hintPanel, layout::kHintPanel, kHintPanelSize - Vec2(30, 10), "", 46);
   ui.textHint->color = {1, 1, 1, 1};
   FitOnOneLine(*ui.textHint, 46);
+  hintPanel.AddComponent<HintPop>().label = ui.textHint;
   eng::ScreenAnchor::Pin(hintPanel, Edge::Top);
   hintPanel.SetActive(false);
   eng::Node& hintContainer = MakeNode(w, "HintContainer", &playPanel);

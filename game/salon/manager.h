@@ -68,6 +68,8 @@ class Manager : public eng::Behaviour {
 
   static constexpr const char* kNoInternet = "Internet is not Available.";
   static constexpr const char* kNoAd = "Ad Not Available";
+  // The first step's text, shown with the pointing hint.
+  static constexpr const char* kMarkPointHint = "Mark the circled point with the highlighter";
 
   // Process-start values of the statics (tests, a fresh run).
   static void ResetStaticState() {

@@ -61,6 +61,8 @@ eng::Sequence Manager::DelayToShowHint(int MainPoint, eng::Vec3 _pos, int point)
 }
 
 void Manager::ShowHintAt(int mainPoint, int point, eng::Vec3 screen) {
+  // The marker alone, a ring by the point, does not say what to do with it.
+  ShowTextHint(kMarkPointHint);
   eng::Node& container = HintContainer();
   container.SetPosition(screen);
   container.SetActive(true);

@@ -6,6 +6,7 @@
 #include "game/main_camera.h"
 #include "game/salon/manager.h"
 #include "game/shell/audio_manager.h"
+#include "game/tools/jewellery.h"
 #include "game/tools/tools_controller.h"
 #include "platform/audio/audio.h"
 #include "platform/core/context.h"
@@ -134,6 +135,43 @@ void PlayFeedback::LateUpdate() {
                         tools->selectedTool == ToolsController::Tools::Highlighter &&
                         tools->lastDetectedPoint.get() == target;
   if (onTarget != near_) ShowNear(onTarget);
+  ShowNearSign(director ? NearedPoint(*director) : nullptr);
+}
+
+const eng::Node* PlayFeedback::NearedPoint(const Manager& director) {
+  const eng::Node* attachment = director.selectedPointTransform.get();
+  const eng::Node* point = attachment ? attachment->parent() : nullptr;
+  if (!point) return nullptr;
+  // The needle or loop out, whether it is locked yet or not.
+  if (const ToolsController* tools = director.tools.get()) {
+    const eng::Node* tool = tools->selectedToolTransform.get();
+    const bool piercing = tools->selectedTool == ToolsController::Tools::Niddle ||
+                          tools->selectedTool == ToolsController::Tools::Loop;
+    if (piercing && tool && tool->activeInHierarchy() &&
+        eng::XYDistance(tool->position(), point->position()) < kToolNearDistance)
+      return point;
+  }
+  // A held piece where a release would place it.
+  if (pieces_.empty())
+    if (const eng::Node* rack = director.Rack.get()) {
+      std::vector<MouseListener*> found;
+      rack->GetComponentsInChildren<MouseListener>(found, true);
+      for (MouseListener* piece : found) pieces_.emplace_back(piece);
+    }
+  for (const eng::Ref<MouseListener>& ref : pieces_)
+    if (const MouseListener* piece = ref.get(); piece && piece->held() &&
+        eng::XYDistance(piece->node().position(), attachment->position()) < MouseListener::kPlaceDistance)
+      return attachment;
+  return nullptr;
+}
+
+void PlayFeedback::ShowNearSign(const eng::Node* point) {
+  nearSign_ = point != nullptr;
+  eng::Node* ring = nearRing.get();
+  if (!ring) return;
+  const eng::Camera* main = eng::Camera::Main(ctx());
+  if (nearSign_ && main) ring->SetPosition(main->WorldToScreenPoint(point->position()) * eng::Vec3(1, 1, 0));
+  if (ring->activeSelf() != nearSign_) ring->SetActive(nearSign_);
 }
 
 void PlayFeedback::ShowNear(bool isNear) {

@@ -1,5 +1,7 @@
 // What the player sees and hears answer each step of a visit: while the highlighter
-// rests on the right point its hint ring turns green and grows; a wrong release gets a
+// rests on the right point its hint ring turns green and grows; while the needle or the
+// loop comes close to its point, or a held piece is near enough that a release would
+// place it, a green ring shows round the point; a wrong release gets a
 // small refusal (a shaking word, a low sound); a marked point, a finished stroke, a
 // placed piece and a finished task get a sparkle burst, a pop and a word.
 // The tools and the director raise the cues (Raise); every live PlayFeedback of the
@@ -12,6 +14,9 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/node.h"
+
+class Manager;
+class MouseListener;
 
 namespace eng {
 class AudioSource;
@@ -40,10 +45,15 @@ class PlayFeedback : public eng::Behaviour {
   eng::Ref<eng::ParticleSystem> sparkle;  // a burst at the place
   eng::Ref<eng::AudioSource> pop, refusal;
   eng::Ref<eng::Node> hintPoints;         // the pointing hints, whose ring shows "near"
+  eng::Ref<eng::Node> nearRing;           // on the canvas: the ring round the point a tool or piece nears
 
   static constexpr float kWordSeconds = 0.9f;
   static constexpr float kSparkleSeconds = 0.35f;
   static constexpr float kNearGrowth = 1.3f;
+  // The needle or loop shows near from this xy-distance to its point (world units: 120
+  // pointer pixels), four times the distance it locks at; a held piece from the
+  // distance a release places it at.
+  static constexpr float kToolNearDistance = 0.04f;
 
   // Tells every live PlayFeedback of the engine; `where` is the world place it happened.
   static void Raise(eng::Context& engine, Cue cue, eng::Vec3 where);
@@ -55,6 +65,8 @@ class PlayFeedback : public eng::Behaviour {
   [[nodiscard]] const std::vector<Cue>& heard() const { return heard_; }
   // Whether the highlighter now rests on the point the director asks for.
   [[nodiscard]] bool near() const { return near_; }
+  // Whether the needle, the loop or a held piece is now near the point (the ring shows).
+  [[nodiscard]] bool nearSign() const { return nearSign_; }
 
  protected:
   void OnAttached() override;
@@ -65,9 +77,15 @@ class PlayFeedback : public eng::Behaviour {
   void Play(eng::AudioSource* source) const;
   [[nodiscard]] eng::Node* ShownMarker() const;
   void ShowNear(bool near);
+  // The world place of the point the selected needle or loop, or a held piece, is near;
+  // null when none is.
+  [[nodiscard]] const eng::Node* NearedPoint(const Manager& director);
+  void ShowNearSign(const eng::Node* point);
 
   std::vector<Cue> heard_;
   bool near_ = false;
+  bool nearSign_ = false;
+  std::vector<eng::Ref<MouseListener>> pieces_;  // the rack's, kept once seen: a held one leaves it
   eng::Ref<eng::Node> nearMarker_;
   float wordLeft_ = 0, sparkleLeft_ = 0;
   bool shake_ = false;

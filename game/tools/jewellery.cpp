@@ -13,7 +13,6 @@
 #include "platform/tween/tween.h"
 
 namespace {
-constexpr float kPlaceDistance = 0.1f;
 constexpr float kRackDownY = 1;
 constexpr float kRackUpY = 2.675f;
 constexpr int kPlacedLayer = 9;
@@ -34,6 +33,7 @@ void MouseListener::OnPointerDown() {
   eng::BoxCollider& box = node().RequireComponent<eng::BoxCollider>();
   inititialPosition = ctx().input().mousePosition();
   box.SetEnabled(false);
+  held_ = true;
   node().SetParent(nullptr, true);
   ctx().tweens().MoveY(rackNode, kRackDownY, 2).SetEase(eng::Ease::OutExpo);
 }
@@ -44,6 +44,7 @@ void MouseListener::OnPointerHeld() {
 }
 
 void MouseListener::OnPointerUp() {
+  held_ = false;
   eng::Node* target = eng::Need(manager, "manager").selectedPointTransform.get();
   if (!target || eng::XYDistance(node().position(), target->position()) >= kPlaceDistance) {
     // With no piercing to go to, the piece goes home rather than hang in the air.

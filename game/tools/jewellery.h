@@ -22,6 +22,11 @@ class MouseListener : public eng::Behaviour {
   eng::Vec3 nextPosition{0};
   eng::Vec3 additionVector{0};
 
+  // A release nearer the piercing than this (xy) places the piece.
+  static constexpr float kPlaceDistance = 0.1f;
+  // Between a press on the piece and its release (what the near sign reads).
+  [[nodiscard]] bool held() const { return held_; }
+
   void Start() override;
   void OnPointerDown() override;
   void OnPointerHeld() override;
@@ -38,6 +43,7 @@ class MouseListener : public eng::Behaviour {
   void MoveInRack();
   void EnableCollider();
   void ResetPosition();
+  bool held_ = false;
 };
 
 // A second, UI-driven way of dragging a piece.

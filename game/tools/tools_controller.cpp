@@ -35,7 +35,6 @@ ToolRule RuleFor(Tools t) {
   return {0, false};
 }
 
-constexpr float kLockDistance = 0.01f;
 constexpr float kDetectDistance = 0.03f;
 const eng::Vec3 kHoverScale{0.7f};
 const eng::Vec3 kRestScale{0.5f};

@@ -15,6 +15,8 @@ class ToolsController : public eng::Behaviour {
  public:
   // After the camera rig has created the customer's reference set.
   static constexpr int kExecutionOrder = -800;
+  // The needle or loop locks onto its point nearer than this (xy).
+  static constexpr float kLockDistance = 0.01f;
 
   enum class Tools {
     Niddle = 0,

@@ -253,4 +253,80 @@ TEST_F(SalonFeedback, TheRackIsPutAwayOnlyOnceItsPieceIsPlaced) {
   EXPECT_FALSE(rack.activeSelf());
 }
 
+// The first step says what to do with the ring: its text shows with the pointing hint.
+TEST_F(SalonFeedback, TheFirstStepShowsItsTextWithTheRing) {
+  ASSERT_NO_FATAL_FAILURE(StartPiercing());
+  EXPECT_TRUE(director().textHint->node().parent()->activeInHierarchy());
+  EXPECT_EQ(director().textHint->text, Manager::kMarkPointHint);
+}
+
+// The needle or loop shows the near ring round its point from four times its lock
+// distance in (xy: depth does not count), and a held piece from where a release would
+// place it; one farther off, or a piece not held, shows none. The ring sits on the
+// point's screen place.
+TEST_F(SalonFeedback, TheNearRingShowsAToolOrAHeldPieceCloseToThePoint) {
+  ASSERT_NO_FATAL_FAILURE(StartPiercing());
+  tools().selectedToolTransform->SetPosition(RightPoint().position());
+  feedback().LateUpdate();
+  EXPECT_FALSE(feedback().nearSign()) << "the highlighter has the hint's own ring";
+  director().ClickOnPoint(RightPoint());
+  eng::Node& tool = *tools().selectedToolTransform;
+  ASSERT_TRUE(tools().selectedTool == Tools::Niddle || tools().selectedTool == Tools::Loop);
+  eng::Node& ring = *feedback().nearRing;
+  const eng::Vec3 point = RightPoint().position();
+  struct Case {
+    const char* what;
+    eng::Vec3 offset;
+    bool near;
+  };
+  const float d = PlayFeedback::kToolNearDistance;
+  const Case toolCases[] = {{"on the point", {0, 0, 0}, true},
+                            {"just inside", {0, 0.99f * d, 0}, true},
+                            {"just outside", {1.01f * d, 0, 0}, false},
+                            {"inside, far in depth", {0.6f * d, -0.6f * d, 0.5f}, true},
+                            {"across the face", {0.2f, 0, 0}, false}};
+  for (const Case& c : toolCases) {
+    SCOPED_TRACE(c.what);
+    tool.SetPosition(point + c.offset);
+    feedback().LateUpdate();
+    EXPECT_EQ(feedback().nearSign(), c.near);
+    EXPECT_EQ(ring.activeSelf(), c.near);
+    if (c.near) {
+      const eng::Vec3 s = eng::Camera::Main(*engine)->WorldToScreenPoint(point);
+      EXPECT_NEAR(ring.position().x, s.x, 0.5f);
+      EXPECT_NEAR(ring.position().y, s.y, 0.5f);
+    }
+  }
+
+  tool.SetPosition(point);
+  director().NiddleFunction();  // the tool goes; the rack comes
+  feedback().LateUpdate();
+  EXPECT_FALSE(feedback().nearSign()) << "a hidden tool is near nothing";
+  engine->RunFrames(150, kDt);
+  std::vector<MouseListener*> pieces;
+  director().Rack->GetComponentsInChildren<MouseListener>(pieces, false);
+  ASSERT_GE(pieces.size(), 2u);
+  MouseListener& piece = *pieces[1];
+  const eng::Vec3 attachment = director().selectedPointTransform->position();
+  const float p = MouseListener::kPlaceDistance;
+  piece.node().SetParent(nullptr, true);
+  piece.node().SetPosition(attachment + eng::Vec3(0.5f * p, 0, 0));
+  feedback().LateUpdate();
+  EXPECT_FALSE(feedback().nearSign()) << "a piece not held";
+  piece.OnPointerDown();
+  const Case pieceCases[] = {{"held just inside", {0, -0.99f * p, 0.05f}, true},
+                             {"held just outside", {1.01f * p, 0, 0}, false},
+                             {"held on the point", {0, 0, 0.1f}, true}};
+  for (const Case& c : pieceCases) {
+    SCOPED_TRACE(c.what);
+    piece.node().SetPosition(attachment + c.offset);
+    feedback().LateUpdate();
+    EXPECT_EQ(feedback().nearSign(), c.near);
+    EXPECT_EQ(ring.activeSelf(), c.near);
+  }
+  piece.OnPointerUp();  // placed
+  feedback().LateUpdate();
+  EXPECT_FALSE(feedback().nearSign()) << "let go";
+}
+
 }  // namespace
