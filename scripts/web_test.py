@@ -211,7 +211,8 @@ def sizes(site):
     first frame (the page, the code, the data, one customer), and the whole."""
     info = site_info(site)
     names = ["index.html", "salon.js", "salon.wasm", "salon.data", "salon.worker.js", "sw.js",
-             "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"] + [m["url"] for m in info["models"]]
+             "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"] + \
+        [m["url"] for m in info["models"] + info.get("later", [])]
     report = []
     total = first = 0
     for name in names:

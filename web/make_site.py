@@ -4,8 +4,10 @@ worker, stamped with this build's version and the SHA-256 of every file it cache
 
     python3 web/make_site.py SITE WEB_DIR ASSETS_DIR ASSETS_PATH
 
-The page gets the list of on-demand models (their URLs, their paths in the game's file
-system, their sizes) and the sizes of the files it loads, for its progress bar. The
+The page gets the lists of on-demand models (their URLs, their paths in the game's file
+system, their sizes): the customers ("models", one of which the first scene draws) and
+the level kits ("later", read only when a level is built); and the sizes of the files
+it loads, for its progress bar. The
 version is a hash of every cached file, so any change to any of them is a new build,
 and the worker verifies each file it downloads against its hash: a host caught half way
 through a deployment fails the install and the old build stays whole.
@@ -41,6 +43,18 @@ def copy(source, target):
         write_if_changed(target, f.read())
 
 
+def on_demand(site, assets, assets_path, folder):
+    """The models of assets/FOLDER, copied into the site for the page to load on demand."""
+    files = []
+    os.makedirs(os.path.join(site, "assets", folder), exist_ok=True)
+    for source in sorted(glob.glob(os.path.join(assets, folder, "*.glb"))):
+        name = "assets/%s/%s" % (folder, os.path.basename(source))
+        copy(source, os.path.join(site, name))
+        files.append({"url": name, "path": "%s/%s/%s" % (assets_path, folder, os.path.basename(source)),
+                      "size": os.path.getsize(source)})
+    return files
+
+
 def main():
     site, web, assets, assets_path = sys.argv[1:5]
     os.makedirs(os.path.join(site, "icons"), exist_ok=True)
@@ -49,13 +63,8 @@ def main():
     copy(os.path.join(web, "manifest.webmanifest"), os.path.join(site, "manifest.webmanifest"))
     write_if_changed(os.path.join(site, PROBE), b"online\n")
 
-    models = []
-    os.makedirs(os.path.join(site, "assets", "customers"), exist_ok=True)
-    for source in sorted(glob.glob(os.path.join(assets, "customers", "*.glb"))):
-        name = "assets/customers/" + os.path.basename(source)
-        copy(source, os.path.join(site, name))
-        models.append({"url": name, "path": assets_path + "/customers/" + os.path.basename(source),
-                       "size": os.path.getsize(source)})
+    models = on_demand(site, assets, assets_path, "customers")
+    later = on_demand(site, assets, assets_path, "kits")
 
     sizes = {name: os.path.getsize(os.path.join(site, name)) for name in STARTUP
              if os.path.exists(os.path.join(site, name))}
@@ -66,11 +75,11 @@ def main():
         sys.exit("make_site: web/index.html has no %s to fill in" % marker)
     cached = sorted(list(sizes) + ["index.html", "manifest.webmanifest"] +
                     ["icons/" + os.path.basename(p) for p in glob.glob(os.path.join(site, "icons", "*.png"))] +
-                    [m["url"] for m in models])
+                    [m["url"] for m in models + later])
     # The version covers everything but the page itself, which carries it.
     version = hashlib.sha256("".join(n + digest(os.path.join(site, n)) for n in cached
                                      if n != "index.html").encode()).hexdigest()[:16]
-    info = {"version": version, "sizes": sizes, "models": models, "probe": PROBE}
+    info = {"version": version, "sizes": sizes, "models": models, "later": later, "probe": PROBE}
     write_if_changed(os.path.join(site, "index.html"),
                      page.replace(marker, json.dumps(info, sort_keys=True)).encode("utf-8"))
 

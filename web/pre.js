@@ -80,15 +80,17 @@ Module.preRun.push(function () {
   });
 });
 
-// The customer models are not in the preloaded data: each is a file of the game's file
-// system that fills itself from the site the first time the game reads it (only the
-// customer a scene draws is read), so the first frame waits for one model, not six.
+// The customer models and the level kits are not in the preloaded data: each is a file
+// of the game's file system that fills itself from the site the first time the game
+// reads it (only the customer a scene draws is read, and a kit only when its level is
+// built), so the first frame waits for one model, not fifteen.
 // The game reads files synchronously, so that first read is a synchronous request;
 // the others are fetched in the background once the game has drawn (fetchRest), and
 // a page run offline fills them from the service worker's cache of this build first.
 Module.preRun.push(function () {
   const site = Module.salonSite;
-  if (!site || !site.models.length) return;
+  const models = site ? site.models.concat(site.later || []) : [];
+  if (!models.length) return;
   const files = [];
   function fill(file, bytes) {
     file.bytes = bytes;
@@ -114,7 +116,7 @@ Module.preRun.push(function () {
     fill(file, bytes);
     return bytes;
   }
-  for (const model of site.models) {
+  for (const model of models) {
     const slash = model.path.lastIndexOf("/");
     FS.mkdirTree(model.path.substring(0, slash));
     const node = FS.createFile(model.path.substring(0, slash), model.path.substring(slash + 1), null, true, false);

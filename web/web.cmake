@@ -56,8 +56,9 @@ function(salon_web_game)
   list(APPEND files "SHELL:--preload-file ${text_font}@${text_font}"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${SALON_ASSETS_DIR}" "SHELL:--exclude-file *.blend1"
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/test"
-    # The customers load on demand (web/pre.js): only the one a scene draws.
-    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/customers")
+    # Load on demand (web/pre.js): the customers (only the one a scene draws) and the
+    # level kits (a level's own props).
+    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/customers" "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/kits")
   file(GLOB_RECURSE models CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
   list(APPEND deps "${text_font}" ${models})
   if(emoji_font)
@@ -83,10 +84,10 @@ function(salon_web_game)
   set(site_sources "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/sw.js"
     "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest" "${CMAKE_SOURCE_DIR}/web/make_site.py")
   file(GLOB icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/icons/*.png")
-  file(GLOB customers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/customers/*.glb")
+  file(GLOB on_demand CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/customers/*.glb" "${CMAKE_SOURCE_DIR}/assets/kits/*.glb")
   add_custom_target(salon_web_site ALL
     COMMAND python3 "${CMAKE_SOURCE_DIR}/web/make_site.py" "${SALON_WEB_OUTPUT}" "${CMAKE_SOURCE_DIR}/web"
       "${CMAKE_SOURCE_DIR}/assets" "${SALON_ASSETS_DIR}"
-    DEPENDS ${site_sources} ${icons} ${customers} VERBATIM)
+    DEPENDS ${site_sources} ${icons} ${on_demand} VERBATIM)
   add_dependencies(salon_web_site salon)
 endfunction()
