@@ -190,6 +190,6 @@ TEST_P(NeedleWindowDrag, ADragOfKnownLengthPiercesWhereTheRuleSays) {
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, NeedleWindowDrag,
                          ::testing::Values(WindowRate{1.0f / 60, 20}, WindowRate{1.0f / 30, 10}),
-                         [](const auto& info) { return "At" + std::to_string(static_cast<int>(std::lround(1 / info.param.dt))) + "Fps"; });
+                         [](const auto& test) { return "At" + std::to_string(static_cast<int>(std::lround(1 / test.param.dt))) + "Fps"; });
 
 }  // namespace
