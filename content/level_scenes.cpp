@@ -5,10 +5,7 @@
 namespace content {
 
 void RegisterLevelScenes(eng::World& w) {
-  BonusLevels::ForEach([&]<class L>(int number) {
-    static_assert(kLevelScene<L> != nullptr, "a bonus level with no scene builder in kLevelScene");
-    w.RegisterScene(BonusLevelScene(number), kLevelScene<L>);
-  });
+  BonusLevels::ForEach([&]<class L>(int number) { w.RegisterScene(BonusLevelScene(number), LevelScene<L>::build); });
 }
 
 }  // namespace content

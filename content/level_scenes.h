@@ -16,20 +16,31 @@ void BuildLevel3Scene(eng::World& w);  // sort nail polish and perfume into a tr
 void BuildLevel4Scene(eng::World& w);  // scrape the broken glass out of a hand mirror, fit new glass
 void BuildLevel5Scene(eng::World& w);  // match pairs in the two halves of a briefcase
 
-// Each bonus level's scene builder, by its level behaviour (the list is BonusLevels).
-using SceneBuilder = void (*)(eng::World&);
+// Each bonus level's scene builder, by its level behaviour (the list is BonusLevels). A
+// level with no entry here leaves LevelScene<L> incomplete, and the registry does not
+// compile.
 template <class L>
-inline constexpr SceneBuilder kLevelScene = nullptr;
+struct LevelScene;
 template <>
-inline constexpr SceneBuilder kLevelScene<Level_1> = BuildLevel1Scene;
+struct LevelScene<Level_1> {
+  static constexpr auto build = BuildLevel1Scene;
+};
 template <>
-inline constexpr SceneBuilder kLevelScene<Level_2> = BuildLevel2Scene;
+struct LevelScene<Level_2> {
+  static constexpr auto build = BuildLevel2Scene;
+};
 template <>
-inline constexpr SceneBuilder kLevelScene<Level_3> = BuildLevel3Scene;
+struct LevelScene<Level_3> {
+  static constexpr auto build = BuildLevel3Scene;
+};
 template <>
-inline constexpr SceneBuilder kLevelScene<Level_4> = BuildLevel4Scene;
+struct LevelScene<Level_4> {
+  static constexpr auto build = BuildLevel4Scene;
+};
 template <>
-inline constexpr SceneBuilder kLevelScene<Level_5> = BuildLevel5Scene;
+struct LevelScene<Level_5> {
+  static constexpr auto build = BuildLevel5Scene;
+};
 
 // Registers every bonus level's scene under its name.
 void RegisterLevelScenes(eng::World& w);

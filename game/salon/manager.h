@@ -61,7 +61,7 @@ class Manager : public eng::Behaviour {
   std::vector<int> pinPoint;
   eng::Ref<eng::Node> selectedPointTransform;
   static inline bool isEvenTurn = true;
-  static inline int AdCounter = 0;
+  static inline int AdCounter = 0;  // kept for its name: nothing counts with it
   int pointCounter = 0;
   eng::Ref<eng::Node> adIcon;
   eng::Ref<eng::Text> alertText;  // scene, may be empty: the toast's label, its parent the toast
@@ -124,9 +124,6 @@ class Manager : public eng::Behaviour {
   std::string GetHtmlFromUri(const std::string& resource);
   void OnDestroy() override;
 
-  // The last photo taken (what rawImage shows).
-  [[nodiscard]] const std::shared_ptr<eng::Image>& photo() const { return photo_; }
-
   static void Bind(eng::ClassBinder<Manager>& b) {
     b.Method("StartGame", &Manager::StartGame);
     b.Method("EyeBlinkAnimation", &Manager::EyeBlinkAnimation);
@@ -148,6 +145,5 @@ class Manager : public eng::Behaviour {
   [[nodiscard]] eng::Node& TextHintPanel() const;
   [[nodiscard]] eng::Node& HintContainer() const;
   [[nodiscard]] eng::Random& random() const;
-  std::shared_ptr<eng::Image> photo_;
   std::vector<int> videoDoneTokens_;  // this director's subscriptions to VideoDone, oldest first
 };

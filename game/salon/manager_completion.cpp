@@ -80,7 +80,6 @@ void Manager::TakeScreenShot() {
     UI_Setting();
   }
   eng::Need(rawImage, "rawImage").texture = image;
-  photo_ = image;
   Invoke("DeactiveObjects", kHideAfterPhotoDelay);
 }
 

@@ -71,7 +71,7 @@ class AdsNetworkScript : public eng::Behaviour {
   std::unique_ptr<eng::BannerView> bannerView1;
   std::unique_ptr<eng::BannerView> bannerView2;
   std::unique_ptr<eng::InterstitialAd> interstitial;
-  float deltaTime = 0;
+  float deltaTime = 0;  // kept for its name: nothing reads or writes it
   static inline std::string outputMessage;
   static inline StaticEvent<VideoWatched> VideoDone{"VideoDone"};
   static inline StaticEvent<BannerDelegate> BannerChangedEvent{"BannerChangedEvent"};
@@ -80,10 +80,10 @@ class AdsNetworkScript : public eng::Behaviour {
   bool EnableTestAds = true;
   std::string BannerId;
   std::string InterstitialId;
-  std::string VideoId;
+  std::string VideoId;  // kept for its name: no request uses it
   std::string BannerIdTest = SALON_AD_BANNER_TEST_UNIT;
   std::string InterstitialIdTest = SALON_AD_INTERSTITIAL_TEST_UNIT;
-  std::string VideoIdTest = SALON_AD_VIDEO_TEST_UNIT;
+  std::string VideoIdTest = SALON_AD_VIDEO_TEST_UNIT;  // kept for its name: no request uses it
 
   AdsNetworkScript();
   static void ResetStaticState() {
@@ -131,6 +131,7 @@ class AdsNetworkScript : public eng::Behaviour {
   void HandleRewardBasedVideoLeftApplication(const Args&);
 
  private:
+  // Bound to no event: kept for their names.
   void HandleAdClosing(const Args&);
   void HandleInterstitialClosing(const Args&);
   [[nodiscard]] eng::AdRequest createAdRequest() const { return eng::AdRequest::Builder().Build(); }

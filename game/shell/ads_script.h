@@ -12,6 +12,9 @@ class Ads_Script : public eng::Behaviour {
   ENG_BEHAVIOUR(Ads_Script)
  public:
   eng::Ref<AdsNetworkScript> ads;
+  // request_banner, Need_Interstitial_Ads, Need_video_Ads, timer and count are never
+  // read, Banner_Shown, IsBanner_Loaded and isBannerVisible1/2 only written: kept for
+  // their names.
   static inline bool request_banner = true;
   static inline bool Need_Interstitial_Ads = false;
   static inline bool Need_video_Ads = false;

@@ -30,7 +30,7 @@ class GlobalValues {
   static void LevelNum(const eng::Context& engine, int value);
 
   // Run-time flags: false when the process starts; the game only ever sets them.
-  static inline bool startGame = false;
+  static inline bool startGame = false;  // kept for its name: set by Play, never read
   static inline bool isMusicTemplateInitialized = false;
   static inline bool adsActive = false;
 

@@ -14,8 +14,8 @@ class MouseListener : public eng::Behaviour {
   eng::Vec3 initialEarRingEulerAngle{0};
   eng::Ref<eng::Node> initialEarRingParent;
   eng::Vec3 initialEarRingLocalPosition{0};
-  float timeCounter = 0;
-  bool isMouseDown = false;
+  float timeCounter = 0;     // kept for its name: no operation uses it
+  bool isMouseDown = false;  // kept for its name: no operation uses it
   eng::Ref<eng::Node> rack;
   eng::Vec3 inititialPosition{0};
   eng::Vec3 difference{0};
@@ -50,7 +50,7 @@ class MouseListener : public eng::Behaviour {
 class EaringInfo : public eng::Behaviour {
   ENG_BEHAVIOUR(EaringInfo)
  public:
-  static inline eng::Ref<eng::Node> selectedEaring;
+  static inline eng::Ref<eng::Node> selectedEaring;  // nothing assigns it: a scene or test may
   static void ResetStaticState() { selectedEaring.reset(); }
   eng::Vec3 inititialPosition{0};
   eng::Vec3 difference{0};

@@ -41,6 +41,7 @@ class ToolRotaionValue : public eng::Behaviour {
   eng::Vec3 rotationValue{0};
 };
 
+// Angles the content sets and nothing reads: kept for its name.
 class PinPoints : public eng::Behaviour {
   ENG_BEHAVIOUR(PinPoints)
  public:

@@ -44,7 +44,7 @@ class ToolsController : public eng::Behaviour {
   eng::Vec3 difference{0};
   eng::Vec3 additionVector{0};
   eng::Vec3 nextPosition{0};
-  eng::Vec3 ScaleChange{0};
+  eng::Vec3 ScaleChange{0};  // read only by Delayed, which nothing starts: kept for its name
   eng::Vec3 positionToMove{0};
   std::vector<eng::Ref<eng::Node>> ToolsPositions;
   bool isMouseDown = false;
@@ -68,7 +68,7 @@ class ToolsController : public eng::Behaviour {
   void InputManagement();
   void LockNeedleOrLoop();
   void DetectPoint();
-  eng::Sequence Delayed();
+  eng::Sequence Delayed();  // no operation starts it: kept for its name (and a test starts it)
   [[nodiscard]] eng::Ref<eng::Node> ToolNode(Tools tool) const;
   // The world position of entry `entry` of ToolsPositions; a set-up error naming this
   // node when the list is too short.

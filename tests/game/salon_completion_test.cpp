@@ -60,7 +60,6 @@ TEST_P(PhotoDelay, TheCustomerLeavesAndThePhotoComesFourOrFiveSecondsLater) {
   ASSERT_TRUE(s.manager->rawImage->texture);
   EXPECT_EQ(s.manager->rawImage->texture->width, 64);
   EXPECT_EQ(s.manager->rawImage->texture->height, 128);
-  EXPECT_EQ(s.manager->rawImage->texture, s.manager->photo());
   EXPECT_FALSE(engine.renderer().activeTarget()) << "the screen is the render target again";
   eng::SkinnedMesh& eyes = CharacterSelection::instance->EyeBlendShape();
   EXPECT_EQ(eyes.GetBlendShapeWeight(0), 0.0f);
