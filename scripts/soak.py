@@ -215,27 +215,43 @@ def soak_damaged(t, tmp, rng, runs):
             t.fail(f"run {i} ({how}): the damaged file was changed")
 
 
+def exclusive_lock(store):
+    lock = sqlite3.connect(store, isolation_level=None)
+    lock.execute("BEGIN EXCLUSIVE")
+    return lock
+
+
+def play_with_store_locked(t, data, seed, visits, taken_after, held, extra=()):
+    """Plays visits while another program holds the store locked: taken taken_after
+    seconds after the first scene (None: before the game starts) and released held
+    seconds after that (or after the first scene). The game must end well with every
+    restart it saw in the store. Returns the game."""
+    run(headless(data, "--frames", "1"))
+    store = os.path.join(data, STORE)
+    start = stored(store)
+    lock = exclusive_lock(store) if taken_after is None else None
+    g = Game(headless(data, "--autoplay", str(visits), "--seed", str(seed), *extra))
+    g.first_scene.wait(30)
+    if lock is None:
+        time.sleep(taken_after)
+        lock = exclusive_lock(store)
+    time.sleep(held)
+    lock.execute("COMMIT")
+    lock.close()
+    code = g.wait()
+    t.runs += 1
+    done = restarts_in(g.lines)
+    t.visits += done
+    if code != 0:
+        t.fail(f"seed {seed}: exit {code}: {g.err[-300:]}")
+    if stored(store) != start + done:
+        t.fail(f"seed {seed}: {KEY} is {stored(store)}, expected {start + done}")
+    return g
+
+
 def soak_locked(t, tmp, rng, runs):
     for i in range(runs):
-        data = os.path.join(tmp, f"locked{i}")
-        run(headless(data, "--frames", "1"))
-        store = os.path.join(data, STORE)
-        start = stored(store)
-        lock = sqlite3.connect(store, isolation_level=None)
-        lock.execute("BEGIN EXCLUSIVE")
-        g = Game(headless(data, "--autoplay", "2", "--seed", str(i + 1)))
-        g.first_scene.wait(30)
-        time.sleep(rng.uniform(0.0, 0.6))
-        lock.execute("COMMIT")
-        lock.close()
-        code = g.wait()
-        t.runs += 1
-        done = restarts_in(g.lines)
-        t.visits += done
-        if code != 0:
-            t.fail(f"run {i}: exit {code}: {g.err[-300:]}")
-        if stored(store) != start + done:
-            t.fail(f"run {i}: {KEY} is {stored(store)}, expected {start + done}")
+        play_with_store_locked(t, os.path.join(tmp, f"locked{i}"), i + 1, 2, None, rng.uniform(0.0, 0.6))
 
 
 def worst_frame_us(err):
@@ -249,36 +265,18 @@ def worst_frame_us(err):
 
 def soak_lock_stall(t, tmp, rng, runs):
     for i in range(runs):
-        data = os.path.join(tmp, f"stall{i}")
-        run(headless(data, "--frames", "1"))
-        store = os.path.join(data, STORE)
-        start = stored(store)
-        g = Game(headless(data, "--autoplay", "6", "--seed", str(i + 1), "--profile"))
-        g.first_scene.wait(30)
-        time.sleep(rng.uniform(0.0, 0.2))
-        lock = sqlite3.connect(store, isolation_level=None)
-        lock.execute("BEGIN EXCLUSIVE")
+        taken_after = rng.uniform(0.0, 0.2)
         held = rng.uniform(0.5, 1.5)
-        time.sleep(held)
-        lock.execute("COMMIT")
-        lock.close()
-        code = g.wait()
-        t.runs += 1
-        done = restarts_in(g.lines)
-        t.visits += done
+        g = play_with_store_locked(t, os.path.join(tmp, f"stall{i}"), i + 1, 6, taken_after, held, ["--profile"])
         worst = worst_frame_us(g.err)
         t.worst = max(getattr(t, "worst", 0.0), worst or 0.0)
         # The runs in which a write really met the lock (its error line is in the trace).
         t.met = getattr(t, "met", 0) + any(l.startswith("log error storage: cannot st") for l in g.lines)
         t.figures = f"worst frame {t.worst / 1000:.0f} ms; {t.met} of {t.runs} runs wrote while it was locked"
-        if code != 0:
-            t.fail(f"run {i}: exit {code}: {g.err[-300:]}")
         if worst is None:
             t.fail(f"run {i}: no frame profile in: {g.err[-300:]}")
         elif worst >= 1e6:
             t.fail(f"run {i}: a frame took {worst / 1e6:.2f} s with the store locked for {held:.2f} s")
-        if stored(store) != start + done:
-            t.fail(f"run {i}: {KEY} is {stored(store)}, expected {start + done}")
 
 
 def in_namespace(script):

@@ -14,6 +14,7 @@
 #include "platform/runtime/runner.h"
 #include "platform/services/ads.h"
 #include "platform/ui/ui.h"
+#include "tests/platform/gl_test_support.h"
 
 namespace {
 
@@ -33,15 +34,10 @@ TEST(PostPictureGl, TheProfilePictureIsTheScenesOwnForTheCustomersKindOverARealP
   for (uint64_t seed = 1; seed <= 8 && kinds.size() < 2; ++seed) {
     ResetGameStatics();
     eng::AdNetwork ads;  // outlives the engine: the scene's ad views unbind from it
-    eng::RunnerOptions o;
-    o.video = eng::VideoMode::Offscreen;
-    eng::Runner runner(o);
-    {
-      eng::log::Capture quiet;
-      if (runner.Open() != eng::VideoMode::Offscreen) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
-    }
+    const std::unique_ptr<eng::Runner> runner = gl_test::OpenOffscreen();
+    if (!runner) GTEST_SKIP() << gl_test::kNoOffscreenContext;
     eng::log::Capture log;
-    eng::Engine& engine = runner.engine();
+    eng::Engine& engine = runner->engine();
     ads.Install(engine);
     engine.world().random().Seed(seed);
     content::RegisterContent(engine.world());

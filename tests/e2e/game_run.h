@@ -30,11 +30,12 @@ inline std::filesystem::path FreshDir(const std::string& name) {
   return dir;
 }
 
-// `salon --video none --data-dir DIR ARGS`, with no standard input.
-inline GameRun PlaySalon(const std::string& args, const std::filesystem::path& dataDir) {
+// `EXE --data-dir DIR ARGS`, with no standard input.
+inline GameRun PlayProgram(const std::filesystem::path& exe, const std::string& args,
+                           const std::filesystem::path& dataDir) {
   const std::filesystem::path errFile = dataDir.string() + ".stderr";
-  const std::string cmd = std::string(SALON_EXE) + " --video none --data-dir '" + dataDir.string() + "' " + args +
-                          " 2>'" + errFile.string() + "' </dev/null";
+  const std::string cmd = "'" + exe.string() + "' --data-dir '" + dataDir.string() + "' " + args + " 2>'" +
+                          errFile.string() + "' </dev/null";
   GameRun run;
   FILE* out = ::popen(cmd.c_str(), "r");
   if (!out) return run;
@@ -56,6 +57,11 @@ inline GameRun PlaySalon(const std::string& args, const std::filesystem::path& d
   run.errors = ss.str();
   std::filesystem::remove(errFile);
   return run;
+}
+
+// `salon --video none --data-dir DIR ARGS`, with no standard input.
+inline GameRun PlaySalon(const std::string& args, const std::filesystem::path& dataDir) {
+  return PlayProgram(SALON_EXE, "--video none " + args, dataDir);
 }
 
 inline int Stored(const std::filesystem::path& dir, const char* key, int fallback) {

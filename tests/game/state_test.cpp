@@ -1,5 +1,6 @@
-// GlobalValues: first-launch defaults, every write on disk before it returns (even
-// with a SIGKILL right after), and no cached copy between the game and the store.
+// GlobalValues: first-launch defaults, every write on disk before it returns, and no
+// cached copy between the game and the store. That a write on disk survives a kill right
+// after it is the store's promise (StoragePreferences).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,19 +82,6 @@ TEST_F(GameState, ReadsSeeAnotherWriterAtOnce) {
     other->DeleteKey(p.key);
     EXPECT_EQ(p.get(engine), p.firstLaunch);
   }
-}
-
-TEST_F(GameState, AWriteSurvivesAKillRightAfterIt) {
-  GlobalValues::LevelNum(engine, 3);
-  ASSERT_TRUE(storage_test::RunThenKill([&] {
-    auto child = EngineOn(file);
-    GlobalValues::GameLevel(*child, 7);
-    GlobalValues::removeAds(*child, 1);
-  }));
-  auto afterRestart = Preferences::Open(file);
-  EXPECT_EQ(afterRestart->GetInt("GameLevel", 0), 7);
-  EXPECT_EQ(afterRestart->GetInt("removeAds", 0), 1);
-  EXPECT_EQ(afterRestart->GetInt("LevelNum", 1), 3);
 }
 
 TEST(GameStateWithoutStore, WorksOnAStoreInMemory) {

@@ -11,21 +11,17 @@
 #include "platform/runtime/runner.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui.h"
+#include "tests/platform/gl_test_support.h"
 #include "tests/platform/storage_test_support.h"
 
 namespace {
 
 TEST(CaptureGl, ConsecutiveFramesAreEachCapturedAsTheyWereDrawnByTheWorker) {
-  eng::RunnerOptions o;
-  o.video = eng::VideoMode::Offscreen;
-  eng::Runner runner(o);
-  {
-    eng::log::Capture quiet;
-    if (runner.Open() != eng::VideoMode::Offscreen) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
-  }
+  const std::unique_ptr<eng::Runner> runner = gl_test::OpenOffscreen();
+  if (!runner) GTEST_SKIP() << gl_test::kNoOffscreenContext;
   eng::log::Capture log;
   storage_test::TempDir dir;
-  eng::Engine& engine = runner.engine();
+  eng::Engine& engine = runner->engine();
   eng::Services& s = engine.services();
   s.pictures = eng::PictureStore(dir.path());
   EXPECT_TRUE(engine.renderer().ReadScreenLater()->TakesOffMainThread()) << "no shared context: read on the main thread";
@@ -42,11 +38,11 @@ TEST(CaptureGl, ConsecutiveFramesAreEachCapturedAsTheyWereDrawnByTheWorker) {
   for (int i = 0; i < 4; ++i) {
     image.color = colours[i];
     ASSERT_TRUE(s.CaptureScreenshot(names[i]));
-    runner.Run([] { return false; });
+    runner->Run([] { return false; });
   }
   image.color = {1, 1, 1, 1};
-  for (int i = 0; i < 3; ++i) runner.Run([] { return false; });
-  const eng::Image later = runner.Screenshot();
+  for (int i = 0; i < 3; ++i) runner->Run([] { return false; });
+  const eng::Image later = runner->Screenshot();
   EXPECT_GT(later.pixel(360, 640)[2], 200) << "frames after the captures are drawn and shown";
   s.capture->Flush();
   for (int i = 0; i < 4; ++i) {
@@ -75,15 +71,10 @@ class AtEnd : public eng::Behaviour {
 // What a render hook draws over the game (an ad) is on the screen and not in the capture,
 // whether the capture is asked before the frame is drawn or at its end.
 TEST(CaptureGl, TheCaptureIsTheGameWithoutTheOverlays) {
-  eng::RunnerOptions o;
-  o.video = eng::VideoMode::Offscreen;
-  eng::Runner runner(o);
-  {
-    eng::log::Capture quiet;
-    if (runner.Open() != eng::VideoMode::Offscreen) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
-  }
+  const std::unique_ptr<eng::Runner> runner = gl_test::OpenOffscreen();
+  if (!runner) GTEST_SKIP() << gl_test::kNoOffscreenContext;
   storage_test::TempDir dir;
-  eng::Engine& engine = runner.engine();
+  eng::Engine& engine = runner->engine();
   eng::Services& s = engine.services();
   s.pictures = eng::PictureStore(dir.path());
   eng::Node& canvas = engine.world().CreateNode("Canvas");
@@ -95,12 +86,12 @@ TEST(CaptureGl, TheCaptureIsTheGameWithoutTheOverlays) {
   engine.AddRenderHook([&engine] { engine.renderer().DrawRect({300, 600}, {420, 680}, {1, 0, 1, 1}); });
 
   ASSERT_TRUE(s.CaptureScreenshot("asked.png"));
-  runner.Run([] { return false; });
-  const eng::Image screen = runner.Screenshot();
+  runner->Run([] { return false; });
+  const eng::Image screen = runner->Screenshot();
   EXPECT_EQ(screen.pixel(360, 640)[2], 255) << "the overlay is on the screen";
   auto& atEnd = engine.world().CreateNode("AtEnd").AddComponent<AtEnd>();
   atEnd.StartCoroutine(atEnd.Capture(), "Capture");
-  runner.Run([] { return false; });
+  runner->Run([] { return false; });
   s.capture->Flush();
   for (const char* name : {"asked.png", "end.png"}) {
     SCOPED_TRACE(name);

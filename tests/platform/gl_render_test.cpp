@@ -8,7 +8,6 @@
 #include <ostream>
 #include <string>
 
-#include "platform/log/log.h"
 #include "tests/platform/gl_test_support.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
@@ -85,12 +84,10 @@ class GlRender : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::RunnerOptions o;
-    o.video = eng::VideoMode::Offscreen;
     o.width = 720;  // small and quick; the pixel checks below are at this size
     o.height = 1280;
-    runner_ = std::make_unique<eng::Runner>(o);
-    eng::log::Capture quiet;
-    if (runner_->Open() != eng::VideoMode::Offscreen) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
+    runner_ = gl_test::OpenOffscreen(o);
+    if (!runner_) GTEST_SKIP() << gl_test::kNoOffscreenContext;
     eng::World& w = world();
     camNode_ = &w.CreateNode("Main Camera");
     camNode_->SetTag("MainCamera");

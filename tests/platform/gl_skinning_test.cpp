@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/log/log.h"
 #include "tests/platform/gl_test_support.h"
 #include "platform/render/camera.h"
 #include "platform/render/drawables.h"
@@ -132,12 +131,10 @@ class GlSkinned : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::RunnerOptions o;
-    o.video = eng::VideoMode::Offscreen;
     o.width = 540;
     o.height = 960;
-    runner_ = std::make_unique<eng::Runner>(o);
-    eng::log::Capture quiet;
-    if (runner_->Open() != eng::VideoMode::Offscreen) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
+    runner_ = gl_test::OpenOffscreen(o);
+    if (!runner_) GTEST_SKIP() << gl_test::kNoOffscreenContext;
     eng::World& w = world();
     eng::Node& cam = w.CreateNode("Main Camera");
     cam.SetTag("MainCamera");

@@ -21,6 +21,7 @@
 #include "platform/services/ads.h"
 #include "platform/services/services.h"
 #include "platform/storage/png.h"
+#include "tests/platform/gl_test_support.h"
 #include "tests/platform/storage_test_support.h"
 
 namespace {
@@ -216,15 +217,10 @@ TEST_F(SharePanelTest, WithoutARequestThePanelTakesNothing) {
 
 // The picture drawn into its box on a real GL context, after "Loading picture...".
 TEST(SharePanelGl, ThePictureShowsInItsBoxOverTheGame) {
-  eng::RunnerOptions o;
-  o.video = eng::VideoMode::Offscreen;
-  eng::Runner runner(o);
-  {
-    eng::log::Capture quiet;
-    if (runner.Open() != eng::VideoMode::Offscreen) GTEST_SKIP() << "no offscreen GL ES 3 context on this machine";
-  }
+  const std::unique_ptr<eng::Runner> runner = gl_test::OpenOffscreen();
+  if (!runner) GTEST_SKIP() << gl_test::kNoOffscreenContext;
   storage_test::TempDir dir;
-  eng::Engine& engine = runner.engine();
+  eng::Engine& engine = runner->engine();
   engine.services().UseRecording(dir.path());
   engine.services().share = std::make_unique<eng::RecordingShareSheet>(true);
   SharePanel::Install(engine);
@@ -241,8 +237,8 @@ TEST(SharePanelGl, ThePictureShowsInItsBoxOverTheGame) {
   const ScreenRect fit = SharePanelLayout::For(engine.screen()).Fit(200, 300);
   eng::Image screen;
   for (int i = 0; i < 600; ++i) {  // the worker's read: a few frames at most
-    runner.Run([] { return false; });
-    screen = runner.Screenshot();
+    runner->Run([] { return false; });
+    screen = runner->Screenshot();
     const uint8_t* p = screen.pixel(static_cast<int>(fit.x + fit.width * 0.25f), static_cast<int>(fit.center().y));
     if (p[1] > 200 && p[2] < 40) break;  // the picture, not the grey box it waits in
   }
