@@ -88,6 +88,10 @@ class Renderer {
   // the null backend, a font that does not open. Made once per text and kept.
   [[nodiscard]] virtual Image RenderGlyphs(std::string_view text, const char* fontPath, int width) { return {}; }
 
+  // False for a renderer whose pictures nobody sees (the null one): the pixels of
+  // textures and pictures it would be given need not be decoded.
+  [[nodiscard]] virtual bool shows() const { return true; }
+
   // Counted from the start of the last RenderFrame (a photo rendered later adds to it).
   [[nodiscard]] const RenderStats& stats() const noexcept { return stats_; }
 
@@ -135,6 +139,7 @@ class NullRenderer final : public Renderer {
   void RenderCamera(Camera& camera) override;
   Image ReadPixels(int x, int y, int width, int height) override;
   Image ReadScreen() override;
+  [[nodiscard]] bool shows() const override { return false; }
 };
 
 }  // namespace eng
