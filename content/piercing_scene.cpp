@@ -233,7 +233,7 @@ void BuildPiercingScene(eng::World& w, const std::shared_ptr<eng::ModelLibrary>&
   manager.textHint = ui.textHint;
   manager.hintPoints = ui.hintPoints;
   for (const auto& look : layout::kCustomerLooks) manager.CharacterNames.emplace_back(look.name);
-  manager.dpSprites = ProfileSprites();
+  manager.dpSprites = ProfileSprites(w.context());
   manager.objectsToOff = {tools.tray, rack.rack};
   manager.tools = tools.controller;
   manager.Rack = rack.rack;

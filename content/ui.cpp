@@ -13,6 +13,7 @@
 #include "game/tools/pointer_drag.h"
 #include "platform/assets/image.h"
 #include "platform/log/log.h"
+#include "platform/render/renderer.h"
 #include "platform/storage/png.h"
 #include "platform/ui/screen_anchor.h"
 #include "platform/ui/ui.h"
@@ -158,7 +159,9 @@ std::shared_ptr<eng::Image> Avatar(eng::Color bg, eng::Color fg) {
 
 // A profile picture from assets/ui (made from the game's own renders by
 // scripts/make-avatars); one that cannot be read is logged and drawn as a silhouette.
-std::shared_ptr<eng::Sprite> ProfilePicture(const char* name, eng::Color bg, eng::Color fg) {
+// Not shown (headless), none is read.
+std::shared_ptr<eng::Sprite> ProfilePicture(const char* name, eng::Color bg, eng::Color fg, bool shown) {
+  if (!shown) return std::make_shared<eng::Sprite>(eng::Sprite{name, nullptr});
   const std::filesystem::path file = std::filesystem::path(SALON_ASSETS_DIR) / "ui" / (std::string(name) + ".png");
   std::string why;
   if (auto image = eng::ReadPng(file, why))
@@ -169,9 +172,10 @@ std::shared_ptr<eng::Sprite> ProfilePicture(const char* name, eng::Color bg, eng
 
 }  // namespace
 
-std::vector<std::shared_ptr<eng::Sprite>> ProfileSprites() {
-  return {ProfilePicture("profile_woman", {0.98f, 0.8f, 0.86f, 1}, {0.8f, 0.3f, 0.45f, 1}),
-          ProfilePicture("profile_man", {0.78f, 0.86f, 0.98f, 1}, {0.25f, 0.35f, 0.7f, 1})};
+std::vector<std::shared_ptr<eng::Sprite>> ProfileSprites(const eng::Context& context) {
+  const bool shown = context.renderer().shows();
+  return {ProfilePicture("profile_woman", {0.98f, 0.8f, 0.86f, 1}, {0.8f, 0.3f, 0.45f, 1}, shown),
+          ProfilePicture("profile_man", {0.78f, 0.86f, 0.98f, 1}, {0.25f, 0.35f, 0.7f, 1}, shown)};
 }
 
 UiParts BuildUi(eng::World& w) {

@@ -9,6 +9,7 @@
 class StrokeMeter;
 
 namespace eng {
+class Context;
 class Node;
 class World;
 class Text;
@@ -56,7 +57,8 @@ UiParts BuildUi(eng::World& world);
 // lies relative to its group on the face close-up.
 void BuildHintPoints(eng::World& world, eng::Node& hintPoints, const eng::Model& customer);
 
-// Profile pictures of the post: 0 for women, 1 for men.
-std::vector<std::shared_ptr<eng::Sprite>> ProfileSprites();
+// Profile pictures of the post: 0 for women, 1 for men. Read only where the renderer
+// shows pictures: headless they keep their names and no pixels, like the models' textures.
+std::vector<std::shared_ptr<eng::Sprite>> ProfileSprites(const eng::Context& context);
 
 }  // namespace content

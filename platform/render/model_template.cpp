@@ -44,8 +44,6 @@ Node& BuildNode(World& world, const Model& model, int index, Node* parent) {
   return node;
 }
 
-bool RendererDraws(Context& context) { return dynamic_cast<NullRenderer*>(&context.renderer()) == nullptr; }
-
 }  // namespace
 
 Node& InstantiateModel(World& world, const Model& model, Node* parent, int node) {
@@ -63,7 +61,7 @@ std::string ModelLibrary::FileOf(std::string_view path) const {
 ModelPtr ModelLibrary::Load(Context& context, std::string_view path) {
   auto it = loaded_.find(path);
   if (it == loaded_.end()) {
-    ModelLoadResult r = LoadModel(FileOf(path), {.decodeTextures = RendererDraws(context)});
+    ModelLoadResult r = LoadModel(FileOf(path), {.decodeTextures = context.renderer().shows()});
     for (const std::string& w : r.warnings) log::Warning("model '" + std::string(path) + "': " + w);
     if (!r.model) log::Error("model '" + std::string(path) + "' (" + FileOf(path) + "): " + r.error);
     it = loaded_.emplace(std::string(path), Entry{r.model, r.error}).first;

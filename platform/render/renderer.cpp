@@ -17,6 +17,17 @@ class ImmediateRead final : public ScreenRead {
  private:
   Image image_;
 };
+
+class BlankRead final : public ScreenRead {
+ public:
+  BlankRead(int width, int height) : blank_{width, height, {0, 0, 0, 0}} {}
+  bool Ready() override { return true; }
+  Image Take() override { return Image(blank_.width, blank_.height); }
+  std::optional<OneColourScreen> OneColour() const override { return blank_; }
+
+ private:
+  OneColourScreen blank_;
+};
 }  // namespace
 
 std::unique_ptr<ScreenRead> Renderer::ReadScreenLater() { return std::make_unique<ImmediateRead>(ReadScreen()); }
@@ -29,5 +40,8 @@ void NullRenderer::RenderCamera(Camera& camera) {
 
 Image NullRenderer::ReadPixels(int, int, int width, int height) { return Image(std::max(0, width), std::max(0, height)); }
 Image NullRenderer::ReadScreen() { return Image(screen().width, screen().height); }
+std::unique_ptr<ScreenRead> NullRenderer::ReadScreenLater() {
+  return std::make_unique<BlankRead>(screen().width, screen().height);
+}
 
 }  // namespace eng

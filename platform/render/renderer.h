@@ -4,8 +4,10 @@
 // Does NOT: own the screen's size (the engine's Context does), or advance anything.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/core/context.h"
@@ -16,6 +18,14 @@ namespace eng {
 
 class Camera;
 class World;
+
+// A screen whose every pixel is one colour, known without reading it (the null
+// renderer's blank screen): a capture encodes it without making its pixels.
+struct OneColourScreen {
+  int width = 0;
+  int height = 0;
+  std::array<uint8_t, 4> rgba{};
+};
 
 // A read of the screen that completes later: the GL backend fences the frame's own
 // target and draws the next frames elsewhere, so the frame that asks does not wait for
@@ -31,6 +41,8 @@ class ScreenRead {
   // True when Take may run on another thread (it brings its own context); the read is
   // still destroyed on the thread that made it.
   [[nodiscard]] virtual bool TakesOffMainThread() const { return false; }
+  // Set when the read knows the screen is of one colour: Take would give exactly that.
+  [[nodiscard]] virtual std::optional<OneColourScreen> OneColour() const { return std::nullopt; }
 };
 
 // What the last frame cost the GPU: draw calls (every pass: shadows, scene, UI) and
@@ -88,6 +100,10 @@ class Renderer {
   // the null backend, a font that does not open. Made once per text and kept.
   [[nodiscard]] virtual Image RenderGlyphs(std::string_view text, const char* fontPath, int width) { return {}; }
 
+  // False for a renderer whose pictures nobody sees (the null one): the pixels of
+  // textures and pictures it would be given need not be decoded.
+  [[nodiscard]] virtual bool shows() const { return true; }
+
   // Counted from the start of the last RenderFrame (a photo rendered later adds to it).
   [[nodiscard]] const RenderStats& stats() const noexcept { return stats_; }
 
@@ -135,6 +151,9 @@ class NullRenderer final : public Renderer {
   void RenderCamera(Camera& camera) override;
   Image ReadPixels(int x, int y, int width, int height) override;
   Image ReadScreen() override;
+  // The blank screen, as one colour: a headless capture makes no screen-sized pixels.
+  std::unique_ptr<ScreenRead> ReadScreenLater() override;
+  [[nodiscard]] bool shows() const override { return false; }
 };
 
 }  // namespace eng

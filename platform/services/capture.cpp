@@ -45,7 +45,10 @@ void ScreenCapture::HandOver(Reading& reading) {
   Job job;
   job.files = std::move(reading.files);
   job.readMs = reading.readMs;
-  if (reading.read->TakesOffMainThread()) {
+  if (auto colour = reading.read->OneColour()) {
+    job.oneColour = *colour;  // nothing to take: the encoder needs no pixels
+    reading.read.reset();
+  } else if (reading.read->TakesOffMainThread()) {
     job.read = std::move(reading.read);
   } else {
     const auto start = std::chrono::steady_clock::now();
@@ -121,7 +124,9 @@ void ScreenCapture::WriteJob(Job& job) {
   std::string failure;
   const auto encodeStart = std::chrono::steady_clock::now();
   std::optional<std::vector<uint8_t>> png;
-  if (job.screen->empty()) {
+  if (job.oneColour) {
+    png = EncodeOneColourPng(job.oneColour->width, job.oneColour->height, job.oneColour->rgba, failure);
+  } else if (job.screen->empty()) {
     failure = "the screen could not be read";
   } else {
     png = EncodePng(*job.screen, failure);

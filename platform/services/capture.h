@@ -16,7 +16,8 @@
 // the order they were asked for, so the last one of a name wins.
 //
 // Ownership: the engine's services own one; destroying it waits for the captures in
-// flight to be written. Headless, the screen is the null renderer's blank frame.
+// flight to be written. Headless, the screen is the null renderer's blank frame, which is
+// encoded from its one colour (ScreenRead::OneColour) without making its pixels.
 // Does NOT: capture anything but the whole screen, or share its worker.
 #pragma once
 
@@ -26,18 +27,18 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/assets/image.h"
+#include "platform/render/renderer.h"
 #include "platform/storage/pictures.h"
 
 namespace eng {
 
-class Renderer;
-class ScreenRead;
 
 class ScreenCapture {
  public:
@@ -75,10 +76,11 @@ class ScreenCapture {
   [[nodiscard]] Timing lastTiming() const;
 
  private:
-  // One screen to write under its files: its pixels taken already, or its read for the
-  // worker to take (a read that takes off the main thread).
+  // One screen to write under its files: its pixels taken already, its read for the
+  // worker to take (a read that takes off the main thread), or its one colour.
   struct Job {
     std::shared_ptr<const Image> screen;
+    std::optional<OneColourScreen> oneColour;
     std::unique_ptr<ScreenRead> read;
     std::vector<std::filesystem::path> files;
     double readMs = 0;

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +27,10 @@ namespace {
 // The stride counts components, not bytes.
 png_int_32 BottomUpStride(int width) { return -static_cast<png_int_32>(width) * 4; }
 
+bool SizeFitsSide(int side) { return side > 0 && side <= kMaxPngSide; }
+
 bool IsConsistent(const Image& image) {
-  return image.width > 0 && image.height > 0 && image.width <= kMaxPngSide && image.height <= kMaxPngSide &&
+  return SizeFitsSide(image.width) && SizeFitsSide(image.height) &&
          image.rgba.size() == static_cast<size_t>(image.width) * image.height * 4;
 }
 
@@ -77,7 +80,7 @@ struct PngWriter {
 // The colour of a picture whose every pixel is the same (a blank screen, a cleared
 // target), read as one 32-bit word; nothing as soon as one pixel differs, so a render
 // costs only the scan up to its first change.
-std::optional<uint32_t> OneColour(const Image& image) {
+std::optional<std::array<uint8_t, 4>> OneColour(const Image& image) {
   const uint8_t* p = image.rgba.data();
   uint32_t first = 0;
   std::memcpy(&first, p, 4);
@@ -87,7 +90,7 @@ std::optional<uint32_t> OneColour(const Image& image) {
     std::memcpy(&pixel, p + at, 4);
     if (pixel != first) return std::nullopt;
   }
-  return first;
+  return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};
 }
 
 // Starts a writer on state's bytes; false if libpng could not.
@@ -101,15 +104,13 @@ bool StartWriter(PngWriter& w, EncodeState& state) {
 // A picture of one colour as a one-bit palette picture of that colour (its alpha in
 // tRNS): every row is the same few zero bytes, so nothing is filtered and zlib reads a
 // thirty-second of the RGBA rows. Decoded as RGBA it gives back every pixel.
-bool EncodeOneColour(const Image& image, uint32_t colour, EncodeState& state) {
-  uint8_t rgba[4];
-  std::memcpy(rgba, &colour, 4);
+bool EncodeOneColour(int width, int height, std::array<uint8_t, 4> rgba, EncodeState& state) {
   PngWriter w;
   if (!StartWriter(w, state)) return false;
-  const std::vector<uint8_t> row((static_cast<size_t>(image.width) + 7) / 8, 0);
+  const std::vector<uint8_t> row((static_cast<size_t>(width) + 7) / 8, 0);
   if (setjmp(png_jmpbuf(w.png))) return false;
   png_set_write_fn(w.png, &state, AppendBytes, FlushNothing);
-  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 1,
+  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   png_color entry{rgba[0], rgba[1], rgba[2]};
   png_set_PLTE(w.png, w.info, &entry, 1);
@@ -121,13 +122,13 @@ bool EncodeOneColour(const Image& image, uint32_t colour, EncodeState& state) {
   png_set_compression_strategy(w.png, kZlibStrategy);
   png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(w.png, w.info);
-  for (int y = 0; y < image.height; ++y) png_write_row(w.png, row.data());
+  for (int y = 0; y < height; ++y) png_write_row(w.png, row.data());
   png_write_end(w.png, w.info);
   return true;
 }
 
 bool EncodeRows(const Image& image, EncodeState& state) {
-  if (auto colour = OneColour(image)) return EncodeOneColour(image, *colour, state);
+  if (auto colour = OneColour(image)) return EncodeOneColour(image.width, image.height, *colour, state);
   PngWriter w;
   if (!StartWriter(w, state)) return false;
   const auto* pixels = image.rgba.data();
@@ -201,6 +202,22 @@ std::optional<std::vector<uint8_t>> EncodePng(const Image& image, std::string& w
   std::string error;
   auto bytes = Encode(image, error);
   if (!bytes) why = BadImage("in memory", error);
+  return bytes;
+}
+
+std::optional<std::vector<uint8_t>> EncodeOneColourPng(int width, int height, std::array<uint8_t, 4> rgba,
+                                                       std::string& why) {
+  if (!SizeFitsSide(width) || !SizeFitsSide(height)) {
+    why = BadImage("in memory", "its size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported");
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  EncodeState state;
+  state.out = &bytes;
+  if (!EncodeOneColour(width, height, rgba, state)) {
+    why = BadImage("in memory", state.message[0] ? state.message : "libpng could not start");
+    return std::nullopt;
+  }
   return bytes;
 }
 

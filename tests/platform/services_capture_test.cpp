@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -139,6 +140,26 @@ TEST(ScreenCapture, DestroyingTheEngineWritesWhatWasAskedFor) {
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->width, eng::Screen{}.width);  // the null renderer's blank screen
   EXPECT_EQ(back->height, eng::Screen{}.height);
+}
+
+// Headless, the shared picture is the blank screen whole: its size, every pixel clear,
+// private like every picture.
+TEST(ScreenCapture, AHeadlessCaptureIsTheBlankScreen) {
+  TempDir keep;
+  eng::Engine engine;
+  engine.services().UseRecording(keep.path());
+  engine.screen() = {1080, 2340};
+  ASSERT_TRUE(engine.services().CaptureScreenshot("shot.png"));
+  engine.Frame(1.0f / 60);
+  engine.services().capture->Flush();
+  const auto back = eng::PictureStore(keep.path()).Read("shot.png");
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->width, 1080);
+  EXPECT_EQ(back->height, 2340);
+  EXPECT_TRUE(std::all_of(back->rgba.begin(), back->rgba.end(), [](uint8_t b) { return b == 0; }));
+  struct stat st {};
+  ASSERT_EQ(::stat((keep.path() / "shot.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // Reads the screen at the end of the frame it starts in, as the share button's

@@ -59,6 +59,10 @@ TEST(StoragePng, OneColourPicturesComeBackWholeAndSmall) {
     EXPECT_EQ(back->width, c.w);
     EXPECT_EQ(back->height, c.h);
     EXPECT_TRUE(back->rgba == img.rgba);
+    std::string why;
+    auto described = eng::EncodeOneColourPng(c.w, c.h, c.colour, why);
+    ASSERT_TRUE(described.has_value()) << why;
+    EXPECT_TRUE(*described == *bytes) << "the colour alone encodes as its picture does";
 
     for (size_t at : {size_t{0}, size_t{5}, img.rgba.size() / 2, img.rgba.size() - 1}) {
       if (at >= img.rgba.size()) continue;
@@ -68,6 +72,14 @@ TEST(StoragePng, OneColourPicturesComeBackWholeAndSmall) {
       ASSERT_TRUE(oddBytes.has_value());
       EXPECT_TRUE(eng::DecodePng(*oddBytes)->rgba == odd.rgba) << "changed byte " << at;
     }
+  }
+}
+
+TEST(StoragePng, AOneColourPictureOfNoSizeOrTooLargeIsRefused) {
+  for (auto [w, h] : {std::pair{0, 4}, {4, 0}, {-1, 3}, {eng::kMaxPngSide + 1, 1}}) {
+    std::string why;
+    EXPECT_FALSE(eng::EncodeOneColourPng(w, h, {1, 2, 3, 4}, why).has_value()) << w << "x" << h;
+    EXPECT_NE(why.find("not supported"), std::string::npos) << why;
   }
 }
 
