@@ -25,10 +25,6 @@ constexpr eng::Color kInk{0.36f, 0.20f, 0.32f, 1};
 constexpr eng::Color kPink{0.96f, 0.42f, 0.60f, 1};
 constexpr eng::Color kGold{1.0f, 0.80f, 0.25f, 1};
 
-// The camera's pose, shared by every level so the kits read at one size.
-constexpr Vec3 kCameraPosition{0, 2.6f, -4.3f};
-constexpr float kCameraPitch = 58;
-
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); }
 
 // White pixels whose alpha is coverage(x, y) in [0, 1], sampled 4 x 4 per pixel.
@@ -150,8 +146,8 @@ eng::Color Shade(eng::Color c, float k) {
 }
 eng::Color WithAlpha(eng::Color c, float a) { return {c.r, c.g, c.b, a}; }
 
-eng::Node& BuildLevelCamera(eng::World& w, eng::Color background) {
-  eng::Node& cam = MakeNode(w, "Main Camera", nullptr, {kCameraPosition, {kCameraPitch, 0, 0}});
+eng::Node& BuildLevelCamera(eng::World& w, eng::Color background, const CameraPose& pose) {
+  eng::Node& cam = MakeNode(w, "Main Camera", nullptr, {pose.position, {pose.pitch, 0, 0}});
   cam.SetTag("MainCamera");
   auto& camera = cam.AddComponent<eng::Camera>();
   camera.background = background;
@@ -168,10 +164,10 @@ eng::Node& BuildTable(eng::World& w, float top, eng::Color color) {
   return floor;
 }
 
-eng::Camera& BuildLevelStage(eng::World& w, float tableTop, eng::Color table) {
+eng::Camera& BuildLevelStage(eng::World& w, float tableTop, eng::Color table, const CameraPose& pose) {
   EnsureMusicNode(w);
   BuildAdsBootstrap(w);
-  eng::Node& camNode = BuildLevelCamera(w, table);
+  eng::Node& camNode = BuildLevelCamera(w, table, pose);
   BuildTable(w, tableTop, table);
   return *camNode.GetComponent<eng::Camera>();
 }
@@ -199,9 +195,10 @@ LevelUi BuildLevelUi(eng::World& w, int level, const std::string& hint) {
   eng::ScreenAnchor::Pin(hintNode, eng::ScreenAnchor::Edge::Bottom);
   ui.hintText = &hintNode;
 
-  eng::Node& title = Panel(w, "LevelTitle", &canvas, {540, 1665}, {330, 81}, 40, {1, 1, 1, 0.85f});
+  // In line with Skip, across the bottom from it.
+  eng::Node& title = Panel(w, "LevelTitle", &canvas, {192, 101}, {300, 81}, 40, {1, 1, 1, 0.85f});
   Label(title, "LEVEL " + std::to_string(level), 42, kPink);
-  eng::ScreenAnchor::Pin(title, eng::ScreenAnchor::Edge::Top);
+  eng::ScreenAnchor::Pin(title, eng::ScreenAnchor::Edge::Bottom);
 
   eng::Node& bar = MakeNode(w, "PlayBar", &canvas);
   ui.skip = &PillButton(w, "SkipButton", &bar, {948, 93}, {240, 144}, "Skip", 42, {0.62f, 0.52f, 0.78f, 1});

@@ -24,13 +24,24 @@ inline constexpr int kLooseLayer = 8;
 // The table top's height in the sorting levels and the briefcase.
 inline constexpr float kTableTop = -4.2f;
 
-// The camera looks down at the table from the player's side (-z), as in every level.
-eng::Node& BuildLevelCamera(eng::World& w, eng::Color background);
+// Where the level's camera stands and how far it looks down (degrees).
+struct CameraPose {
+  eng::Vec3 position;
+  float pitch;
+};
+// The sorting levels and the briefcase look down at the table from the player's side (-z).
+inline constexpr CameraPose kTableCamera{{0, 2.6f, -4.3f}, 58};
+// The repair levels look straight down from nearly over the kit: the new part is
+// carried well above its slot, and only from over the slot does a part drawn over its
+// slot also lie over it in the ground plane, where the snap is measured.
+inline constexpr CameraPose kRepairCamera{{0, 6.4f, -0.5f}, 90};
+
+eng::Node& BuildLevelCamera(eng::World& w, eng::Color background, const CameraPose& pose);
 // The table: a wide box whose top is at y = top, named "Floor", on the surface layer.
 eng::Node& BuildTable(eng::World& w, float top, eng::Color color);
 // What every level scene starts with: the music and ads nodes (made once per run), the
 // camera over the table and the table itself, both in the table's colour. Returns the camera.
-eng::Camera& BuildLevelStage(eng::World& w, float tableTop, eng::Color table);
+eng::Camera& BuildLevelStage(eng::World& w, float tableTop, eng::Color table, const CameraPose& pose = kTableCamera);
 // A soft mat under the kit, a little above the table.
 eng::Node& BuildMat(eng::World& w, eng::Node* parent, float top, eng::Vec2 centre, eng::Vec2 size, eng::Color color);
 
@@ -42,7 +53,9 @@ struct LevelUi {
   eng::Button* next = nullptr;    // on the level-end panel
   eng::Button* skip = nullptr;    // on the in-play bar
 };
-// Canvas children: 0 the hint, 1 the level's title, 2 the in-play bar, 3 the panel.
+// Canvas children: 0 the hint, 1 the level's title, 2 the in-play bar, 3 the panel. The
+// title and Skip share the bottom edge under the hint: the top is the banner's and the
+// kit's, whose lid and final pose rise towards it.
 LevelUi BuildLevelUi(eng::World& w, int level, const std::string& hint);
 // Next and Skip both call the level's Next.
 void BindLevelButtons(const LevelUi& ui, eng::Behaviour& level);

@@ -15,7 +15,7 @@ constexpr std::string_view kModels[] = {
     "tools/blackhead_remover", "jewellery/stud",   "jewellery/hoop",    "jewellery/dangle",
     "jewellery/rack",      "jewellery/lock",       "kits/lipstick",     "kits/mascara",
     "kits/brush",          "kits/pencil",          "kits/powder",       "kits/palette",
-    "kits/nail_polish",    "kits/perfume",         "kits/blush",
+    "kits/nail_polish",    "kits/perfume",         "kits/blush",        "kits/mirror_glass",
 };
 
 }  // namespace

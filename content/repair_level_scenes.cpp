@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "content/level_kit.h"
 #include "content/level_scenes.h"
 #include "content/meshes.h"
+#include "content/models.h"
+#include "game/levels/fall_away.h"
 #include "game/levels/motion.h"
 #include "game/levels/pieces.h"
 #include "game/levels/repair_levels.h"
@@ -134,16 +137,38 @@ std::vector<Shard> CrackedPan(float radius) {
   return shards;
 }
 
-// Glass broken from an impact point: wedges running out to the rim.
+// Where a ray from `from` (inside the circle of radius r about the origin) along angle a
+// leaves the circle.
+Vec2 RimHit(Vec2 from, float a, float r) {
+  const Vec2 d(std::cos(a), std::sin(a));
+  const float b = glm::dot(from, d), c = glm::dot(from, from) - r * r;
+  return from + d * (-b + std::sqrt(b * b - c));
+}
+
+// Glass broken from an impact point off the middle, as glass breaks: cracks run out from
+// the impact to the rim at uneven angles, and a ring of cracks around it cuts each run
+// into a small inner shard and a larger outer one. Every shard is convex.
 std::vector<Shard> ShatteredGlass(float radius) {
   std::vector<Shard> shards;
   const Vec2 impact(0.18f * radius, 0.12f * radius);
-  const float cuts[] = {0.0f, 0.75f, 1.5f, 2.3f, 3.1f, 3.8f, 4.6f, 5.4f};
+  const float cuts[] = {0.0f, 1.05f, 1.9f, 2.95f, 3.85f, 5.0f};
+  const float ring[] = {0.34f, 0.45f, 0.38f, 0.5f, 0.36f, 0.42f};  // of the radius, out from the impact
   const int n = static_cast<int>(std::size(cuts));
+  auto ringPoint = [&](int i) {
+    const float a = cuts[i % n];
+    return impact + ring[i % n] * radius * Vec2(std::cos(a), std::sin(a));
+  };
   for (int i = 0; i < n; ++i) {
     const float a0 = cuts[i], a1 = i + 1 < n ? cuts[i + 1] : 2 * kPi;
-    std::vector<Vec2> pts = Arc(radius, a0, a1, 3);
-    pts.push_back(impact);
+    const Vec2 in0 = ringPoint(i), in1 = ringPoint(i + 1);
+    shards.push_back(MakeShard({impact, in0, in1}, kCrack));
+    // Out along both cracks to the rim, and round the rim between them.
+    const Vec2 out0 = RimHit(impact, a0, radius), out1 = RimHit(impact, a1, radius);
+    float b0 = std::atan2(out0.y, out0.x), b1 = std::atan2(out1.y, out1.x);
+    while (b1 <= b0) b1 += 2 * kPi;
+    std::vector<Vec2> pts = Arc(radius, b0, b1, 4);
+    pts.push_back(in1);
+    pts.push_back(in0);
     shards.push_back(MakeShard(pts, kCrack));
   }
   return shards;
@@ -225,10 +250,20 @@ std::vector<Footprint> Boxes(const std::vector<Shard>& shards) {
   return boxes;
 }
 
+// How a fragment is drawn: in a colour, or in a material mapped flat across the whole
+// unbroken part (u along x, v along z, over `span`), so a picture runs on over the cracks.
+struct FragmentLook {
+  Color color;
+  float shade;  // how much the pieces' tints differ
+  eng::MaterialPtr material;
+  float span = 1;
+};
+
 // Each fragment rests on the bed: a dynamic body with a box over most of its footprint
-// (boxes meet boxes at a fraction of the cost of hulls), touching the floor.
-void BuildFragments(eng::World& w, eng::Node& parent, const std::vector<Shard>& shards, float bedY, float thickness,
-                    Color color, float shade) {
+// (boxes meet boxes at a fraction of the cost of hulls), touching the floor. Pushed off
+// the kit (beyond kitRadius from its centre), it falls calmly and shrinks away.
+void BuildFragments(eng::World& w, eng::Node& parent, eng::Node& kit, float kitRadius, const std::vector<Shard>& shards,
+                    float bedY, float thickness, const FragmentLook& look) {
   const std::vector<Footprint> boxes = Boxes(shards);
   int n = 0;
   for (const Shard& s : shards) {
@@ -241,15 +276,41 @@ void BuildFragments(eng::World& w, eng::Node& parent, const std::vector<Shard>& 
       const Vec2 q = s.centre + p - f.centre;
       local.outline.push_back({glm::dot(q, u), glm::dot(q, v)});
     }
-    const float k = 1 + shade * std::sin(static_cast<float>(n) * 1.7f);
-    eng::Node& piece = MakeShape(w, "Piece" + std::to_string(n++), &parent, ShardMesh(local, thickness), Shade(color, k),
+    const float k = 1 + look.shade * std::sin(static_cast<float>(n) * 1.7f);
+    eng::MeshPtr mesh = ShardMesh(local, thickness);
+    if (look.material) {
+      for (const Vec3& p : mesh->positions) {
+        const Vec2 at = f.centre + u * p.x + v * p.z;  // back in the part's frame
+        mesh->uvs.push_back(at / look.span + Vec2(0.5f));
+      }
+    }
+    eng::Node& piece = MakeShape(w, "Piece" + std::to_string(n++), &parent, mesh, Shade(look.color, k),
                                  {{f.centre.x, bedY + thickness / 2, f.centre.y}, {0, f.yaw, 0}});
+    if (look.material) piece.RequireComponent<eng::MeshRenderer>().material = look.material;
     piece.SetLayer(kLooseLayer);
     piece.AddComponent<eng::RigidBody>().mass = 0.05f;
     piece.AddComponent<eng::BoxCollider>().size = {f.size.x, thickness, f.size.y};
     piece.AddComponent<BrokenMeshParticles>();
+    auto& fall = piece.AddComponent<FallAway>();
+    fall.kit = &kit;
+    fall.kitRadius = kitRadius;
   }
 }
+
+// The new glass's radius in its model (tools/art/kits.py, GLASS_RADIUS).
+constexpr float kGlassRadius = 0.88f;
+
+// The material of that name among the shapes under node; null if there is none.
+eng::MaterialPtr MaterialNamed(const eng::Node& node, std::string_view name) {
+  std::vector<eng::MeshRenderer*> parts;
+  node.GetComponentsInChildren<eng::MeshRenderer>(parts, true);
+  for (const eng::MeshRenderer* part : parts)
+    if (part->material && part->material->name == name) return part->material;
+  return nullptr;
+}
+
+// The turn Level_4 gives the mirror at the end.
+constexpr Vec3 kMirrorFinalAngles{285, 180, 0};
 
 // A makeup spatula: the blade (the node's origin at its bottom edge) pushes along -z;
 // the handle leans back towards the player.
@@ -279,9 +340,15 @@ eng::Node& BuildScraper(eng::World& w, Vec3 start, Color color) {
   return s;
 }
 
+// A new part is taken when its middle is over the middle of its slot's well, to about
+// a third of the well's radius, as the player sees it (the camera looks down from
+// nearly over the slot).
+constexpr float kNewPartCatch = 0.7f;
+
 // The new part arrives hovering over the table and is dragged down into its slot.
 DragObjectWithTouch& MakeNewPart(eng::Node& part, eng::Node& slot, Vec3 home, Vec3 slotAt, const eng::Camera& camera) {
   auto& drag = part.AddComponent<DragObjectWithTouch>();
+  drag.catchDistance = kNewPartCatch;
   const FingerMapping finger = FollowFinger(camera, home.y, home, slotAt);
   drag.TouchOffset = finger.offset;
   drag.inContainerPosition = &slot;
@@ -345,7 +412,7 @@ void FinishRepairLevel(eng::World& w, eng::Camera& camera, const RepairParts& pa
 
 void BuildLevel2Scene(eng::World& w) {
   const Color table{0.99f, 0.88f, 0.80f, 1};
-  eng::Camera& camera = BuildLevelStage(w, kTableTop, table);
+  eng::Camera& camera = BuildLevelStage(w, kTableTop, table, kRepairCamera);
   BrushBeside(w, {-1.75f, kTableTop + 0.12f, -1.6f}, {0.98f, 0.62f, 0.70f, 1});
 
   // The compact's top is at its origin; it rests on the table at (0, -3.9, 0).
@@ -367,7 +434,7 @@ void BuildLevel2Scene(eng::World& w) {
   WellColliders(w, compact, well);
   eng::Node& slot = MakeNode(w, "PanSlot", &compact, {{0, -well.depth + 0.05f, 0}});
   eng::Node& broken = MakeNode(w, "BrokenPan", &compact);
-  BuildFragments(w, broken, CrackedPan(PieceRadius(well)), -well.depth, 0.08f, blush, 0.06f);
+  BuildFragments(w, broken, compact, well.outer, CrackedPan(PieceRadius(well)), -well.depth, 0.08f, {blush, 0.06f, nullptr});
 
   eng::Node& scraper = BuildScraper(w, {5.5f, -2.9f, 0}, {0.98f, 0.70f, 0.78f, 1});
   const Vec3 panHome(0, -2.25f, -2.5f);
@@ -378,22 +445,29 @@ void BuildLevel2Scene(eng::World& w) {
 
   FinishRepairLevel<Level_2>(w, camera, {&compact, &newPan, &broken, &scraper},
                     {&Level_2::BlushContainer, &Level_2::BlushFixed, &Level_2::BlushBroken},
-                    {{0, -2.6f, 2.3f}, 2, "Scrape the broken blush\nout of the compact"});
+                    {{0, -2.0f, 1.2f}, 2, "Scrape the broken blush\nout of the compact"});
 }
 
 void BuildLevel4Scene(eng::World& w) {
   const Color table{0.84f, 0.94f, 0.90f, 1};
   constexpr float kTop = -4.45f;  // the mirror lies on the table at (0, -4.25, 1)
-  eng::Camera& camera = BuildLevelStage(w, kTop, table);
+  eng::Camera& camera = BuildLevelStage(w, kTop, table, kRepairCamera);
   BrushBeside(w, {-1.5f, kTop + 0.12f, -2.3f}, {0.55f, 0.78f, 0.74f, 1});
 
-  // The mirror's glass faces its own +z and its handle runs along its +y. It lies face
-  // up with the handle to the left (out of the scraper's way); the model inside is
-  // built with the frame's top at its origin, up its y and the handle along its -z.
+  // The mirror lies face up with the handle to the left (out of the scraper's way); the
+  // model is built with the frame's top at its origin, up its y and the handle along
+  // its -z. It ends the level the same way up, tipped a little towards the player, as
+  // the camera looks down on it: the level's final angles turn the node, so the model
+  // is turned inside it to match, and the node is turned in play to keep the model lying.
+  const eng::Quat lying = eng::QuatFromEuler({270, 90, 0}) * eng::QuatFromEuler({90, 0, 0});
+  const eng::Quat finalTurn = eng::QuatFromEuler(kMirrorFinalAngles);
+  const eng::Quat tip = eng::QuatFromEuler({-20, 0, 0});
   const Well well{0.9f, 1.04f, 1.22f, 0.07f, -0.2f};
-  const Color frame{0.62f, 0.45f, 0.75f, 1}, glass{0.80f, 0.89f, 0.96f, 1};
-  eng::Node& mirror = MakeNode(w, "HandMirror", nullptr, {{0, -4.25f, 7.5f}, {270, 90, 0}});
-  eng::Node& model = MakeNode(w, "Model", &mirror, {{0, 0, 0}, {90, 0, 0}});
+  const Color frame{0.62f, 0.45f, 0.75f, 1};
+  eng::Node& mirror = MakeNode(w, "HandMirror", nullptr, {{0, -4.25f, 7.5f}});
+  mirror.SetLocalRotation(glm::inverse(tip) * finalTurn);
+  eng::Node& model = MakeNode(w, "Model", &mirror);
+  model.SetLocalRotation(glm::inverse(finalTurn) * tip * lying);
   MakeShape(w, "Frame", &model, meshes::Lathe(CaseProfile(well), 40), frame);
   MakeShape(w, "Back", &model, meshes::Cylinder(), kSilverMetal,
             {{0, -well.depth + 0.003f, 0}, {0, 0, 0}, {2 * well.bed, 0.006f, 2 * well.bed}});
@@ -407,21 +481,21 @@ void BuildLevel4Scene(eng::World& w) {
   WellColliders(w, model, well);
   eng::Node& slot = MakeNode(w, "GlassSlot", &model, {{0, -well.depth + 0.02f, 0}});
   eng::Node& broken = MakeNode(w, "BrokenGlass", &model);
-  BuildFragments(w, broken, ShatteredGlass(PieceRadius(well)), -well.depth, 0.04f, glass, 0.05f);
-
-  eng::Node& scraper = BuildScraper(w, {5.5f, -2.9f, 1}, {0.55f, 0.78f, 0.74f, 1});
+  // The new glass and the broken one are one glass (tools/art/kits.py): the broken
+  // pieces wear the new glass's reflection, mapped as it lies across the whole glass.
   const Vec3 glassHome(0, -2.25f, -2.5f);
   eng::Node& newGlass = MakeNode(w, "NewGlass", nullptr, {{-5.5f, glassHome.y, glassHome.z}});
-  MakeShape(w, "Glass", &newGlass, meshes::Cylinder(), {0.86f, 0.93f, 0.99f, 1},
-            {{0, 0, 0}, {0, 0, 0}, {2 * well.bed - 0.04f, 0.04f, 2 * well.bed - 0.04f}});
-  MakeShape(w, "Shine", &newGlass, meshes::Box(), {1, 1, 1, 1}, {{-0.25f, 0.021f, 0.25f}, {0, 45, 0}, {0.9f, 0.004f, 0.08f}});
-  MakeShape(w, "Shine2", &newGlass, meshes::Box(), {1, 1, 1, 1}, {{-0.05f, 0.021f, 0.42f}, {0, 45, 0}, {0.5f, 0.004f, 0.05f}});
+  PlaceModel(w, "kits/mirror_glass", &newGlass);
   newGlass.AddComponent<eng::MeshCollider>().mesh = Block({2 * well.bed, 0.14f, 2 * well.bed});
+  BuildFragments(w, broken, mirror, well.outer, ShatteredGlass(PieceRadius(well)), -well.depth, 0.04f,
+                 {{1, 1, 1, 1}, 0.06f, MaterialNamed(newGlass, "Glass"), 2 * kGlassRadius});
+
+  eng::Node& scraper = BuildScraper(w, {5.5f, -2.9f, 1}, {0.55f, 0.78f, 0.74f, 1});
   MakeNewPart(newGlass, slot, glassHome, {0, -4.25f - well.depth + 0.02f, 1}, camera);
 
   FinishRepairLevel<Level_4>(w, camera, {&mirror, &newGlass, &broken, &scraper},
                     {&Level_4::MirrorHandle, &Level_4::MirrorFixed, &Level_4::MirrorBroken},
-                    {{0, -2.7f, 2.6f}, 4, "Scrape the broken glass\nout of the mirror"});
+                    {{0.45f, -3.0f, 2.2f}, 4, "Scrape the broken glass\nout of the mirror"});
 }
 
 }  // namespace content

@@ -213,7 +213,7 @@ void BuildLevel1Scene(eng::World& w) {
   const float radii[] = {0.2f, 0.22f, 0.19f, 0.2f};
   for (int i = 0; i < 4; ++i) CottonBall(w, clutter, garbage, brush + balls[i], radii[i], i);
 
-  FinishSortingLevel<Level_1>(w, camera, kit, {casePlace, {0, kTableTop + 0.4f, 3.2f}, 2.05f, 1,
+  FinishSortingLevel<Level_1>(w, camera, kit, {casePlace, {0, kTableTop + 0.4f, 2.7f}, 2.05f, 1,
                                                "Sort the makeup into the case,\nthen tap the cotton away"});
 }
 
@@ -255,7 +255,7 @@ void BuildLevel3Scene(eng::World& w) {
   BuildTray(w, {0, -2.0f}, {3.9f, 1.8f}, {0.97f, 0.96f, 1.0f, 1});
   BuildPieces(w, kit, body, casePlace, pieces, camera, 0.5f, 0.76f);
 
-  FinishSortingLevel<Level_3>(w, camera, kit, {casePlace, {0, kTableTop + 1.2f, 2.6f}, 2.1f, 3, "Put each polish in its colour"});
+  FinishSortingLevel<Level_3>(w, camera, kit, {casePlace, {0, kTableTop + 1.0f, 2.4f}, 2.1f, 3, "Put each polish in its colour"});
 }
 
 }  // namespace content

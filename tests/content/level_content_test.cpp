@@ -428,6 +428,67 @@ TEST_F(LevelContent, AMatchedPairFlourishesThenIsGone) {
   EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
 }
 
+// The new part of a repair level is taken when the player lets go of it over its well,
+// as the well is drawn: a finger carries it from where it waits to a point of the well's
+// floor on the screen and lets go. Its middle over the middle third of the well is taken;
+// over the table beyond the rim, on any side, it goes home.
+struct WellDrop {
+  const char* scene;
+  Vec2 offset;  // from the well's middle, in the well's floor (x, z)
+  bool taken;
+};
+
+class NewPartDrops : public LevelContent, public ::testing::WithParamInterface<WellDrop> {};
+
+TEST_P(NewPartDrops, AreTakenWhereTheWellIsDrawn) {
+  const WellDrop& c = GetParam();
+  eng::ScriptedInput finger;
+  engine->input().SetSource(&finger);
+  Load(c.scene);
+  engine->RunFrames(150, kDt);  // the kit and the scraper are in
+  const bool blush = std::string(c.scene) == "Level_2";
+  eng::Node* broken = engine->world().Find(blush ? "BrokenPan" : "BrokenGlass");
+  eng::Node* part = engine->world().Find(blush ? "NewPan" : "NewGlass");
+  ASSERT_TRUE(broken && part);
+  for (size_t i = 0; i < broken->childCount(); ++i) engine->world().Destroy(broken->child(static_cast<long long>(i)));
+  engine->RunFrames(120, kDt);  // cleared: the new part comes in and waits
+  auto& drag = part->RequireComponent<DragObjectWithTouch>();
+  ASSERT_FALSE(drag.isPointPlaced);
+
+  const eng::Camera& cam = *eng::Camera::Main(*engine);
+  auto screen = [&](Vec3 p) {
+    const Vec3 s = cam.WorldToScreenPoint(p);
+    return Vec2(s.x, s.y);
+  };
+  const Vec3 slot = drag.inContainerPosition->position();
+  const Vec2 from = screen(part->position());
+  const Vec2 to = screen(slot + Vec3(c.offset.x, 0, c.offset.y));
+  finger.Press(from);
+  for (int i = 1; i <= 20; ++i) finger.Hold(from + (to - from) * (static_cast<float>(i) / 20));
+  engine->RunFrames(21, kDt);
+  EXPECT_LT(glm::length(screen(part->position()) - to), 12.0f) << "the part is drawn under the finger";
+  finger.Release(to);
+  engine->RunFrames(1, kDt);
+  EXPECT_EQ(drag.isPointPlaced, c.taken) << "let go " << c.offset.x << ", " << c.offset.y << " from the well's middle";
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RepairLevels, NewPartDrops,
+    ::testing::Values(WellDrop{"Level_2", {0, 0}, true}, WellDrop{"Level_2", {0.35f, 0}, true},
+                      WellDrop{"Level_2", {-0.35f, 0}, true}, WellDrop{"Level_2", {0, 0.35f}, true},
+                      WellDrop{"Level_2", {0, -0.35f}, true}, WellDrop{"Level_2", {0, 1.5f}, false},
+                      WellDrop{"Level_2", {0, -1.5f}, false}, WellDrop{"Level_2", {1.5f, 0}, false},
+                      WellDrop{"Level_2", {-1.5f, 0}, false}, WellDrop{"Level_4", {0, 0}, true},
+                      WellDrop{"Level_4", {0.35f, 0}, true}, WellDrop{"Level_4", {-0.35f, 0}, true},
+                      WellDrop{"Level_4", {0, 0.35f}, true}, WellDrop{"Level_4", {0, -0.35f}, true},
+                      WellDrop{"Level_4", {0, 1.4f}, false}, WellDrop{"Level_4", {0, -1.4f}, false},
+                      WellDrop{"Level_4", {1.4f, 0}, false}, WellDrop{"Level_4", {-1.4f, 0}, false}),
+    [](const auto& info) {
+      auto n = [](float v) { return v == 0 ? std::string("0") : (v < 0 ? "m" : "p") + std::to_string(static_cast<int>(std::abs(v) * 100)); };
+      return std::string(info.param.scene) + "_" + n(info.param.offset.x) + "_" + n(info.param.offset.y);
+    });
+
 TEST_F(LevelContent, NextAndSkipOfEveryLevelGoBackToTheSalon) {
   for (int n = 1; n <= 5; ++n) {
     for (const char* button : {"NextButton", "SkipButton"}) {

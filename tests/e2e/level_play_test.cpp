@@ -3,6 +3,7 @@
 // cannot be finished ending the run with a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,6 +164,68 @@ TEST_P(Scrapes, PiecesLeaveOnlyOverTheLipAndVanishTwoSecondsAfterLanding) {
   }
   EXPECT_FALSE(*isPlaying) << game.player().failure();
   EXPECT_GE(vanished, pieces.size() - c.cleared);
+}
+
+// Scraped at full speed, a piece pushed off the kit falls away calmly: it moves no
+// more than a little across the screen from where it went over the edge, and is out of
+// sight (shrunk away) within 1.5 s, though it is removed only later.
+TEST_P(Scrapes, PiecesOffTheKitFallCalmlyOutOfSight) {
+  const ScrapeCase& c = GetParam();
+  HeadlessGame game(1, 1, true, "Level_" + std::to_string(c.level));
+  eng::World& world = game.engine().world();
+  eng::Ref<eng::Node> kit, broken;
+  const bool* isPlaying = nullptr;
+  if (c.level == 2) {
+    Level_2& l = OnCamera<Level_2>(world);
+    kit = l.BlushContainer, broken = l.BlushBroken, isPlaying = &l.isPlaying;
+  } else {
+    Level_4& l = OnCamera<Level_4>(world);
+    kit = l.MirrorHandle, broken = l.MirrorBroken, isPlaying = &l.isPlaying;
+  }
+  ASSERT_TRUE(kit && broken);
+  struct Watched {
+    eng::Ref<eng::Node> piece;
+    int offSince = -1;
+    eng::Vec2 offAt{0};
+    float travel = 0;  // screen pixels from where it went off, while in sight
+    int hiddenAt = -1;
+  };
+  std::vector<Watched> pieces;
+  for (size_t i = 0; i < broken->childCount(); ++i) pieces.push_back({&broken->child(static_cast<long long>(i))});
+  auto screen = [&](eng::Vec3 p) {
+    const eng::Vec3 s = eng::Camera::Main(world.context())->WorldToScreenPoint(p);
+    return eng::Vec2(s.x, s.y);
+  };
+  int frame = 0;
+  for (; *isPlaying && game.Step(); ++frame) {
+    const eng::Vec3 centre = kit->position();
+    for (Watched& w : pieces) {
+      eng::Node* p = w.piece.get();
+      if (!p || w.hiddenAt >= 0) continue;
+      const eng::Vec3 at = p->position();
+      const float out = glm::length(eng::Vec2(at.x - centre.x, at.z - centre.z));
+      if (w.offSince < 0 && at.y < centre.y && out > c.outerRadius) w.offSince = frame, w.offAt = screen(at);
+      if (w.offSince < 0) continue;
+      if (p->lossyScale().x < 0.05f) {
+        w.hiddenAt = frame;
+        continue;
+      }
+      w.travel = std::max(w.travel, glm::length(screen(at) - w.offAt));
+    }
+  }
+  EXPECT_FALSE(*isPlaying) << game.player().failure();
+  size_t off = 0;
+  for (const Watched& w : pieces) {
+    if (w.offSince < 0) continue;
+    ++off;
+    SCOPED_TRACE(::testing::Message() << "a piece off the kit at frame " << w.offSince);
+    const int hidden = w.hiddenAt >= 0 ? w.hiddenAt : frame;
+    if (w.hiddenAt >= 0 || frame - w.offSince > 90) {
+      EXPECT_LE(hidden - w.offSince, 90) << "out of sight within 1.5 s";
+    }
+    EXPECT_LT(w.travel, 200.0f) << "it stays near where it went over the edge";
+  }
+  EXPECT_GE(off, pieces.size() - c.cleared);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Scrapes, ::testing::Values(ScrapeCase{2, 1.38f, 8}, ScrapeCase{4, 1.22f, 5}),

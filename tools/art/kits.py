@@ -150,5 +150,36 @@ def blush():
     common.export("kits/blush", BUDGET)
 
 
-common.make_all((lipstick, mascara, brush, pencil, powder, palette, nail_polish, perfume, blush), 1.2,
+GLASS_RADIUS = 0.88  # the hand mirror's new glass (Level_4), inside the frame's well
+
+
+def glass_reflection():
+    """What a hand mirror shows from above: a pale sky, lighter towards the top, crossed by
+    two diagonal streaks of light, a little darker at the rim. Broken glass uses it too,
+    mapped the same way across its pieces, so the streaks run on over the cracks."""
+    import numpy as np
+
+    def paint(u, v):
+        x, y = u * 2 - 1, v * 2 - 1
+        sky = np.stack([0.76 + 0.08 * y, 0.85 + 0.07 * y, 0.96 + 0.03 * y], -1)
+        d = (x + y) / math.sqrt(2)
+        streaks = 0.85 * np.exp(-((d - 0.22) / 0.09) ** 2) + 0.6 * np.exp(-((d - 0.5) / 0.035) ** 2)
+        rim = np.clip((np.sqrt(x * x + y * y) - 0.7) / 0.3, 0, 1) ** 2 * 0.18
+        rgb = sky * (1 - rim[..., None]) + streaks[..., None] * (1 - sky)
+        return np.concatenate([rgb, np.ones_like(u)[..., None]], -1)
+    return common.image_from("GlassReflection", 128, 128, paint)
+
+
+def mirror_glass():
+    item = common.empty("MirrorGlass")
+    glass = material("Glass", (1, 1, 1), metallic=0.3, roughness=0.08, image=glass_reflection())
+    r = GLASS_RADIUS
+    disc = upright("Disc", [(0, -0.02), (r, -0.02), (r, 0.02), (0, 0.02)], glass, item, segments=40)
+    # Seen from above, u runs with game x and v with game z across the whole disc.
+    common.planar_uv(disc, axes=(0, 1), scale=(-2 * r, -2 * r), offset=(0.5, 0.5))
+    common.flatten()
+    common.export("kits/mirror_glass", 400)
+
+
+common.make_all((lipstick, mascara, brush, pencil, powder, palette, nail_polish, perfume, blush, mirror_glass), 1.2,
                 (4.8, 3.0, -12.0), (4.8, 0, 0))
