@@ -76,9 +76,11 @@ void PlayFeedback::ShowWord(const std::string& text, eng::Vec3 where, bool shake
   if (!label || !main) return;
   const eng::Vec3 s = main->WorldToScreenPoint(where);
   const auto& screen = ctx().screen();
-  // Over the place, clear of the screen's edges and of the hint at the top.
-  wordAt_ = {std::clamp(s.x, 260.0f, static_cast<float>(screen.width) - 260.0f),
-             std::clamp(s.y + kWordRise, 200.0f, static_cast<float>(screen.height) - 480.0f), 0};
+  // Over the place, clear of the screen's edges and of the hint at the top; under it
+  // when the hint leaves no room above (a brow point), not on top of what was done.
+  const float top = static_cast<float>(screen.height) - 480.0f;
+  const float y = s.y + kWordRise <= top ? s.y + kWordRise : s.y - kWordRise;
+  wordAt_ = {std::clamp(s.x, 260.0f, static_cast<float>(screen.width) - 260.0f), std::clamp(y, 200.0f, top), 0};
   if (eng::Text* t = word.get()) t->text = text;
   if (auto* panel = label->GetComponent<eng::UiImage>()) panel->color = shake ? kRefusalBadge : kRewardBadge;
   label->SetPosition(wordAt_);

@@ -329,4 +329,28 @@ TEST_F(SalonFeedback, TheNearRingShowsAToolOrAHeldPieceCloseToThePoint) {
   EXPECT_FALSE(feedback().nearSign()) << "let go";
 }
 
+// The word goes over the place it answers, or under it where the hint leaves no room
+// above (a brow point near the top): never on top of the place itself.
+TEST_F(SalonFeedback, TheWordIsBesideThePlaceNotOnIt) {
+  ASSERT_NO_FATAL_FAILURE(StartPiercing());
+  const eng::Camera& camera = *eng::Camera::Main(*engine);
+  const float h = static_cast<float>(engine->screen().height);
+  struct Case {
+    const char* what;
+    float screenY;
+    bool above;
+  };
+  const Case cases[] = {{"in the middle", 960, true}, {"low", 420, true}, {"under the hint", h - 380, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const eng::Ray ray = camera.ScreenPointToRay({540, c.screenY});
+    const eng::Vec3 where = ray.origin + ray.direction * 3.0f;
+    PlayFeedback::Raise(*engine, Cue::PointMarked, where);
+    const float s = camera.WorldToScreenPoint(where).y;
+    const float dy = Badge().position().y - s;
+    EXPECT_GE(std::abs(dy), 0.9f * 170) << "the word is on the place";
+    EXPECT_EQ(dy > 0, c.above);
+  }
+}
+
 }  // namespace

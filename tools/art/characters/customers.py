@@ -355,7 +355,10 @@ def build_stubble(look, face, skin, mats):
     for v in src.vertices:
         g = to_game(v.co) - HEAD
         if g.z > 0.25 * r:
-            density[v.index] = looks.stubble_density(g.x / s, g.y / s)
+            # Faded out towards the cut behind the jaw: a face there would end in a hard
+            # stair-step edge along the skin's faces (seen in the side view).
+            towards_cut = min(1.0, (g.z - 0.25 * r) / (0.5 * r))
+            density[v.index] = looks.stubble_density(g.x / s, g.y / s) * towards_cut
     part, keep = Part(), {}
     alphas = []
     for p in src.polygons:
