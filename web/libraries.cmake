@@ -31,7 +31,8 @@ salon_web_library(SQLite::SQLite3 LIBS libsqlite3.a)
 salon_web_library(glm::glm)
 salon_web_library(spdlog::spdlog DEFINES FMT_HEADER_ONLY)
 salon_web_library(CLI11::CLI11)
-salon_web_library(TinyGLTF::TinyGLTF LIBS libtinygltf.a)
+# Built without the picture writer (scripts/build-web): the same header for the game.
+salon_web_library(TinyGLTF::TinyGLTF LIBS libtinygltf.a DEFINES TINYGLTF_NO_STB_IMAGE_WRITE)
 # The models are preloaded at /assets in the page's file system (web/web.cmake).
 set(SALON_ASSETS_DIR "/assets" CACHE PATH "the directory the game reads its models from")
 set(BULLET_INCLUDE_DIRS "${P}/include/bullet")
