@@ -484,9 +484,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WellDrop{"Level_4", {0, 0.35f}, true}, WellDrop{"Level_4", {0, -0.35f}, true},
                       WellDrop{"Level_4", {0, 1.4f}, false}, WellDrop{"Level_4", {0, -1.4f}, false},
                       WellDrop{"Level_4", {1.4f, 0}, false}, WellDrop{"Level_4", {-1.4f, 0}, false}),
-    [](const auto& info) {
+    [](const auto& test) {
       auto n = [](float v) { return v == 0 ? std::string("0") : (v < 0 ? "m" : "p") + std::to_string(static_cast<int>(std::abs(v) * 100)); };
-      return std::string(info.param.scene) + "_" + n(info.param.offset.x) + "_" + n(info.param.offset.y);
+      return std::string(test.param.scene) + "_" + n(test.param.offset.x) + "_" + n(test.param.offset.y);
     });
 
 TEST_F(LevelContent, NextAndSkipOfEveryLevelGoBackToTheSalon) {

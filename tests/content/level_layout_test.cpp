@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LevelLayout,
                          ::testing::Values(Case{1, 1920}, Case{1, 2340}, Case{1, 2520}, Case{2, 1920}, Case{2, 2340},
                                            Case{2, 2520}, Case{3, 1920}, Case{3, 2340}, Case{3, 2520}, Case{4, 1920},
                                            Case{4, 2340}, Case{4, 2520}, Case{5, 1920}, Case{5, 2340}, Case{5, 2520}),
-                         [](const auto& info) {
-                           return "Level_" + std::to_string(info.param.level) + "_" + std::to_string(info.param.height);
+                         [](const auto& test) {
+                           return "Level_" + std::to_string(test.param.level) + "_" + std::to_string(test.param.height);
                          });
 
 }  // namespace
