@@ -67,9 +67,16 @@ def times(build, update):
         out = subprocess.run([path, f"--benchmark_filter={pattern}", "--benchmark_format=json",
                               "--benchmark_min_time=0.2"], capture_output=True, text=True, check=True).stdout
         for b in json.loads(out)["benchmarks"]:
-            # Manual-time benchmarks report wall time of the measured part; others CPU.
-            measured[f"{exe}/{b['name']}"] = {"time": b["real_time"] if b.get("manual_time") else b["cpu_time"],
-                                              "unit": b["time_unit"]}
+            # A child process's run reports its CPU time (steadier than wall time on a busy
+            # machine); other manual-time benchmarks the wall time of the measured part
+            # (Google Benchmark marks them in the name only); the rest CPU time.
+            if "child_cpu_ms" in b:
+                fig = {"time": b["child_cpu_ms"], "unit": "ms"}
+            elif b["name"].endswith("/manual_time"):
+                fig = {"time": b["real_time"], "unit": b["time_unit"]}
+            else:
+                fig = {"time": b["cpu_time"], "unit": b["time_unit"]}
+            measured[f"{exe}/{b['name']}"] = fig
     baseline = load("baseline.json")
     for name, fig in sorted(measured.items()):
         base = baseline.get(name)
