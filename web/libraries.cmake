@@ -7,7 +7,7 @@ set(P "${SALON_WEB_PREFIX}")
 # Threads (the libraries are built for them too) and exceptions (the engine catches at
 # each callback); the compatibility header before anything else, and its empty
 # stand-ins for the standard headers the web's C++ library lacks.
-add_compile_options(-pthread -fexceptions -include "${CMAKE_SOURCE_DIR}/platform/core/compat.h"
+add_compile_options(-pthread -fwasm-exceptions -include "${CMAKE_SOURCE_DIR}/platform/core/compat.h"
   -Wno-deprecated-experimental-coroutine -Wno-keyword-macro)
 include_directories(SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
 if(NOT EXISTS "${P}/lib/libSDL2.a")

@@ -24,7 +24,7 @@ function(salon_definition out name definitions)
 endfunction()
 
 set(SALON_WEB_LINK_OPTIONS
-  -pthread -fexceptions
+  -pthread -fwasm-exceptions
   -sPTHREAD_POOL_SIZE=2          # the capture's PNG worker starts without waiting for a new worker
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -36,8 +36,7 @@ set(SALON_WEB_LINK_OPTIONS
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_salon.js")
 # The browser's game: build-web/salon.js, .wasm, .data, .worker.js beside index.html.
 # The files the game reads at run time (its fonts) are preloaded into the browser's
-# file system at the paths the desktop reads them from; the colour emoji font cut down
-# to the emoji the game draws.
+# file system at the paths the desktop reads them from, cut down to what the game draws.
 function(salon_web_game)
   set(files "")
   set(deps "")
@@ -53,28 +52,35 @@ function(salon_web_game)
     list(APPEND files "SHELL:--preload-file ${fallback_font}@${fallback_font}")
     list(APPEND deps "${fallback_font}")
   endif()
-  list(APPEND files "SHELL:--preload-file ${text_font}@${text_font}"
+  # The fonts cut down to what the game draws (web/cut_font.py): Latin text (names and
+  # numbers are made at run time), and the emoji the sources name.
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*.cpp" "${CMAKE_SOURCE_DIR}/game/*.cpp")
+  set(cut_text "${CMAKE_BINARY_DIR}/text.ttf")
+  add_custom_command(OUTPUT "${cut_text}"
+    COMMAND python3 "${CMAKE_SOURCE_DIR}/web/cut_font.py" --keep "U+0020-007E,U+00A0-00FF,U+2010-203A,U+20AC,U+2122"
+      "${text_font}" "${cut_text}" ${sources}
+    DEPENDS "${CMAKE_SOURCE_DIR}/web/cut_font.py" "${text_font}" ${sources} VERBATIM)
+  list(APPEND files "SHELL:--preload-file ${cut_text}@${text_font}"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${SALON_ASSETS_DIR}" "SHELL:--exclude-file *.blend1"
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/test"
     # Load on demand (web/pre.js): the customers (only the one a scene draws) and the
     # level kits (a level's own props).
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/customers" "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/kits")
   file(GLOB_RECURSE models CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-  list(APPEND deps "${text_font}" ${models})
+  list(APPEND deps "${cut_text}" ${models})
+  set(cuts "${cut_text}")
   if(emoji_font)
     set(cut "${CMAKE_BINARY_DIR}/emoji.ttf")
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*.cpp" "${CMAKE_SOURCE_DIR}/game/*.cpp")
     add_custom_command(OUTPUT "${cut}"
-      COMMAND python3 "${CMAKE_SOURCE_DIR}/web/emoji_font.py" "${emoji_font}" "${cut}" ${sources}
-      DEPENDS "${CMAKE_SOURCE_DIR}/web/emoji_font.py" ${sources} VERBATIM)
-    add_custom_target(salon_web_emoji DEPENDS "${cut}")
+      COMMAND python3 "${CMAKE_SOURCE_DIR}/web/cut_font.py" "${emoji_font}" "${cut}" ${sources}
+      DEPENDS "${CMAKE_SOURCE_DIR}/web/cut_font.py" ${sources} VERBATIM)
     list(APPEND files "SHELL:--preload-file ${cut}@${emoji_font}")
     list(APPEND deps "${cut}")
+    list(APPEND cuts "${cut}")
   endif()
+  add_custom_target(salon_web_fonts DEPENDS ${cuts})
   add_executable(salon app/web_main.cpp app/web_phone.cpp)
-  if(emoji_font)
-    add_dependencies(salon salon_web_emoji)
-  endif()
+  add_dependencies(salon salon_web_fonts)
   target_link_libraries(salon PRIVATE salon_app CLI11::CLI11)
   target_link_options(salon PRIVATE ${SALON_WEB_LINK_OPTIONS} ${files})
   set_target_properties(salon PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SALON_WEB_OUTPUT}"

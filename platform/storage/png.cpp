@@ -101,13 +101,10 @@ bool StartWriter(PngWriter& w, EncodeState& state) {
   return w.info != nullptr;
 }
 
-// A picture of one colour as a one-bit palette picture of that colour (its alpha in
-// tRNS): every row is the same few zero bytes, so nothing is filtered and zlib reads a
-// thirty-second of the RGBA rows. Decoded as RGBA it gives back every pixel.
-bool EncodeOneColour(int width, int height, std::array<uint8_t, 4> rgba, EncodeState& state) {
-  PngWriter w;
-  if (!StartWriter(w, state)) return false;
-  const std::vector<uint8_t> row((static_cast<size_t>(width) + 7) / 8, 0);
+// The frames that call setjmp hold nothing with a destructor (the browser's exceptions
+// allow no setjmp in a frame that unwinds one either): their callers own the writer.
+bool WriteOneColour(PngWriter& w, int width, int height, std::array<uint8_t, 4> rgba, const uint8_t* row,
+                    EncodeState& state) {
   if (setjmp(png_jmpbuf(w.png))) return false;
   png_set_write_fn(w.png, &state, AppendBytes, FlushNothing);
   png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
@@ -122,15 +119,22 @@ bool EncodeOneColour(int width, int height, std::array<uint8_t, 4> rgba, EncodeS
   png_set_compression_strategy(w.png, kZlibStrategy);
   png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(w.png, w.info);
-  for (int y = 0; y < height; ++y) png_write_row(w.png, row.data());
+  for (int y = 0; y < height; ++y) png_write_row(w.png, row);
   png_write_end(w.png, w.info);
   return true;
 }
 
-bool EncodeRows(const Image& image, EncodeState& state) {
-  if (auto colour = OneColour(image)) return EncodeOneColour(image.width, image.height, *colour, state);
+// A picture of one colour as a one-bit palette picture of that colour (its alpha in
+// tRNS): every row is the same few zero bytes, so nothing is filtered and zlib reads a
+// thirty-second of the RGBA rows. Decoded as RGBA it gives back every pixel.
+bool EncodeOneColour(int width, int height, std::array<uint8_t, 4> rgba, EncodeState& state) {
   PngWriter w;
   if (!StartWriter(w, state)) return false;
+  const std::vector<uint8_t> row((static_cast<size_t>(width) + 7) / 8, 0);
+  return WriteOneColour(w, width, height, rgba, row.data(), state);
+}
+
+bool WriteRows(PngWriter& w, const Image& image, EncodeState& state) {
   const auto* pixels = image.rgba.data();
   const auto rowBytes = static_cast<size_t>(image.width) * 4;
   if (setjmp(png_jmpbuf(w.png))) return false;
@@ -146,6 +150,13 @@ bool EncodeRows(const Image& image, EncodeState& state) {
   }
   png_write_end(w.png, w.info);
   return true;
+}
+
+bool EncodeRows(const Image& image, EncodeState& state) {
+  if (auto colour = OneColour(image)) return EncodeOneColour(image.width, image.height, *colour, state);
+  PngWriter w;
+  if (!StartWriter(w, state)) return false;
+  return WriteRows(w, image, state);
 }
 
 std::optional<std::vector<uint8_t>> Encode(const Image& image, std::string& error) {
