@@ -11,8 +11,8 @@
 #include "game/tools/jewellery.h"
 #include "game/tools/pointer_drag.h"
 #include "game/tools/tools_controller.h"
-#include "platform/physics/physics.h"
 #include "platform/core/world.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 
@@ -136,7 +136,8 @@ void Autoplay::Step() {
   if (done() || failed()) return;
   const double budget = secondsPerVisit_ + kLikeCounterFrames * static_cast<double>(engine_.world().deltaTime());
   if (engine_.world().time() - visitStart_ > budget) {
-    const std::string within = " did not complete within " + std::to_string(static_cast<int>(secondsPerVisit_)) + " s of game time";
+    const std::string within =
+        " did not complete within " + std::to_string(static_cast<int>(secondsPerVisit_)) + " s of game time";
     if (phase_ == Phase::Level) {
       failure_ = "level " + std::to_string(level_.level()) + within + " (stuck " + level_.step() + ")";
     } else {

@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <cerrno>
 #include <charconv>
@@ -130,8 +130,8 @@ std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv) {
   cli.add_option("--render-scale", a.renderScale, "fix the 3D scene's resolution at this share of the screen's")
       ->check(CLI::Range(0.5, 1.0));
   auto* record = cli.add_option("--record", a.record, "write the run's input to this file, line by line");
-  auto* replay = cli.add_option(
-      "--replay", a.replay, "play a recording's input back, headless unless --video says otherwise, and trace it");
+  auto* replay = cli.add_option("--replay", a.replay,
+                                "play a recording's input back, headless unless --video says otherwise, and trace it");
   auto* anyBuild = cli.add_flag("--replay-any-build", a.replayAnyBuild, "replay a recording another build made");
   anyBuild->needs(replay);
   // A replay's seed, frame rate, first scene and input are the recording's.
@@ -152,8 +152,8 @@ std::variant<Arguments, int> ParseArguments(int argc, const char* const* argv) {
       // The replay starts from the recorded settings alone, as the recorded run did.
       std::error_code ec;
       if (std::filesystem::exists(*a.dataDir, ec) && !std::filesystem::is_empty(*a.dataDir, ec))
-        throw CLI::ValidationError("--data-dir", "a replay needs a new or empty data directory; '" + *a.dataDir +
-                                                     "' holds files");
+        throw CLI::ValidationError("--data-dir",
+                                   "a replay needs a new or empty data directory; '" + *a.dataDir + "' holds files");
     }
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);

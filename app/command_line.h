@@ -26,16 +26,16 @@ struct Arguments {
   bool trace = false;
   bool profile = false;
   std::optional<std::string> screenshots;
-  std::string scene = "Piercing";  // where the game starts
+  std::string scene = "Piercing";       // where the game starts
   std::optional<std::string> probeUrl;  // replaces the build's connectivity probe address
   // --size WxH: the window's size in points, or the offscreen picture's in pixels (the
   // screen takes its shape); 0: the runner's default.
   int width = 0;
   int height = 0;
-  std::optional<float> renderScale;  // fixes the scene's render scale in [0.5, 1]
-  std::optional<std::string> record;    // write the run's input to this file
-  std::optional<std::string> replay;    // play this recording's input back (its seed, fps, scene)
-  bool replayAnyBuild = false;          // replay a recording another build made
+  std::optional<float> renderScale;      // fixes the scene's render scale in [0.5, 1]
+  std::optional<std::string> record;     // write the run's input to this file
+  std::optional<std::string> replay;     // play this recording's input back (its seed, fps, scene)
+  bool replayAnyBuild = false;           // replay a recording another build made
   std::vector<std::string> commandLine;  // as given, program name first (a recording keeps it)
 };
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -13,11 +13,11 @@
 #include "game/state/global_values.h"
 #include "game/statics.h"
 #include "platform/log/log.h"
-#include "platform/storage/files.h"
 #include "platform/services/capture.h"
 #include "platform/services/services.h"
 #include "platform/services/share.h"
 #include "platform/services/share_panel.h"
+#include "platform/storage/files.h"
 #include "platform/storage/png.h"
 #include "platform/storage/preferences.h"
 
@@ -190,7 +190,8 @@ std::optional<int> GameRun::Start() {
   if (onEngine) onEngine(engine);
   // After the host's own client: what the game gets from the network is recorded, or
   // answered from the recording.
-  if (args_.record) engine.services().http = std::make_unique<RecordingHttp>(std::move(engine.services().http), recorder_);
+  if (args_.record)
+    engine.services().http = std::make_unique<RecordingHttp>(std::move(engine.services().http), recorder_);
   if (replay_) engine.services().http = std::make_unique<ReplayHttp>(replay_->answers);
   if (args_.screenshots && runner_->mode() == eng::VideoMode::None) {
     std::cerr << "salon: --screenshots: no video could be opened (see the error above), so there is no picture to "
@@ -270,8 +271,8 @@ int GameRun::Finish(int stopSignal) {
     std::cerr << "\n";
     exitCode_ = 128 + stopSignal;
   } else if (traceGone_) {
-    std::cerr << (player_ ? "autoplay" : "salon") << ": the trace's reader went away after "
-              << runner_->framesRun() << " frames; the run ends there\n";
+    std::cerr << (player_ ? "autoplay" : "salon") << ": the trace's reader went away after " << runner_->framesRun()
+              << " frames; the run ends there\n";
     exitCode_ = 128 + SIGPIPE;  // what a shell expects of a program whose pipe closed
   } else if (player_ && !player_->done() && exitCode_ == 0) {
     std::cerr << "autoplay: the frame budget ran out after " << player_->visitsDone() << " of " << args_.autoplay

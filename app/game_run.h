@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -76,7 +76,7 @@ class GameRun {
   std::optional<Recording> replay_;
   std::unique_ptr<ReplayInput> replayInput_;
   std::filesystem::path replayDir_;  // made for the replay, removed with the run
-  Recorder recorder_;  // outlives the engine it taps
+  Recorder recorder_;                // outlives the engine it taps
   std::optional<Trace> tracer_;
   std::filesystem::path dir_;
   std::optional<eng::DataDirLock> lock_;

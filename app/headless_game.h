@@ -67,8 +67,8 @@ class HeadlessGame {
 
  private:
   std::filesystem::path pictureDir_;  // outlives the engine: its capture worker writes here
-  std::optional<Trace> trace_;  // outlives the engine: the last log lines of its shutdown
-  eng::AdNetwork ads_;  // outlives the engine: the scene's ad views unbind from it
+  std::optional<Trace> trace_;        // outlives the engine: the last log lines of its shutdown
+  eng::AdNetwork ads_;                // outlives the engine: the scene's ad views unbind from it
   std::unique_ptr<eng::Engine> engine_;
   std::optional<Autoplay> player_;
   std::string job_;

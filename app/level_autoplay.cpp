@@ -24,13 +24,13 @@ using eng::Vec3;
 
 using gesture::Ticks;
 
-constexpr float kSweepSpeed = 4.5f;  // world units per second: the blade keeps up (it does 5)
-constexpr float kSweepReach = 1.9f;  // from the kit's centre to where a sweep ends
-constexpr float kMaxSweep = 50;      // world units: a longer sweep has a target out of reach
+constexpr float kSweepSpeed = 4.5f;       // world units per second: the blade keeps up (it does 5)
+constexpr float kSweepReach = 1.9f;       // from the kit's centre to where a sweep ends
+constexpr float kMaxSweep = 50;           // world units: a longer sweep has a target out of reach
 constexpr double kAfterDrag = Ticks(40);  // a snap or a way home takes 0.5 s
 constexpr double kAfterPair = Ticks(80);  // a matched pair leaves its halves after 1.1 s
 constexpr double kAfterTap = Ticks(20);
-constexpr int kPanelGrows = 65;      // ticks: the level-end panel grows for a second before Next
+constexpr int kPanelGrows = 65;  // ticks: the level-end panel grows for a second before Next
 
 Vec2 Ground(Vec3 p) { return {p.x, p.z}; }
 
@@ -99,11 +99,13 @@ void LevelAutoplay::Play(Level_1& l) { PlanSorting({l.Container.get(), l.Seperab
 void LevelAutoplay::Play(Level_3& l) { PlanSorting({l.Container.get(), l.SeperableObjects.get(), l.LevelEndUI.get()}); }
 
 void LevelAutoplay::Play(Level_2& l) {
-  PlanRepair({l.BlushContainer.get(), l.BlushFixed.get(), l.BlushBroken.get(), l.Scraper.get(), l.LevelEndUI.get(), l.isPlaying});
+  PlanRepair({l.BlushContainer.get(), l.BlushFixed.get(), l.BlushBroken.get(), l.Scraper.get(), l.LevelEndUI.get(),
+              l.isPlaying});
 }
 
 void LevelAutoplay::Play(Level_4& l) {
-  PlanRepair({l.MirrorHandle.get(), l.MirrorFixed.get(), l.MirrorBroken.get(), l.Scraper.get(), l.LevelEndUI.get(), l.isPlaying});
+  PlanRepair({l.MirrorHandle.get(), l.MirrorFixed.get(), l.MirrorBroken.get(), l.Scraper.get(), l.LevelEndUI.get(),
+              l.isPlaying});
 }
 
 void LevelAutoplay::DragItem(eng::Node& item, Vec2 touchInputDirection, Vec3 touchOffset, Vec2 to) {

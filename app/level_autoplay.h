@@ -89,9 +89,9 @@ class LevelAutoplay {
   int level_ = 0;
   const char* step_ = "waiting for the kit";
   gesture::StillWatch still_;
-  bool missedOnce_ = false;     // the first drag let go short of its slot
-  bool mismatched_ = false;     // the briefcase's deliberate wrong pair
-  double wait_ = 0;             // game time to wait before the next gesture
+  bool missedOnce_ = false;  // the first drag let go short of its slot
+  bool mismatched_ = false;  // the briefcase's deliberate wrong pair
+  double wait_ = 0;          // game time to wait before the next gesture
   bool nextPressed_ = false;
   std::string stuck_;
 };

@@ -128,7 +128,8 @@ constexpr HeaderLine kHeader[] = {
        h.sharePanel = panel == 1;
        return true;
      }},
-    {"fps", [](const auto& f, RecordingHeader& h) { return f.size() == 2 && Whole(f[1], h.fps) && h.fps > 0 && h.fps <= 1000; }},
+    {"fps", [](const auto& f,
+               RecordingHeader& h) { return f.size() == 2 && Whole(f[1], h.fps) && h.fps > 0 && h.fps <= 1000; }},
     {"seed", [](const auto& f, RecordingHeader& h) { return f.size() == 2 && Whole(f[1], h.seed); }},
     {"scene", [](const auto& f, RecordingHeader& h) { return ReadText(f, h.scene) && !h.scene.empty(); }},
     {"probe", [](const auto& f, RecordingHeader& h) { return ReadText(f, h.probeUrl); }},
@@ -160,10 +161,14 @@ bool ReadPointer(const std::vector<std::string_view>& f, RecordedPointer& p) {
 
 // Failures by a word of their own (HttpFailureName's have spaces).
 constexpr std::pair<eng::HttpFailure, std::string_view> kFailures[] = {
-    {eng::HttpFailure::None, "none"},         {eng::HttpFailure::Refused, "refused"},
-    {eng::HttpFailure::TimedOut, "timed-out"}, {eng::HttpFailure::ReadFailed, "read-failed"},
-    {eng::HttpFailure::Unreachable, "unreachable"}, {eng::HttpFailure::BadUrl, "bad-url"},
-    {eng::HttpFailure::Unavailable, "unavailable"}, {eng::HttpFailure::Other, "other"},
+    {eng::HttpFailure::None, "none"},
+    {eng::HttpFailure::Refused, "refused"},
+    {eng::HttpFailure::TimedOut, "timed-out"},
+    {eng::HttpFailure::ReadFailed, "read-failed"},
+    {eng::HttpFailure::Unreachable, "unreachable"},
+    {eng::HttpFailure::BadUrl, "bad-url"},
+    {eng::HttpFailure::Unavailable, "unavailable"},
+    {eng::HttpFailure::Other, "other"},
 };
 
 std::string_view FailureWord(eng::HttpFailure f) {
@@ -267,8 +272,8 @@ std::variant<Recording, Refusal> ParseRecording(std::string_view text) {
   const std::string_view first = !lines.empty() ? lines[0] : text;
   if (first.substr(0, kMagic.size() + 1) != std::string(kMagic) + " ") {
     if (lines.empty() && std::string(kMagic).starts_with(first.substr(0, kMagic.size()))) return CutShortHeader(0);
-    return Refusal{kExitRecordingFile, "this is not a salon recording (its first line is not \"" +
-                                           std::string(kMagic) + " N\")"};
+    return Refusal{kExitRecordingFile,
+                   "this is not a salon recording (its first line is not \"" + std::string(kMagic) + " N\")"};
   }
   {
     const std::string_view rest = first.substr(kMagic.size() + 1);
@@ -360,9 +365,10 @@ std::optional<Refusal> CheckBuild(const Recording& recording, std::string_view b
 std::optional<Refusal> CheckScreen(const Recording& recording, eng::Screen screen) {
   const eng::Screen& ref = recording.header.reference;
   if (ref == screen) return std::nullopt;
-  return Refusal{kExitOtherScreen, "it was made on a " + std::to_string(ref.width) + " x " + std::to_string(ref.height) +
-                                       " reference screen, this run's is " + std::to_string(screen.width) + " x " +
-                                       std::to_string(screen.height) + " (the same touch would land elsewhere)"};
+  return Refusal{kExitOtherScreen, "it was made on a " + std::to_string(ref.width) + " x " +
+                                       std::to_string(ref.height) + " reference screen, this run's is " +
+                                       std::to_string(screen.width) + " x " + std::to_string(screen.height) +
+                                       " (the same touch would land elsewhere)"};
 }
 
 Recorder::~Recorder() {
@@ -424,8 +430,8 @@ void Recorder::Tap(eng::Engine& engine, const eng::PointerState& state) {
   last_ = state;
   const eng::World& world = engine.world();
   Write("p " + std::to_string(world.frameCount()) + " " + Real(world.time(), "%.6f") + " " +
-        Real(state.position.x, "%.9g") + " " + Real(state.position.y, "%.9g") + " " + (state.down ? "1" : "0") +
-        " " + std::to_string(state.touches));
+        Real(state.position.x, "%.9g") + " " + Real(state.position.y, "%.9g") + " " + (state.down ? "1" : "0") + " " +
+        std::to_string(state.touches));
 }
 
 void Recorder::Answer(std::string_view url, const eng::HttpResult& result, std::string_view body) {

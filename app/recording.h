@@ -44,10 +44,10 @@ inline constexpr int kRecordingFormat = 1;
 
 // Exit codes of a run that records or replays (the others are in main.cpp).
 inline constexpr int kExitRecordingFile = 10;     // the recording cannot be read, or written
-inline constexpr int kExitOtherBuild = 11;       // made by another build (or format)
-inline constexpr int kExitDamaged = 12;          // a line is damaged
-inline constexpr int kExitCutShortHeader = 13;   // the file stops before its input starts
-inline constexpr int kExitOtherScreen = 14;      // made on another reference screen
+inline constexpr int kExitOtherBuild = 11;        // made by another build (or format)
+inline constexpr int kExitDamaged = 12;           // a line is damaged
+inline constexpr int kExitCutShortHeader = 13;    // the file stops before its input starts
+inline constexpr int kExitOtherScreen = 14;       // made on another reference screen
 inline constexpr int kExitReplayedCutShort = 15;  // replayed, but only up to where a kill cut it
 
 // This build's version: the commit it was configured at, and the format.
@@ -71,9 +71,9 @@ struct RecordedAnswer {
 
 struct RecordingHeader {
   std::string build;
-  eng::Screen reference;  // the screen the positions are in
-  eng::Screen drawable;   // what showed the frame, in pixels
-  std::string video;      // the mode the run had: window, offscreen or none
+  eng::Screen reference;    // the screen the positions are in
+  eng::Screen drawable;     // what showed the frame, in pixels
+  std::string video;        // the mode the run had: window, offscreen or none
   bool sharePanel = false;  // the game's share panel took the finger while it showed
   int fps = 60;
   uint64_t seed = 1;

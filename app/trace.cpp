@@ -55,9 +55,7 @@ void Trace::Visit(int customer, std::string_view job) {
   Line("visit customer=" + std::to_string(customer) + " job=" + std::string(job));
 }
 void Trace::Complete() { Line("complete"); }
-void Trace::Post(const std::string& name, int likes) {
-  Line("post name=" + name + " likes=" + std::to_string(likes));
-}
+void Trace::Post(const std::string& name, int likes) { Line("post name=" + name + " likes=" + std::to_string(likes)); }
 void Trace::LevelDone(int level) { Line("level " + std::to_string(level) + " done"); }
 
 void Trace::Attach(eng::Services& services) {

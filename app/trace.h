@@ -12,7 +12,7 @@
 namespace eng {
 class World;
 class Services;
-}
+}  // namespace eng
 
 namespace app {
 

@@ -31,6 +31,8 @@
 #include "platform/storage/preferences.h"
 #include "platform/storage/web_storage.h"
 
+// The EM_JS bodies below are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(void, salon_first_frame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
@@ -40,6 +42,7 @@ EM_JS(void, salon_game_ended,
   if (Module.onGameEnd)
     Module.onGameEnd(code, {steps: frames, frames: drawn, meanMs: meanMs, worstMs: worstMs, intervalMs: intervalMs});
 });
+// clang-format on
 
 namespace {
 
@@ -52,12 +55,12 @@ struct WebGame {
   explicit WebGame(app::Arguments args) : run(std::move(args)) {}
   app::GameRun run;
   uint64_t savedWrites = 0;
-  double owedMs = 0;      // real time not yet stepped
-  double lastCall = -1;   // page clock of the last animation frame
+  double owedMs = 0;     // real time not yet stepped
+  double lastCall = -1;  // page clock of the last animation frame
   int64_t drawn = 0;
-  double drawMs = 0;      // in the drawn frames' Frame, summed
+  double drawMs = 0;  // in the drawn frames' Frame, summed
   double worstMs = 0;
-  double firstAt = 0;     // when the first drawn frame started (page clock, ms)
+  double firstAt = 0;  // when the first drawn frame started (page clock, ms)
   double lastAt = 0;
   uint32_t hidesSeen = 0;  // the page's count of times it was hidden, as last seen
   bool ended = false;
@@ -76,8 +79,10 @@ bool SaveIfWritten(WebGame& game) {
 // whole frames of the game, at least one when the first is still owed.
 int FramesDue(WebGame& game, double now) {
   const double frameMs = 1000.0 / std::max(1, game.run.arguments().fps);
-  if (game.lastCall < 0) game.owedMs = frameMs;
-  else game.owedMs += now - game.lastCall;
+  if (game.lastCall < 0)
+    game.owedMs = frameMs;
+  else
+    game.owedMs += now - game.lastCall;
   game.lastCall = now;
   const int due = static_cast<int>(std::min<double>(kMostFramesPerDraw, std::floor(game.owedMs / frameMs)));
   game.owedMs = std::min(game.owedMs - due * frameMs, frameMs);  // time past the most is not owed
@@ -91,8 +96,8 @@ void End(WebGame& game) {
   eng::web::PersistFiles();  // pictures and anything else the run left
   emscripten_cancel_main_loop();
   const auto n = static_cast<double>(std::max<int64_t>(1, game.drawn));
-  salon_game_ended(code, static_cast<int>(game.run.runner().framesRun()), static_cast<int>(game.drawn),
-                   game.drawMs / n, game.worstMs, n > 1 ? (game.lastAt - game.firstAt) / (n - 1) : 0);
+  salon_game_ended(code, static_cast<int>(game.run.runner().framesRun()), static_cast<int>(game.drawn), game.drawMs / n,
+                   game.worstMs, n > 1 ? (game.lastAt - game.firstAt) / (n - 1) : 0);
 }
 
 void Frame(void* arg) {
@@ -167,7 +172,8 @@ void RecordingNotFetched(unsigned, void* arg, int status) {
 
 // Only the page's own origin: a path, never another site's address.
 bool OnThisOrigin(const std::string& url) {
-  return !url.empty() && url.find("://") == std::string::npos && url.rfind("//", 0) != 0 && url.find(':') == std::string::npos;
+  return !url.empty() && url.find("://") == std::string::npos && url.rfind("//", 0) != 0 &&
+         url.find(':') == std::string::npos;
 }
 
 }  // namespace

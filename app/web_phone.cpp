@@ -12,6 +12,8 @@
 #include "platform/runtime/engine.h"
 #include "platform/ui/ui.h"
 
+// The EM_JS bodies below are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(void, salon_visit_active, (int active), {
   if (Module.onVisit) Module.onVisit(!!active);
 });
@@ -32,6 +34,7 @@ EM_JS(char*, salon_probe_address, (), {
   stringToUTF8(text, out, size);
   return out;
 });
+// clang-format on
 
 namespace {
 // The page's game is never freed (the browser calls it until the page goes), so its
@@ -50,12 +53,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* salon_buttons() {
       const auto* rect = button->node().GetComponent<eng::RectTransform>();
       if (!button->interactable || !rect) continue;
       const eng::Vec2 size = rect->max() - rect->min();
-      out += (first ? "" : ",") + std::string("{\"name\":\"") + button->node().name() + "\",\"width\":" +
-             std::to_string(size.x) + ",\"height\":" + std::to_string(size.y) + "}";
+      out += (first ? "" : ",") + std::string("{\"name\":\"") + button->node().name() +
+             "\",\"width\":" + std::to_string(size.x) + ",\"height\":" + std::to_string(size.y) + "}";
       first = false;
     }
-    out += "],\"screen\":[" + std::to_string(gEngine->screen().width) + "," +
-           std::to_string(gEngine->screen().height) + "]";
+    out += "],\"screen\":[" + std::to_string(gEngine->screen().width) + "," + std::to_string(gEngine->screen().height) +
+           "]";
   } else {
     out += "]";
   }
@@ -95,9 +98,7 @@ bool HiddenSince(uint32_t& seen) {
   return since || PageHidden();
 }
 
-void ReportClock(int64_t framesRun, double gameSeconds) {
-  salon_clock(static_cast<double>(framesRun), gameSeconds);
-}
+void ReportClock(int64_t framesRun, double gameSeconds) { salon_clock(static_cast<double>(framesRun), gameSeconds); }
 
 std::string OwnProbeAddress() {
   char* raw = salon_probe_address();

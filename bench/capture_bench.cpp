@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "game/statics.h"
 #include "content/content.h"
+#include "game/statics.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runner.h"
 #include "platform/services/services.h"

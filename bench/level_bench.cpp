@@ -64,7 +64,8 @@ void BM_BlushFrameWhileScraping(benchmark::State& state) {
   double pieces = 0;
   for (auto _ : state) {
     while (!g || !scraping()) {
-      if (!g || !g->Step() || !level() || !level()->isPlaying) g = std::make_unique<HeadlessGame>(1, 1, true, "Level_2");
+      if (!g || !g->Step() || !level() || !level()->isPlaying)
+        g = std::make_unique<HeadlessGame>(1, 1, true, "Level_2");
     }
     pieces += static_cast<double>(level()->BlushBroken->childCount());
     const double start = ThreadSeconds();

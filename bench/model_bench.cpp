@@ -24,8 +24,10 @@ void LoadAll(benchmark::State& state, bool decode) {
     triangles = 0;
     for (const std::string& f : files) {
       eng::ModelLoadResult r = eng::LoadModel(f, {.decodeTextures = decode});
-      if (!r.model) state.SkipWithError(("cannot read " + f).c_str());
-      else triangles += r.model->TriangleCount();
+      if (!r.model)
+        state.SkipWithError(("cannot read " + f).c_str());
+      else
+        triangles += r.model->TriangleCount();
     }
   }
   for (const std::string& f : files) bytes += std::filesystem::file_size(f);

@@ -3,8 +3,8 @@
 // callback), so the engine's own cost per ray shows as the difference. The same seeded
 // rays run through both; hits counts how many of them found a box, to see both did the
 // same work.
-#include <benchmark/benchmark.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
 #include <cmath>
@@ -31,8 +31,8 @@ std::vector<Box> Boxes(int n) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
   std::vector<Box> boxes;
   for (int i = 0; i < n; ++i) {
-    boxes.push_back({{static_cast<float>(i % side), height(rng), static_cast<float>(i / side)},
-                     {size(rng), size(rng), size(rng)}});
+    boxes.push_back(
+        {{static_cast<float>(i % side), height(rng), static_cast<float>(i / side)}, {size(rng), size(rng), size(rng)}});
   }
   return boxes;
 }

@@ -1,7 +1,7 @@
 // A salon frame at the 1080 x 1920 reference (and on a 540 x 960 drawable, and with the
-// scene at half scale) on the offscreen GL context (Mesa's llvmpipe, the CPU): the frame's time with the wait for the GPU, its draw calls and
-// triangles against a phone's budget (150 and 300k), and the cold load of the scene
-// (models built and uploaded, textures made) up to its first drawn frame.
+// scene at half scale) on the offscreen GL context (Mesa's llvmpipe, the CPU): the frame's time with the wait for the
+// GPU, its draw calls and triangles against a phone's budget (150 and 300k), and the cold load of the scene (models
+// built and uploaded, textures made) up to its first drawn frame.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -107,20 +107,36 @@ void BM_Frame(benchmark::State& state, const char* scene, std::optional<Antialia
   if (gl) state.counters["samples"] = gl->samples();
 }
 
-BENCHMARK_CAPTURE(BM_Frame, Salon, "Piercing", std::nullopt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_CAPTURE(BM_Frame, Level1, "Level_1", std::nullopt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(BM_Frame, Salon, "Piercing", std::nullopt)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK_CAPTURE(BM_Frame, Level1, "Level_1", std::nullopt)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 // The other ways of smoothing edges, for comparison on the same machine.
 BENCHMARK_CAPTURE(BM_Frame, SalonMultisample, "Piercing", Antialiasing::Multisample)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 BENCHMARK_CAPTURE(BM_Frame, SalonUnsmoothed, "Piercing", Antialiasing::None)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 // A small phone's window (540 x 960), and the full-size screen with the scene at half.
 BENCHMARK_CAPTURE(BM_Frame, Salon540x960, "Piercing", std::nullopt, eng::Screen{540, 960})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 BENCHMARK_CAPTURE(BM_Frame, Salon540x960Unsmoothed, "Piercing", Antialiasing::None, eng::Screen{540, 960})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 BENCHMARK_CAPTURE(BM_Frame, SalonHalfScale, "Piercing", std::nullopt, eng::Screen{0, 0}, 0.5f)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 }  // namespace
 

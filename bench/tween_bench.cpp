@@ -35,8 +35,8 @@ void Run(benchmark::State& state, bool rooted) {
     benchmark::ClobberMemory();
   }
   if (tweens.count() != static_cast<size_t>(m)) state.SkipWithError("tweens ended during the run");
-  state.counters["ns_per_tween"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * m, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_tween"] = benchmark::Counter(static_cast<double>(state.iterations()) * m,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_TweenFrame(benchmark::State& state) { Run(state, true); }

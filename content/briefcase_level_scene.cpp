@@ -40,16 +40,22 @@ void BuildHalf(eng::World& w, eng::Node& briefcase, float side, Color leather, C
   eng::Node& half = MakeNode(w, side < 0 ? "LeftHalf" : "RightHalf", &briefcase, {{side * kHalfX, 0, 0}});
   const float wall = 0.1f;
   MakeShape(w, "Bottom", &half, meshes::Box(), leather, {{0, 0.05f, 0}, {0, 0, 0}, {kHalfSize.x, 0.1f, kHalfSize.z}});
-  MakeShape(w, "Lining", &half, meshes::Box(), lining, {{0, 0.11f, 0}, {0, 0, 0}, {kHalfSize.x - 2 * wall, 0.02f, kHalfSize.z - 2 * wall}});
+  MakeShape(w, "Lining", &half, meshes::Box(), lining,
+            {{0, 0.11f, 0}, {0, 0, 0}, {kHalfSize.x - 2 * wall, 0.02f, kHalfSize.z - 2 * wall}});
   const float y = kCaseHeight / 2;
-  MakeShape(w, "Front", &half, meshes::Box(), leather, {{0, y, -kHalfSize.z / 2 + wall / 2}, {0, 0, 0}, {kHalfSize.x, kCaseHeight, wall}});
-  MakeShape(w, "Back", &half, meshes::Box(), leather, {{0, y, kHalfSize.z / 2 - wall / 2}, {0, 0, 0}, {kHalfSize.x, kCaseHeight, wall}});
-  MakeShape(w, "Outer", &half, meshes::Box(), leather, {{side * (kHalfSize.x / 2 - wall / 2), y, 0}, {0, 0, 0}, {wall, kCaseHeight, kHalfSize.z}});
-  MakeShape(w, "Inner", &half, meshes::Box(), leather, {{-side * (kHalfSize.x / 2 - wall / 2), y, 0}, {0, 0, 0}, {wall, kCaseHeight, kHalfSize.z}});
+  MakeShape(w, "Front", &half, meshes::Box(), leather,
+            {{0, y, -kHalfSize.z / 2 + wall / 2}, {0, 0, 0}, {kHalfSize.x, kCaseHeight, wall}});
+  MakeShape(w, "Back", &half, meshes::Box(), leather,
+            {{0, y, kHalfSize.z / 2 - wall / 2}, {0, 0, 0}, {kHalfSize.x, kCaseHeight, wall}});
+  MakeShape(w, "Outer", &half, meshes::Box(), leather,
+            {{side * (kHalfSize.x / 2 - wall / 2), y, 0}, {0, 0, 0}, {wall, kCaseHeight, kHalfSize.z}});
+  MakeShape(w, "Inner", &half, meshes::Box(), leather,
+            {{-side * (kHalfSize.x / 2 - wall / 2), y, 0}, {0, 0, 0}, {wall, kCaseHeight, kHalfSize.z}});
   // The pad a placed item stands on, with a ring that says "here".
   MakeShape(w, "Pad", &half, meshes::Cylinder(), Shade(lining, 1.08f), {{0, 0.13f, 0}, {0, 0, 0}, {0.9f, 0.03f, 0.9f}});
   MakeShape(w, "Ring", &half, meshes::Cylinder(), kGoldMetal, {{0, 0.125f, 0}, {0, 0, 0}, {1.0f, 0.02f, 1.0f}});
-  MakeShape(w, "Latch", &half, meshes::Box(), kGoldMetal, {{side * 0.7f, y + 0.02f, -kHalfSize.z / 2}, {0, 0, 0}, {0.3f, 0.16f, 0.06f}});
+  MakeShape(w, "Latch", &half, meshes::Box(), kGoldMetal,
+            {{side * 0.7f, y + 0.02f, -kHalfSize.z / 2}, {0, 0, 0}, {0.3f, 0.16f, 0.06f}});
 }
 
 // A burst of small stars, gold and pink by turns, hidden until a match plays it.
@@ -73,8 +79,10 @@ void BuildLevel5Scene(eng::World& w) {
   eng::Node& briefcase = MakeNode(w, "Briefcase", nullptr, {place});
   BuildHalf(w, briefcase, -1, leather, lining);
   BuildHalf(w, briefcase, 1, leather, lining);
-  MakeShape(w, "Hinge", &briefcase, meshes::Cylinder(), kGoldMetal, {{0, 0.1f, 0}, {90, 0, 0}, {0.12f, kHalfSize.z - 0.2f, 0.12f}});
-  MakeShape(w, "Handle", &briefcase, meshes::Box(), Shade(leather, 0.8f), {{-kHalfX, 0.06f, -kHalfSize.z / 2 - 0.18f}, {0, 0, 0}, {0.9f, 0.12f, 0.2f}});
+  MakeShape(w, "Hinge", &briefcase, meshes::Cylinder(), kGoldMetal,
+            {{0, 0.1f, 0}, {90, 0, 0}, {0.12f, kHalfSize.z - 0.2f, 0.12f}});
+  MakeShape(w, "Handle", &briefcase, meshes::Box(), Shade(leather, 0.8f),
+            {{-kHalfX, 0.06f, -kHalfSize.z / 2 - 0.18f}, {0, 0, 0}, {0.9f, 0.12f, 0.2f}});
   eng::Node& marker = MakeNode(w, "BriefcasePlace", nullptr, {place});
   auto& move = briefcase.AddComponent<Move>();
   move.targetPosition = &marker;
@@ -89,7 +97,8 @@ void BuildLevel5Scene(eng::World& w) {
   // The tray the pairs wait on.
   eng::Node& stand = MakeNode(w, "ItemTray", nullptr, {{0, kTrayTop, -2.05f}});
   MakeShape(w, "Top", &stand, meshes::Box(), {1, 0.98f, 0.96f, 1}, {{0, -0.05f, 0}, {0, 0, 0}, {3.9f, 0.1f, 1.9f}});
-  MakeShape(w, "Foot", &stand, meshes::Box(), {0.86f, 0.84f, 0.9f, 1}, {{0, -0.31f, 0.1f}, {0, 0, 0}, {3.5f, 0.52f, 1.4f}});
+  MakeShape(w, "Foot", &stand, meshes::Box(), {0.86f, 0.84f, 0.9f, 1},
+            {{0, -0.31f, 0.1f}, {0, 0, 0}, {3.5f, 0.52f, 1.4f}});
 
   const Pair pairs[] = {{"Perfume", Item::Perfume, {0.98f, 0.62f, 0.78f, 1}},
                         {"RedPolish", Item::NailPolish, {0.88f, 0.16f, 0.26f, 1}},
@@ -104,7 +113,8 @@ void BuildLevel5Scene(eng::World& w) {
     const Vec3 home(spots[i].x, kTrayTop + ItemSize(p.item).y / 2, spots[i].y);
     eng::Node& item = BuildItem(w, p.name, &items, p.item, p.color, home);
     auto& drag = item.AddComponent<DragObjectsLevel_5>();
-    const FingerMapping finger = FollowFinger(camera, home.y, home, Vec3(home.x > 0 ? kHalfX : -kHalfX, home.y, kHalfZ));
+    const FingerMapping finger =
+        FollowFinger(camera, home.y, home, Vec3(home.x > 0 ? kHalfX : -kHalfX, home.y, kHalfZ));
     drag.TouchInputDirection = finger.direction;
     drag.localInitialPosition = home;
     drag.TouchOffset = finger.offset;

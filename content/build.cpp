@@ -21,8 +21,8 @@ eng::MeshRenderer& AddShape(eng::Node& node, const eng::MeshPtr& mesh, eng::Colo
   return r;
 }
 
-eng::Node& MakeShape(eng::World& world, std::string name, eng::Node* parent, const eng::MeshPtr& mesh,
-                     eng::Color color, const Pose& pose) {
+eng::Node& MakeShape(eng::World& world, std::string name, eng::Node* parent, const eng::MeshPtr& mesh, eng::Color color,
+                     const Pose& pose) {
   eng::Node& n = MakeNode(world, std::move(name), parent, pose);
   AddShape(n, mesh, color);
   return n;

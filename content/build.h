@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/assets/image.h"
+#include "platform/assets/mesh.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
 #include "platform/core/node.h"
 #include "platform/core/world.h"
-#include "platform/assets/image.h"
-#include "platform/assets/mesh.h"
 #include "platform/render/drawables.h"
 
 namespace eng {
@@ -28,8 +28,8 @@ struct Pose {
 // A node at a local pose under parent (a root when parent is null).
 eng::Node& MakeNode(eng::World& world, std::string name, eng::Node* parent, const Pose& pose = {});
 // A node showing mesh in colour, at a local pose.
-eng::Node& MakeShape(eng::World& world, std::string name, eng::Node* parent, const eng::MeshPtr& mesh,
-                     eng::Color color, const Pose& pose = {});
+eng::Node& MakeShape(eng::World& world, std::string name, eng::Node* parent, const eng::MeshPtr& mesh, eng::Color color,
+                     const Pose& pose = {});
 // Adds a renderer of mesh in colour to an existing node.
 eng::MeshRenderer& AddShape(eng::Node& node, const eng::MeshPtr& mesh, eng::Color color);
 // Turns node so its +z axis looks at target (world space), with no roll.

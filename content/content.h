@@ -6,7 +6,7 @@
 namespace eng {
 class ModelLibrary;
 class World;
-}
+}  // namespace eng
 
 namespace content {
 

@@ -96,7 +96,8 @@ void BuildAnimator(eng::Node& model, const eng::ModelPtr& file, const Rig& rig) 
   auto& animator = model.AddComponent<eng::Animator>();
   animator.parameters = {"sit", "stand", "Male", "Female"};
   // Standing up raises the event that branches into the man's or the woman's walk out.
-  animator.clips = {{"sit", {}, "Sit"}, {"stand", {{0.6f, "Stand"}}, "Stand"}, {"Male", {}, "Male"}, {"Female", {}, "Female"}};
+  animator.clips = {
+      {"sit", {}, "Sit"}, {"stand", {{0.6f, "Stand"}}, "Stand"}, {"Male", {}, "Male"}, {"Female", {}, "Female"}};
   for (const char* name : {"Walk", "Sit", "Stand", "Male", "Female", "Seated"})
     animator.motions.push_back(eng::BindMotion(file, name, rig.built, std::string_view(name) == "Walk"));
   animator.entryMotion = "Walk";
@@ -157,7 +158,8 @@ eng::Node& BuildBeard(eng::World& w, eng::Node& model, const eng::Model& file, c
   for (size_t n = 0; n < spots.size() && n < kBeardPatches; ++n) {
     eng::Node& patch = MakeNode(w, "BeardPatch" + std::to_string(n), &patches, {spots[n]});
     patch.AddComponent<eng::BoxCollider>().size = {0.05f, 0.05f, 0.06f};
-    if (eng::Node* tuft = Adopt(rig.built, file, ("BeardPatch" + std::to_string(n)).c_str(), patch)) tuft->SetName("Hair");
+    if (eng::Node* tuft = Adopt(rig.built, file, ("BeardPatch" + std::to_string(n)).c_str(), patch))
+      tuft->SetName("Hair");
   }
   patches.SetActive(false);
   return beard;
@@ -199,10 +201,13 @@ eng::Node& BuildStripPlaces(eng::World& w, eng::Node& model, const eng::Model& f
 std::string CustomerModelPath(int customer) { return "customers/customer" + std::to_string(customer); }
 
 std::vector<Vec3> GroupPoints(const eng::Model& customer, int group) {
-  return group >= 0 && group < kGroups ? Markers(customer, std::string("Pin_") + kGroupNames[group]) : std::vector<Vec3>{};
+  return group >= 0 && group < kGroups ? Markers(customer, std::string("Pin_") + kGroupNames[group])
+                                       : std::vector<Vec3>{};
 }
 
-std::vector<Vec3> SpotMarkers(const eng::Model& customer, const std::string& prefix) { return Markers(customer, prefix); }
+std::vector<Vec3> SpotMarkers(const eng::Model& customer, const std::string& prefix) {
+  return Markers(customer, prefix);
+}
 
 Vec3 GroupCentre(const eng::Model& customer, int group) {
   const std::vector<Vec3> pts = GroupPoints(customer, group);
@@ -232,8 +237,8 @@ Vec3 SeatedWorld(Vec3 headSpace) {
 std::vector<eng::Node*> BuildCustomerNodes(eng::World& world, eng::Node& parent) {
   std::vector<eng::Node*> out;
   for (int i = 0; i < layout::kCustomers; ++i) {
-    eng::Node& model = MakeNode(world, "Customer" + std::to_string(i), &parent,
-                                {layout::kStart, {0, layout::kStartYaw, 0}});
+    eng::Node& model =
+        MakeNode(world, "Customer" + std::to_string(i), &parent, {layout::kStart, {0, layout::kStartYaw, 0}});
     model.SetActive(false);
     out.push_back(&model);
   }
@@ -255,7 +260,8 @@ CustomerParts BuildCustomer(eng::World& world, eng::Node& model, int i, const en
   // Everything on the face rides on the head bone.
   if (rig.headCentre) {
     auto& animator = model.RequireComponent<eng::Animator>();
-    for (eng::Node* n : {&head, &parts.eyes->node(), parts.pinPoints, parts.dust, parts.beard, parts.blackHeads, parts.strips})
+    for (eng::Node* n :
+         {&head, &parts.eyes->node(), parts.pinPoints, parts.dust, parts.beard, parts.blackHeads, parts.strips})
       animator.Attach(*n, *rig.headCentre);
   }
   return parts;

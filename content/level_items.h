@@ -6,22 +6,22 @@
 #include <string>
 
 #include "content/build.h"
-#include "platform/core/math.h"
 #include "platform/assets/image.h"
 #include "platform/assets/mesh.h"
+#include "platform/core/math.h"
 
 namespace content::levels {
 
 enum class Item {
-  Lipstick,     // lying along x
-  Mascara,      // lying along x
-  Brush,        // lying along x
-  Pencil,       // an eyeliner, lying along x
-  Powder,       // a round compact, lying flat
-  Palette,      // an eyeshadow palette, lying flat
-  NailPolish,   // standing
-  Perfume,      // standing
-  Blush,        // a round pan of pressed blush, lying flat
+  Lipstick,    // lying along x
+  Mascara,     // lying along x
+  Brush,       // lying along x
+  Pencil,      // an eyeliner, lying along x
+  Powder,      // a round compact, lying flat
+  Palette,     // an eyeshadow palette, lying flat
+  NailPolish,  // standing
+  Perfume,     // standing
+  Blush,       // a round pan of pressed blush, lying flat
 };
 
 // The item's extent (x, y, z) around its origin, for its collider and its slot.

@@ -97,7 +97,8 @@ eng::Text& Label(eng::Node& n, std::string text, int fontSize, eng::Color color)
   return t;
 }
 
-eng::Node& Panel(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, float radius, eng::Color color) {
+eng::Node& Panel(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, float radius,
+                 eng::Color color) {
   eng::Node& n = UiNode(w, std::move(name), parent, at, size);
   auto& img = n.AddComponent<eng::UiImage>();
   img.sprite = RoundedSprite(size, radius);
@@ -116,7 +117,8 @@ eng::Button& PillButton(eng::World& w, std::string name, eng::Node* parent, Vec2
 
 eng::Node& BuildLevelEnd(eng::World& w, eng::Node& canvas, eng::Button*& next, int level) {
   const Vec2 at(540, 705), size(900, 810);
-  eng::Node& panel = Panel(w, "LevelEndUI", &canvas, at, size, 72, {1, 0.98f, 0.97f, 1});  // opaque: no tool shows through
+  eng::Node& panel =
+      Panel(w, "LevelEndUI", &canvas, at, size, 72, {1, 0.98f, 0.97f, 1});  // opaque: no tool shows through
   Panel(w, "Ribbon", &panel, at + Vec2(0, 322), {690, 144}, 72, kPink);
   Label(UiNode(w, "Title", &panel, at + Vec2(0, 325), {660, 120}), "Level Complete!", 60, {1, 1, 1, 1});
   for (int i = 0; i < 3; ++i) {
@@ -127,8 +129,8 @@ eng::Node& BuildLevelEnd(eng::World& w, eng::Node& canvas, eng::Button*& next, i
     img.sprite = StarSprite();
     img.color = kGold;
   }
-  Label(UiNode(w, "Praise", &panel, at + Vec2(0, -82), {780, 90}), "Kit " + std::to_string(level) + " is as good as new",
-        42, kInk);
+  Label(UiNode(w, "Praise", &panel, at + Vec2(0, -82), {780, 90}),
+        "Kit " + std::to_string(level) + " is as good as new", 42, kInk);
   next = &PillButton(w, "NextButton", &panel, at + Vec2(0, -255), {495, 174}, "Next", 69, kPink);
   // Grows into place when shown.
   auto& grow = panel.AddComponent<Scale>();

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "content/build.h"
-#include "platform/core/math.h"
 #include "platform/assets/image.h"
+#include "platform/core/math.h"
 
 namespace eng {
 class Button;

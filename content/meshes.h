@@ -9,10 +9,10 @@
 namespace content::meshes {
 
 // Unit shapes centred on the origin (scale them with the node).
-[[nodiscard]] eng::MeshPtr Sphere();    // radius 0.5
+[[nodiscard]] eng::MeshPtr Sphere();            // radius 0.5
 [[nodiscard]] eng::MeshPtr Ball(float radius);  // a small sphere for markers and studs
-[[nodiscard]] eng::MeshPtr Box();       // 1 x 1 x 1
-[[nodiscard]] eng::MeshPtr Cylinder();  // radius 0.5, height 1 along y
+[[nodiscard]] eng::MeshPtr Box();               // 1 x 1 x 1
+[[nodiscard]] eng::MeshPtr Cylinder();          // radius 0.5, height 1 along y
 // A pair of eyes on the face side (local +z); blend shape 0
 // closes both lids.
 [[nodiscard]] eng::MeshPtr Eyes();

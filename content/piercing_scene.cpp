@@ -8,8 +8,8 @@
 #include "content/meshes.h"
 #include "content/models.h"
 #include "content/salon_layout.h"
-#include "content/shell_ui.h"
 #include "content/shell.h"
+#include "content/shell_ui.h"
 #include "content/sounds.h"
 #include "content/tools.h"
 #include "content/ui.h"
@@ -244,7 +244,7 @@ void BuildPiercingScene(eng::World& w, const std::shared_ptr<eng::ModelLibrary>&
   manager.characterName = ui.characterName;
   manager.PostCaption = ui.postCaption;
   manager.Captions = {"Fresh look, who dis?", "New piercing, new me!", "Salon day done right.",
-                      "Feeling brave today.", "Glow up complete.", "Shiny and happy!"};
+                      "Feeling brave today.", "Glow up complete.",     "Shiny and happy!"};
   manager.numberOfLikes = ui.numberOfLikes;
   manager.blackHeads = tools.blackHeads;
   manager.BlackHeadsStrip = tools.strip;

@@ -7,7 +7,7 @@
 namespace eng {
 class ModelLibrary;
 class World;
-}
+}  // namespace eng
 
 namespace content {
 

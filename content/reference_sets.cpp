@@ -82,8 +82,8 @@ eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int i, const eng:
   const Vec3 rightEye = Seated(customer, Group::RightEye);
 
   // The depths the tools work at, each in front of what it works on.
-  const float pierceZ =
-      InFrontOf(GroupsShown(customer, {Group::Nose, Group::Lip, Group::RightEar, Group::LeftEar}), kHighlighterClearance);
+  const float pierceZ = InFrontOf(GroupsShown(customer, {Group::Nose, Group::Lip, Group::RightEar, Group::LeftEar}),
+                                  kHighlighterClearance);
   const float loopZ = InFrontOf(GroupsShown(customer, {Group::Nose, Group::Lip, Group::LeftEye, Group::RightEye}));
   const float eyeZ = InFrontOf(GroupsShown(customer, {Group::LeftEye, Group::RightEye}), kHighlighterClearance);
   const float earZ = InFrontOf(GroupsShown(customer, {Group::RightEar, Group::LeftEar}));
@@ -98,7 +98,9 @@ eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int i, const eng:
       {"Opening", {-0.9f, 2.8f, -6.6f}, {-2.3f, 1.7f, -1.6f}, 60},
       // The face view serves tools at several depths: 1:1 halfway between the nearest and the farthest.
       WorkShot("Face", head - Vec3(0, kFaceViewDrop, 0),
-               (std::min({pierceZ, loopZ, earZ, dustZ, stripZ, beardZ}) + std::max({pierceZ, loopZ, earZ, dustZ, stripZ, beardZ})) / 2),
+               (std::min({pierceZ, loopZ, earZ, dustZ, stripZ, beardZ}) +
+                std::max({pierceZ, loopZ, earZ, dustZ, stripZ, beardZ})) /
+                   2),
       WorkShot("RightEye", rightEye, eyeZ),
       WorkShot("LeftEye", leftEye, eyeZ),
       {"EndOfVisit", {-2.25f, 2.9f, -6.4f}, {-2.1f, 2.3f, -1.8f}, 60},  // the customer stands
@@ -114,15 +116,15 @@ eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int i, const eng:
   // Each tool waits to the right of what it works on, inside its camera's view.
   eng::Node& places = MakeNode(w, "ToolPlaces", &set);
   const Vec3 placesAt[] = {
-      {head.x + 0.12f, head.y - 0.1f, pierceZ},        // 0 common rest, highlighter
-      {leftEye.x + 0.1f, leftEye.y + 0.06f, eyeZ},     // 1 highlighter, left eye
-      {rightEye.x - 0.1f, rightEye.y + 0.06f, eyeZ},   // 2 highlighter, right eye
-      {head.x + 0.12f, head.y + 0.03f, loopZ},         // 3 loop
-      {head.x + 0.12f, head.y + 0.1f, earZ},           // 4 needle
-      {head.x + 0.12f, head.y - 0.17f, dustZ},         // 5 spray bottle
-      {head.x + 0.12f, head.y + 0.1f, stripZ},         // 6 blackhead strip
-      {nose.x + 0.09f, nose.y - 0.06f, removerZ},      // 7 blackhead remover
-      {head.x + 0.15f, head.y - 0.25f, beardZ},        // 8 clipper, in front of the beard
+      {head.x + 0.12f, head.y - 0.1f, pierceZ},       // 0 common rest, highlighter
+      {leftEye.x + 0.1f, leftEye.y + 0.06f, eyeZ},    // 1 highlighter, left eye
+      {rightEye.x - 0.1f, rightEye.y + 0.06f, eyeZ},  // 2 highlighter, right eye
+      {head.x + 0.12f, head.y + 0.03f, loopZ},        // 3 loop
+      {head.x + 0.12f, head.y + 0.1f, earZ},          // 4 needle
+      {head.x + 0.12f, head.y - 0.17f, dustZ},        // 5 spray bottle
+      {head.x + 0.12f, head.y + 0.1f, stripZ},        // 6 blackhead strip
+      {nose.x + 0.09f, nose.y - 0.06f, removerZ},     // 7 blackhead remover
+      {head.x + 0.15f, head.y - 0.25f, beardZ},       // 8 clipper, in front of the beard
   };
   int n = 0;
   for (Vec3 p : placesAt) MakeNode(w, "Place" + std::to_string(n++), &places, {p});

@@ -8,7 +8,7 @@
 namespace eng {
 class ModelLibrary;
 class World;
-}
+}  // namespace eng
 
 namespace content {
 

@@ -48,8 +48,14 @@ struct Well {
 float PieceRadius(const Well& w) { return w.bed - 0.08f; }
 
 std::vector<Vec2> CaseProfile(const Well& w) {
-  return {{0, w.bottom}, {w.outer - 0.06f, w.bottom}, {w.outer, w.bottom + 0.06f}, {w.outer, -0.04f},
-          {w.outer - 0.05f, 0},  {w.rim, 0},                {w.bed, -w.depth},          {0, -w.depth}};
+  return {{0, w.bottom},
+          {w.outer - 0.06f, w.bottom},
+          {w.outer, w.bottom + 0.06f},
+          {w.outer, -0.04f},
+          {w.outer - 0.05f, 0},
+          {w.rim, 0},
+          {w.bed, -w.depth},
+          {0, -w.depth}};
 }
 
 // The well's colliders on the node, on the surface layer the scraper rides: a ring of
@@ -65,10 +71,12 @@ void WellColliders(eng::World& w, eng::Node& node, const Well& well) {
     const Vec2 radial(std::cos(a), std::sin(a));
     const float yaw = -glm::degrees(a);
     const float slopeR = (well.bed + well.rim) / 2, ringR = (well.rim + well.outer) / 2;
-    eng::Node& slope = MakeNode(w, "Lip", &node, {{radial.x * slopeR, -well.depth / 2, radial.y * slopeR}, {0, yaw, tilt}});
+    eng::Node& slope =
+        MakeNode(w, "Lip", &node, {{radial.x * slopeR, -well.depth / 2, radial.y * slopeR}, {0, yaw, tilt}});
     eng::Node& ring = MakeNode(w, "Rim", &node, {{radial.x * ringR, 0, radial.y * ringR}, {0, yaw, 0}});
     const float chord = 2 * kPi / kSegments * 1.08f;  // a little overlap between segments
-    for (auto [n, length, r] : {std::tuple{&slope, slopeLen, well.rim}, std::tuple{&ring, well.outer - well.rim, well.outer}}) {
+    for (auto [n, length, r] :
+         {std::tuple{&slope, slopeLen, well.rim}, std::tuple{&ring, well.outer - well.rim, well.outer}}) {
       n->SetLayer(kSurfaceLayer);
       auto& box = n->AddComponent<eng::BoxCollider>();
       box.size = {length, 0.1f, chord * r};
@@ -122,12 +130,18 @@ std::vector<Shard> CrackedPan(float radius) {
     middle.push_back({r0 * std::cos(a), r0 * std::sin(a)});
   }
   shards.push_back(MakeShard(middle, kCrack));
-  const struct { float inner, outer; int count; float twist; } rings[] = {{r0, r1, 4, 0.9f}, {r1, radius, 6, 0.2f}};
+  const struct {
+    float inner, outer;
+    int count;
+    float twist;
+  } rings[] = {{r0, r1, 4, 0.9f}, {r1, radius, 6, 0.2f}};
   for (const auto& ring : rings) {
     for (int i = 0; i < ring.count; ++i) {
       const float step = 2 * kPi / static_cast<float>(ring.count);
       const float jitter = 0.12f * std::sin(static_cast<float>(i) * 2.3f);
-      const float a0 = ring.twist + step * static_cast<float>(i) + jitter, a1 = ring.twist + step * static_cast<float>(i + 1) + 0.12f * std::sin(static_cast<float>(i + 1) * 2.3f);
+      const float a0 = ring.twist + step * static_cast<float>(i) + jitter,
+                  a1 = ring.twist + step * static_cast<float>(i + 1) +
+                       0.12f * std::sin(static_cast<float>(i + 1) * 2.3f);
       std::vector<Vec2> pts = Arc(ring.outer, a0, a1, 3);
       pts.push_back({ring.inner * std::cos(a1), ring.inner * std::sin(a1)});
       pts.push_back({ring.inner * std::cos(a0), ring.inner * std::sin(a0)});
@@ -318,7 +332,8 @@ eng::Node& BuildScraper(eng::World& w, Vec3 start, Color color) {
   eng::Node& s = MakeNode(w, "Scraper", nullptr, {start});
   s.SetLayer(kLooseLayer);
   MakeShape(w, "Blade", &s, meshes::Box(), kSilverMetal, {{0, 0.11f, 0}, {0, 0, 0}, {kBladeWidth, 0.22f, 0.05f}});
-  MakeShape(w, "Edge", &s, meshes::Box(), Shade(kSilverMetal, 1.1f), {{0, 0.01f, -0.01f}, {0, 0, 0}, {kBladeWidth, 0.02f, 0.06f}});
+  MakeShape(w, "Edge", &s, meshes::Box(), Shade(kSilverMetal, 1.1f),
+            {{0, 0.01f, -0.01f}, {0, 0, 0}, {kBladeWidth, 0.02f, 0.06f}});
   MakeShape(w, "Neck", &s, meshes::Box(), kSilverMetal, {{0, 0.3f, -0.12f}, {-40, 0, 0}, {0.14f, 0.3f, 0.04f}});
   MakeShape(w, "Handle", &s, meshes::Cylinder(), color, {{0, 0.62f, -0.5f}, {-50, 0, 0}, {0.13f, 0.75f, 0.13f}});
   MakeShape(w, "Knob", &s, meshes::Sphere(), Shade(color, 0.85f), {{0, 0.86f, -0.79f}, {0, 0, 0}, Vec3(0.16f)});
@@ -421,9 +436,10 @@ void BuildLevel2Scene(eng::World& w) {
   eng::Node& compact = MakeNode(w, "BlushCompact", nullptr, {{0, -3.9f, 7.5f}});
   eng::Node& hinge = MakeNode(w, "Lid", &compact, {{0, 0, well.outer - 0.02f}});
   const float lidH = 0.2f;
-  MakeShape(w, "Cover", &hinge, meshes::Lathe({{0, 0}, {well.outer, 0}, {well.outer, lidH * 0.4f}, {well.outer * 0.85f, lidH},
-                                               {0, lidH}}, 32),
-            shell, {{0, 0, -well.outer + 0.02f}});
+  MakeShape(
+      w, "Cover", &hinge,
+      meshes::Lathe({{0, 0}, {well.outer, 0}, {well.outer, lidH * 0.4f}, {well.outer * 0.85f, lidH}, {0, lidH}}, 32),
+      shell, {{0, 0, -well.outer + 0.02f}});
   MakeShape(w, "Mirror", &hinge, meshes::Cylinder(), {0.82f, 0.90f, 0.97f, 1},
             {{0, -0.006f, -well.outer + 0.02f}, {0, 0, 0}, {2 * well.outer - 0.25f, 0.01f, 2 * well.outer - 0.25f}});
   MakeShape(w, "Emblem", &hinge, meshes::Star(0.28f, 0.13f, 0.06f), kGoldMetal,
@@ -434,7 +450,8 @@ void BuildLevel2Scene(eng::World& w) {
   WellColliders(w, compact, well);
   eng::Node& slot = MakeNode(w, "PanSlot", &compact, {{0, -well.depth + 0.05f, 0}});
   eng::Node& broken = MakeNode(w, "BrokenPan", &compact);
-  BuildFragments(w, broken, compact, well.outer, CrackedPan(PieceRadius(well)), -well.depth, 0.08f, {blush, 0.06f, nullptr});
+  BuildFragments(w, broken, compact, well.outer, CrackedPan(PieceRadius(well)), -well.depth, 0.08f,
+                 {blush, 0.06f, nullptr});
 
   eng::Node& scraper = BuildScraper(w, {5.5f, -2.9f, 0}, {0.98f, 0.70f, 0.78f, 1});
   const Vec3 panHome(0, -2.25f, -2.5f);
@@ -444,8 +461,8 @@ void BuildLevel2Scene(eng::World& w) {
   MakeNewPart(newPan, slot, panHome, {0, -3.9f - well.depth + 0.05f, 0}, camera);
 
   FinishRepairLevel<Level_2>(w, camera, {&compact, &newPan, &broken, &scraper},
-                    {&Level_2::BlushContainer, &Level_2::BlushFixed, &Level_2::BlushBroken},
-                    {{0, -2.0f, 1.2f}, 2, "Scrape the broken blush\nout of the compact"});
+                             {&Level_2::BlushContainer, &Level_2::BlushFixed, &Level_2::BlushBroken},
+                             {{0, -2.0f, 1.2f}, 2, "Scrape the broken blush\nout of the compact"});
 }
 
 void BuildLevel4Scene(eng::World& w) {
@@ -494,8 +511,8 @@ void BuildLevel4Scene(eng::World& w) {
   MakeNewPart(newGlass, slot, glassHome, {0, -4.25f - well.depth + 0.02f, 1}, camera);
 
   FinishRepairLevel<Level_4>(w, camera, {&mirror, &newGlass, &broken, &scraper},
-                    {&Level_4::MirrorHandle, &Level_4::MirrorFixed, &Level_4::MirrorBroken},
-                    {{0.45f, -3.0f, 2.2f}, 4, "Scrape the broken glass\nout of the mirror"});
+                             {&Level_4::MirrorHandle, &Level_4::MirrorFixed, &Level_4::MirrorBroken},
+                             {{0.45f, -3.0f, 2.2f}, 4, "Scrape the broken glass\nout of the mirror"});
 }
 
 }  // namespace content

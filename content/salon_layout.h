@@ -9,8 +9,8 @@
 #pragma once
 
 #include "game/tools/pointer_drag.h"
-#include "platform/core/math.h"
 #include "platform/assets/image.h"
+#include "platform/core/math.h"
 
 namespace content::layout {
 
@@ -60,7 +60,7 @@ inline constexpr CustomerLook kCustomerLooks[kCustomers] = {
 // Screen layout (pixels, origin bottom left) of the 1080 x 1920 portrait reference.
 inline constexpr eng::Vec2 kScreen{1080, 1920};
 inline constexpr eng::Vec2 kStartButton{540, 390};
-inline constexpr eng::Vec2 kHintPanel{540, 1672};  // just below a top banner
+inline constexpr eng::Vec2 kHintPanel{540, 1672};    // just below a top banner
 inline constexpr eng::Vec2 kStrokeMeter{540, 1560};  // just below the hint panel
 inline constexpr eng::Vec2 kStrokeMeterSize{560, 44};
 inline constexpr eng::Vec2 kRestartButton{540, 165};

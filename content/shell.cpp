@@ -12,7 +12,8 @@
 namespace content {
 namespace {
 
-eng::AudioSource& Source(eng::World& w, eng::Node& parent, const char* name, eng::AudioClipPtr clip, bool loop = false) {
+eng::AudioSource& Source(eng::World& w, eng::Node& parent, const char* name, eng::AudioClipPtr clip,
+                         bool loop = false) {
   eng::Node& n = MakeNode(w, name, &parent);
   auto& s = n.AddComponent<eng::AudioSource>();
   s.clip = std::move(clip);

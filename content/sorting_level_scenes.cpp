@@ -44,9 +44,11 @@ struct CaseLook {
 void BuildTray(eng::World& w, Vec2 centre, Vec2 size, Color color) {
   eng::Node& tray = MakeNode(w, "ItemTray", nullptr, {{centre.x, kTrayTop, centre.y}});
   MakeShape(w, "Top", &tray, meshes::Box(), color, {{0, -0.05f, 0}, {0, 0, 0}, {size.x, 0.1f, size.y}});
-  MakeShape(w, "Rim", &tray, meshes::Box(), Shade(color, 0.9f), {{0, -0.03f, -size.y / 2}, {0, 0, 0}, {size.x, 0.08f, 0.06f}});
-  MakeShape(w, "Foot", &tray, meshes::Box(), Shade(color, 0.8f),
-            {{0, -(kTrayTop - kTableTop) / 2, 0.1f}, {0, 0, 0}, {size.x - 0.4f, kTrayTop - kTableTop - 0.1f, size.y - 0.5f}});
+  MakeShape(w, "Rim", &tray, meshes::Box(), Shade(color, 0.9f),
+            {{0, -0.03f, -size.y / 2}, {0, 0, 0}, {size.x, 0.08f, 0.06f}});
+  MakeShape(
+      w, "Foot", &tray, meshes::Box(), Shade(color, 0.8f),
+      {{0, -(kTrayTop - kTableTop) / 2, 0.1f}, {0, 0, 0}, {size.x - 0.4f, kTrayTop - kTableTop - 0.1f, size.y - 0.5f}});
   auto& box = tray.AddComponent<eng::BoxCollider>();
   box.size = {size.x, 0.1f, size.y};
   box.center = {0, -0.05f, 0};
@@ -57,21 +59,25 @@ void BuildShell(eng::World& w, eng::Node& body, const CaseLook& look) {
   const Vec3 s = look.size;
   const float wall = 0.09f;
   MakeShape(w, "Bottom", &body, meshes::Box(), look.shell, {{0, 0.05f, 0}, {0, 0, 0}, {s.x, 0.1f, s.z}});
-  MakeShape(w, "Lining", &body, meshes::Box(), look.lining, {{0, kLiningTop - 0.01f, 0}, {0, 0, 0}, {s.x - 2 * wall, 0.02f, s.z - 2 * wall}});
+  MakeShape(w, "Lining", &body, meshes::Box(), look.lining,
+            {{0, kLiningTop - 0.01f, 0}, {0, 0, 0}, {s.x - 2 * wall, 0.02f, s.z - 2 * wall}});
   const float h = s.y, y = s.y / 2;
   MakeShape(w, "WallFront", &body, meshes::Box(), look.shell, {{0, y, -s.z / 2 + wall / 2}, {0, 0, 0}, {s.x, h, wall}});
   MakeShape(w, "WallBack", &body, meshes::Box(), look.shell, {{0, y, s.z / 2 - wall / 2}, {0, 0, 0}, {s.x, h, wall}});
   MakeShape(w, "WallLeft", &body, meshes::Box(), look.shell, {{-s.x / 2 + wall / 2, y, 0}, {0, 0, 0}, {wall, h, s.z}});
   MakeShape(w, "WallRight", &body, meshes::Box(), look.shell, {{s.x / 2 - wall / 2, y, 0}, {0, 0, 0}, {wall, h, s.z}});
   // A gold trim along the rim.
-  MakeShape(w, "Trim", &body, meshes::Box(), kGoldMetal, {{0, h + 0.01f, -s.z / 2 + wall / 2}, {0, 0, 0}, {s.x + 0.02f, 0.03f, wall + 0.02f}});
+  MakeShape(w, "Trim", &body, meshes::Box(), kGoldMetal,
+            {{0, h + 0.01f, -s.z / 2 + wall / 2}, {0, 0, 0}, {s.x + 0.02f, 0.03f, wall + 0.02f}});
 }
 
 void Divider(eng::World& w, eng::Node& body, const CaseLook& look, Vec2 from, Vec2 to) {
   const Vec2 mid = (from + to) * 0.5f, d = to - from;
   const float height = look.size.y * 0.7f;
   MakeShape(w, "Divider", &body, meshes::Box(), Shade(look.lining, 1.08f),
-            {{mid.x, kLiningTop + height / 2, mid.y}, {0, 0, 0}, {std::max(0.05f, std::abs(d.x)), height, std::max(0.05f, std::abs(d.y))}});
+            {{mid.x, kLiningTop + height / 2, mid.y},
+             {0, 0, 0},
+             {std::max(0.05f, std::abs(d.x)), height, std::max(0.05f, std::abs(d.y))}});
 }
 
 struct Sorting {
@@ -130,7 +136,8 @@ void CottonBall(eng::World& w, eng::Node& parent, eng::Node& garbage, Vec3 at, f
   eng::Node& ball = MakeNode(w, "Cotton" + std::to_string(n), &parent, {at});
   AddShape(ball, meshes::Sphere(), {1, 0.99f, 0.98f, 1});
   ball.SetLocalScale(Vec3(2 * radius));
-  MakeShape(w, "Fluff", &ball, meshes::Sphere(), {0.97f, 0.95f, 0.97f, 1}, {{0.22f, 0.15f, -0.1f}, {0, 0, 0}, Vec3(0.7f)});
+  MakeShape(w, "Fluff", &ball, meshes::Sphere(), {0.97f, 0.95f, 0.97f, 1},
+            {{0.22f, 0.15f, -0.1f}, {0, 0, 0}, Vec3(0.7f)});
   auto& body = ball.AddComponent<eng::RigidBody>();
   body.isKinematic = true;
   auto& collider = ball.AddComponent<eng::MeshCollider>();
@@ -171,7 +178,10 @@ void BuildLevel1Scene(eng::World& w) {
   eng::Camera& camera = BuildLevelStage(w, kTableTop, {0.97f, 0.87f, 0.88f, 1});
   BuildMat(w, nullptr, kTableTop, {0, 0.75f}, {4.6f, 2.8f}, {0.99f, 0.93f, 0.94f, 1});
 
-  const CaseLook look{{3.0f, 0.45f, 1.9f}, {0.99f, 0.95f, 0.96f, 1}, {0.93f, 0.60f, 0.70f, 1}, {0.96f, 0.56f, 0.68f, 1},
+  const CaseLook look{{3.0f, 0.45f, 1.9f},
+                      {0.99f, 0.95f, 0.96f, 1},
+                      {0.93f, 0.60f, 0.70f, 1},
+                      {0.96f, 0.56f, 0.68f, 1},
                       {0.80f, 0.90f, 0.97f, 1}};
   const Vec3 casePlace(0, kTableTop, 0.75f);
   Sorting kit;
@@ -180,10 +190,12 @@ void BuildLevel1Scene(eng::World& w) {
   eng::Node& container = MakeNode(w, "MakeupCase", nullptr, {casePlace, {0, 90, 0}});
   kit.container = &container;
   eng::Node& hinge = MakeNode(w, "Lid", &container, {{-look.size.z / 2, look.size.y, 0}, {0, 0, 200}});
-  MakeShape(w, "Cover", &hinge, meshes::Box(), look.lid, {{0.05f, -look.size.z / 2, 0}, {0, 0, 0}, {0.1f, look.size.z, look.size.x}});
+  MakeShape(w, "Cover", &hinge, meshes::Box(), look.lid,
+            {{0.05f, -look.size.z / 2, 0}, {0, 0, 0}, {0.1f, look.size.z, look.size.x}});
   MakeShape(w, "Mirror", &hinge, meshes::Box(), look.mirror,
             {{-0.004f, -look.size.z / 2, 0}, {0, 0, 0}, {0.01f, look.size.z - 0.3f, look.size.x - 0.3f}});
-  MakeShape(w, "Clasp", &hinge, meshes::Box(), kGoldMetal, {{0.1f, -look.size.z + 0.05f, 0}, {0, 0, 0}, {0.05f, 0.12f, 0.4f}});
+  MakeShape(w, "Clasp", &hinge, meshes::Box(), kGoldMetal,
+            {{0.1f, -look.size.z + 0.05f, 0}, {0, 0, 0}, {0.05f, 0.12f, 0.4f}});
   eng::Node& body = MakeNode(w, "Body", &container, {{0, 0, 0}, {0, -90, 0}});
   BuildShell(w, body, look);
   Divider(w, body, look, {-1.42f, 0}, {1.42f, 0});
@@ -213,15 +225,19 @@ void BuildLevel1Scene(eng::World& w) {
   const float radii[] = {0.2f, 0.22f, 0.19f, 0.2f};
   for (int i = 0; i < 4; ++i) CottonBall(w, clutter, garbage, brush + balls[i], radii[i], i);
 
-  FinishSortingLevel<Level_1>(w, camera, kit, {casePlace, {0, kTableTop + 0.4f, 2.7f}, 2.05f, 1,
-                                               "Sort the makeup into the case,\nthen tap the cotton away"});
+  FinishSortingLevel<Level_1>(
+      w, camera, kit,
+      {casePlace, {0, kTableTop + 0.4f, 2.7f}, 2.05f, 1, "Sort the makeup into the case,\nthen tap the cotton away"});
 }
 
 void BuildLevel3Scene(eng::World& w) {
   eng::Camera& camera = BuildLevelStage(w, kTableTop, {0.88f, 0.86f, 0.97f, 1});
   BuildMat(w, nullptr, kTableTop, {0, 0.7f}, {4.6f, 2.6f}, {0.95f, 0.94f, 0.99f, 1});
 
-  const CaseLook look{{3.3f, 0.62f, 1.7f}, {0.55f, 0.42f, 0.72f, 1}, {0.97f, 0.90f, 0.95f, 1}, {0.60f, 0.46f, 0.78f, 1},
+  const CaseLook look{{3.3f, 0.62f, 1.7f},
+                      {0.55f, 0.42f, 0.72f, 1},
+                      {0.97f, 0.90f, 0.95f, 1},
+                      {0.60f, 0.46f, 0.78f, 1},
                       {0.82f, 0.90f, 0.98f, 1}};
   const Vec3 casePlace(0, kTableTop, 0.7f);
   Sorting kit;
@@ -230,10 +246,12 @@ void BuildLevel3Scene(eng::World& w) {
   // Hinged at the back: the lid leans back a little past upright behind the case, its
   // mirror to the player.
   eng::Node& hinge = MakeNode(w, "Lid", &container, {{0, look.size.y, look.size.z / 2}, {105, 0, 0}});
-  MakeShape(w, "Cover", &hinge, meshes::Box(), look.lid, {{0, 0.05f, -look.size.z / 2}, {0, 0, 0}, {look.size.x, 0.1f, look.size.z}});
+  MakeShape(w, "Cover", &hinge, meshes::Box(), look.lid,
+            {{0, 0.05f, -look.size.z / 2}, {0, 0, 0}, {look.size.x, 0.1f, look.size.z}});
   MakeShape(w, "Mirror", &hinge, meshes::Box(), look.mirror,
             {{0, -0.004f, -look.size.z / 2}, {0, 0, 0}, {look.size.x - 0.3f, 0.01f, look.size.z - 0.3f}});
-  MakeShape(w, "Handle", &hinge, meshes::Box(), kGoldMetal, {{0, 0.13f, -look.size.z / 2}, {0, 0, 0}, {0.7f, 0.06f, 0.12f}});
+  MakeShape(w, "Handle", &hinge, meshes::Box(), kGoldMetal,
+            {{0, 0.13f, -look.size.z / 2}, {0, 0, 0}, {0.7f, 0.06f, 0.12f}});
   eng::Node& body = MakeNode(w, "Body", &container);
   BuildShell(w, body, look);
   Divider(w, body, look, {-1.6f, -0.3f}, {1.6f, -0.3f});
@@ -255,7 +273,8 @@ void BuildLevel3Scene(eng::World& w) {
   BuildTray(w, {0, -2.0f}, {3.9f, 1.8f}, {0.97f, 0.96f, 1.0f, 1});
   BuildPieces(w, kit, body, casePlace, pieces, camera, 0.5f, 0.76f);
 
-  FinishSortingLevel<Level_3>(w, camera, kit, {casePlace, {0, kTableTop + 1.0f, 2.4f}, 2.1f, 3, "Put each polish in its colour"});
+  FinishSortingLevel<Level_3>(w, camera, kit,
+                              {casePlace, {0, kTableTop + 1.0f, 2.4f}, 2.1f, 3, "Put each polish in its colour"});
 }
 
 }  // namespace content

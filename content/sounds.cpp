@@ -78,7 +78,8 @@ eng::AudioClipPtr FromFloats(const char* name, const std::vector<float>& v, doub
   for (float s : v) top = std::max(top, std::abs(s));
   const double k = peak / top * 32000;
   clip->samples.resize(v.size());
-  for (size_t i = 0; i < v.size(); ++i) clip->samples[i] = static_cast<int16_t>(std::clamp(v[i] * k, -32000.0, 32000.0));
+  for (size_t i = 0; i < v.size(); ++i)
+    clip->samples[i] = static_cast<int16_t>(std::clamp(v[i] * k, -32000.0, 32000.0));
   return clip;
 }
 
@@ -132,8 +133,7 @@ class Track {
     const size_t n = mix_.size();
     const size_t d1 = static_cast<size_t>(0.19 * kRate), d2 = static_cast<size_t>(0.41 * kRate);
     std::vector<float> out(n);
-    for (size_t i = 0; i < n; ++i)
-      out[i] = mix_[i] + 0.22f * mix_[(i + n - d1) % n] + 0.1f * mix_[(i + n - d2) % n];
+    for (size_t i = 0; i < n; ++i) out[i] = mix_[i] + 0.22f * mix_[(i + n - d1) % n] + 0.1f * mix_[(i + n - d2) % n];
     float low = out[n - 1];
     for (int pass = 0; pass < 2; ++pass)  // the second pass starts from the loop's own end
       for (size_t i = 0; i < n; ++i) {
@@ -160,8 +160,7 @@ double Bass(double t, double hz) {
 // A bell-like lead: sine with a soft third partial and a slow vibrato.
 double Bell(double t, double hz) {
   const double vib = 1 + 0.004 * Tone(5.2, t) * std::min(1.0, t * 2);
-  return (Tone(hz * vib, t) + 0.22 * Tone(hz * 3 * vib, t) * Decay(t * 6)) * Decay(t * 2.4) *
-         std::min(1.0, t * 150);
+  return (Tone(hz * vib, t) + 0.22 * Tone(hz * 3 * vib, t) * Decay(t * 6)) * Decay(t * 2.4) * std::min(1.0, t * 150);
 }
 // A warm pad: three slightly detuned sines that swell in and out.
 double Pad(double t, double hz, double seconds) {
@@ -182,8 +181,8 @@ struct Section {
   std::array<int, 8> chords;  // the root of each bar, in semitones above C
   std::array<bool, 8> minor;
   bool drums, hats, pad;
-  int melodyOctave;  // 0 or 12
-  int melodyDensity; // percent of eighth notes sounded
+  int melodyOctave;   // 0 or 12
+  int melodyDensity;  // percent of eighth notes sounded
 };
 
 // Four sections of eight bars: the tune, a lift, the tune again and a bridge back.
@@ -331,7 +330,8 @@ eng::AudioClipPtr Pick() {
     constexpr int kPeriod = kRate / 660;
     std::vector<float> v(static_cast<size_t>(0.3 * kRate));
     for (size_t i = 0; i < v.size(); ++i) {
-      const float feed = i >= kPeriod ? 0.497f * (v[i - kPeriod] + v[i - kPeriod + 1]) : static_cast<float>(Noise(uint32_t(i)));
+      const float feed =
+          i >= kPeriod ? 0.497f * (v[i - kPeriod] + v[i - kPeriod + 1]) : static_cast<float>(Noise(uint32_t(i)));
       v[i] = feed;
     }
     for (size_t i = 0; i < v.size(); ++i)

@@ -12,11 +12,11 @@ namespace content::sounds {
 [[nodiscard]] eng::AudioClipPtr Music();       // the background loop
 [[nodiscard]] eng::AudioClipPtr Completion();  // a rising chime
 [[nodiscard]] eng::AudioClipPtr PinPoint();
-[[nodiscard]] eng::AudioClipPtr Snapshot();    // a shutter
+[[nodiscard]] eng::AudioClipPtr Snapshot();  // a shutter
 [[nodiscard]] eng::AudioClipPtr Needle();
 [[nodiscard]] eng::AudioClipPtr Pick();
-[[nodiscard]] eng::AudioClipPtr Spray();       // filtered noise
-[[nodiscard]] eng::AudioClipPtr Sparkle();     // a step done right: a pop and a glittering run
-[[nodiscard]] eng::AudioClipPtr Refusal();     // a wrong release: a short low double bump
+[[nodiscard]] eng::AudioClipPtr Spray();    // filtered noise
+[[nodiscard]] eng::AudioClipPtr Sparkle();  // a step done right: a pop and a glittering run
+[[nodiscard]] eng::AudioClipPtr Refusal();  // a wrong release: a short low double bump
 
 }  // namespace content::sounds

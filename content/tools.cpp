@@ -8,9 +8,9 @@
 #include "content/meshes.h"
 #include "content/models.h"
 #include "content/salon_layout.h"
+#include "game/salon/lock_icon.h"
 #include "game/tools/cut_tuft.h"
 #include "game/tools/grooming.h"
-#include "game/salon/lock_icon.h"
 #include "game/tools/jewellery.h"
 #include "game/tools/keep_on_screen.h"
 #include "game/tools/needle.h"
@@ -42,10 +42,10 @@ eng::Node& Tool(eng::World& w, eng::Node& tray, const char* name, int slot, bool
 
 // Every tool the finger drags stays in view while it does.
 void KeepToolsOnScreen(ToolsController& controller) {
-  for (const eng::Ref<eng::Node>& tool : {controller.highlighter, controller.niddle, controller.loop,
-                                          controller.pinchMachine, controller.tweezer, controller.noseHairTrimmer,
-                                          controller.clippers, controller.bottle, controller.blackHeadRemover,
-                                          controller.BlackHeadsRemoverStrip})
+  for (const eng::Ref<eng::Node>& tool :
+       {controller.highlighter, controller.niddle, controller.loop, controller.pinchMachine, controller.tweezer,
+        controller.noseHairTrimmer, controller.clippers, controller.bottle, controller.blackHeadRemover,
+        controller.BlackHeadsRemoverStrip})
     tool->AddComponent<KeepOnScreen>().controller = &controller;
 }
 
@@ -191,10 +191,10 @@ ToolParts BuildTools(eng::World& w) {
   controller.bottle = &BuildBottle(w, tray, parts.bottle);
   controller.blackHeadRemover = &BuildRemover(w, tray, parts.blackHeads);
   controller.BlackHeadsRemoverStrip = &BuildStripTool(w, tray, parts.strip);
-  for (eng::Node* tool : {controller.highlighter.get(), controller.niddle.get(), controller.loop.get(),
-                          controller.pinchMachine.get(), controller.tweezer.get(), controller.noseHairTrimmer.get(),
-                          controller.clippers.get(), controller.bottle.get(), controller.blackHeadRemover.get(),
-                          controller.BlackHeadsRemoverStrip.get()})
+  for (eng::Node* tool :
+       {controller.highlighter.get(), controller.niddle.get(), controller.loop.get(), controller.pinchMachine.get(),
+        controller.tweezer.get(), controller.noseHairTrimmer.get(), controller.clippers.get(), controller.bottle.get(),
+        controller.blackHeadRemover.get(), controller.BlackHeadsRemoverStrip.get()})
     CastNoShadows(*tool);
   KeepToolsOnScreen(controller);
   return parts;

@@ -33,7 +33,8 @@ eng::Node& UiNode(eng::World& w, std::string name, eng::Node* parent, Vec2 at, V
   return n;
 }
 
-eng::Text& Label(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, std::string text, int fontSize) {
+eng::Text& Label(eng::World& w, std::string name, eng::Node* parent, Vec2 at, Vec2 size, std::string text,
+                 int fontSize) {
   eng::Node& n = UiNode(w, std::move(name), parent, at, size);
   auto& t = n.AddComponent<eng::Text>();
   t.text = std::move(text);
@@ -272,7 +273,8 @@ MenuParts BuildMainMenu(eng::World& w) {
       {"SoundButton", "Sound", layout::kMenuSound, {450, 144}, 50},
       {"ShareButton", "Share", layout::kMenuShare, {450, 144}, 50},
   };
-  for (const Entry& e : entries) menu.buttons.push_back(&ButtonAt(w, e.name, &panel, e.at, e.size, e.caption, e.fontSize));
+  for (const Entry& e : entries)
+    menu.buttons.push_back(&ButtonAt(w, e.name, &panel, e.at, e.size, e.caption, e.fontSize));
   menu.musicOnOff = &Badge(w, "musicOnOff", *menu.buttons[4], "OFF", {0.25f, 0.25f, 0.28f, 1});
   menu.adsOnOff = &Badge(w, "adsOnOff", *menu.buttons[3], "ADS", {0.95f, 0.7f, 0.1f, 1});
   eng::ScreenAnchor::Pin(panel, Edge::Stretch);  // the shade covers the screen; the menu keeps to its middle

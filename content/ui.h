@@ -35,7 +35,7 @@ struct UiParts {
   eng::RawImage* rawImage = nullptr;
   eng::Button* start = nullptr;
   eng::Button* restart = nullptr;
-  eng::Button* share = nullptr;  // on the post: the menu's share
+  eng::Button* share = nullptr;        // on the post: the menu's share
   StrokeMeter* strokeMeter = nullptr;  // under the hint; the scene tells it which tasks to follow
 };
 

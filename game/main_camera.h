@@ -23,8 +23,9 @@ template <class B>
 B& OnMainCamera(const eng::Context& ctx) {
   eng::Camera* main = eng::Camera::Main(ctx);
   if (!main) {
-    throw eng::SetupError(std::string("no main camera (an enabled camera on an active node tagged \"MainCamera\") to find ") +
-                          B::kClassName + " on");
+    throw eng::SetupError(
+        std::string("no main camera (an enabled camera on an active node tagged \"MainCamera\") to find ") +
+        B::kClassName + " on");
   }
   B* found = main->node().GetComponent<B>();
   if (!found) throw eng::SetupError("the main camera " + main->node().path() + " has no " + B::kClassName);

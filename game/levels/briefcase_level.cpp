@@ -28,8 +28,12 @@ void TryPlace(eng::Node& obj, eng::Vec3 scale, eng::Node& half, float distance) 
 
 void Level_5::Start() {
   levels::CheckSetup(*this,
-                     {{"LeftContainer", LeftContainer}, {"RightContainer", RightContainer}, {"items", items},
-                      {"LevelEndUI", LevelEndUI}, {"Briefcase", Briefcase}, {"HintText", HintText}},
+                     {{"LeftContainer", LeftContainer},
+                      {"RightContainer", RightContainer},
+                      {"items", items},
+                      {"LevelEndUI", LevelEndUI},
+                      {"Briefcase", Briefcase},
+                      {"HintText", HintText}},
                      {}, LevelEndUI);
 }
 

@@ -17,8 +17,8 @@ class FallAway : public eng::Behaviour {
   // ground plane) the piece is off it.
   eng::Ref<eng::Node> kit;
   float kitRadius = 1;
-  float maxSpeed = 2.5f;   // world units a second, once off the kit
-  float maxSpin = 4;       // radians a second, once off the kit
+  float maxSpeed = 2.5f;    // world units a second, once off the kit
+  float maxSpin = 4;        // radians a second, once off the kit
   float sinkDepth = 0.25f;  // how far it sinks as it shrinks away
 
   static constexpr float kShrinkSeconds = 0.6f;

@@ -33,7 +33,9 @@ void CheckSetup(eng::Behaviour& level, std::initializer_list<Field> fields, cons
 eng::Node& LidOf(eng::Node& container) { return container.child(kLidIndex); }
 
 void StartHintPulse(eng::Node& hintText) {
-  hintText.world().context().tweens()
+  hintText.world()
+      .context()
+      .tweens()
       .Scale(hintText, kHintPulseScale, kHintPulseTime)
       .SetEase(eng::Ease::InBounce)
       .SetLoop(eng::LoopType::PingPong);

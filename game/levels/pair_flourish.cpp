@@ -49,7 +49,8 @@ void PairFlourish::Play(eng::Node& burst, eng::Vec3 at) {
     const float reach = spread * (i % 2 == 0 ? 1.0f : 0.7f);
     spark.SetLocalPosition(eng::Vec3(0));
     spark.SetLocalScale(eng::Vec3(0));
-    tweens.Move(spark, {reach * std::cos(a), 0.25f + 0.15f * static_cast<float>(i % 2), reach * std::sin(a)}, kFlySeconds)
+    tweens
+        .Move(spark, {reach * std::cos(a), 0.25f + 0.15f * static_cast<float>(i % 2), reach * std::sin(a)}, kFlySeconds)
         .SetLocal()
         .SetEase(eng::Ease::OutCubic);
     tweens.Scale(spark, eng::Vec3(sparkScale), kGrowSeconds).SetEase(eng::Ease::OutBack);

@@ -44,8 +44,8 @@ void TweenHome(eng::Node& item, eng::Vec3 localHome) {
 template <class L>
 void HandTo(eng::Node& item, eng::Ref<eng::Node> L::*kit, const char* field) {
   L& level = OnMainCamera<L>(item.world().context());
-  levels::EachStep(level, "LevelFunctionality", {[&] { item.SetParent(&eng::Need(level.*kit, field)); },
-                                                 [&] { level.LevelComplete(); }});
+  levels::EachStep(level, "LevelFunctionality",
+                   {[&] { item.SetParent(&eng::Need(level.*kit, field)); }, [&] { level.LevelComplete(); }});
 }
 
 using HandOff = void (*)(eng::Node&);

@@ -52,9 +52,7 @@ class FallingObjects : public eng::Behaviour {
 
   void OnPointerDown() override;  // tap step
 
-  static void Bind(eng::ClassBinder<FallingObjects>& b) {
-    b.Method("moveToGarbage", &FallingObjects::moveToGarbage);
-  }
+  static void Bind(eng::ClassBinder<FallingObjects>& b) { b.Method("moveToGarbage", &FallingObjects::moveToGarbage); }
 
  private:
   void moveToGarbage();

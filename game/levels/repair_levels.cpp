@@ -59,8 +59,13 @@ void SwapParts(eng::Behaviour& level, const char* phase, const eng::Ref<eng::Nod
 
 void Level_2::Start() {
   levels::CheckSetup(*this,
-                     {{"BlushContainer", BlushContainer}, {"BlushFixed", BlushFixed}, {"BlushBroken", BlushBroken},
-                      {"Scraper", Scraper}, {"LevelEndUI", LevelEndUI}, {"FinalPosition", FinalPosition}, {"HintText", HintText}},
+                     {{"BlushContainer", BlushContainer},
+                      {"BlushFixed", BlushFixed},
+                      {"BlushBroken", BlushBroken},
+                      {"Scraper", Scraper},
+                      {"LevelEndUI", LevelEndUI},
+                      {"FinalPosition", FinalPosition},
+                      {"HintText", HintText}},
                      BlushContainer, LevelEndUI);
   if (eng::Node* hint = HintText.get()) levels::StartHintPulse(*hint);
   if (BlushContainer) SlideIn(*this, *BlushContainer, kBlushEntry, "OpenLidAnimation");
@@ -71,14 +76,15 @@ void Level_2::Update() {
 }
 
 void Level_2::OpenLidAnimation() {
-  levels::EachStep(*this, "OpenLidAnimation",
-                   {[&] {
-                      eng::Node& lid = levels::LidOf(eng::Need(BlushContainer, "BlushContainer"));
-                      ctx().tweens().Rotate(lid, kLidOpen, kLidTime).SetLocal().SetEase(eng::Ease::Linear);
-                    },
-                    [&] {
-                      ctx().tweens().Move(eng::Need(Scraper, "Scraper"), kBlushScraper, kBringInTime).SetEase(eng::Ease::Linear);
-                    }});
+  levels::EachStep(
+      *this, "OpenLidAnimation",
+      {[&] {
+         eng::Node& lid = levels::LidOf(eng::Need(BlushContainer, "BlushContainer"));
+         ctx().tweens().Rotate(lid, kLidOpen, kLidTime).SetLocal().SetEase(eng::Ease::Linear);
+       },
+       [&] {
+         ctx().tweens().Move(eng::Need(Scraper, "Scraper"), kBlushScraper, kBringInTime).SetEase(eng::Ease::Linear);
+       }});
 }
 
 void Level_2::BringInBlushFixed() {
@@ -87,16 +93,17 @@ void Level_2::BringInBlushFixed() {
 }
 
 void Level_2::LevelComplete() {
-  levels::EachStep(*this, "LevelComplete", {[&] { eng::Need(HintText, "HintText").SetActive(false); },
-                                            [&] { StartCoroutine(CloseLidAnimation(), "CloseLidAnimation"); }});
+  levels::EachStep(*this, "LevelComplete",
+                   {[&] { eng::Need(HintText, "HintText").SetActive(false); },
+                    [&] { StartCoroutine(CloseLidAnimation(), "CloseLidAnimation"); }});
 }
 
 eng::Sequence Level_2::CloseLidAnimation() {
   co_await eng::WaitSeconds{kBeforeLid};
   levels::EachStep(*this, "CloseLidAnimation", {[&] {
-                     eng::Node& lid = levels::LidOf(eng::Need(BlushContainer, "BlushContainer"));
-                     ctx().tweens().Rotate(lid, kLidShut, kLidTime).SetLocal().SetEase(eng::Ease::Linear);
-                   }});
+    eng::Node& lid = levels::LidOf(eng::Need(BlushContainer, "BlushContainer"));
+    ctx().tweens().Rotate(lid, kLidShut, kLidTime).SetLocal().SetEase(eng::Ease::Linear);
+  }});
   StartCoroutine(LevelCompleteAnimation(), "LevelCompleteAnimation");
 }
 
@@ -110,8 +117,13 @@ void Level_2::Next() { levels::NextToSalon(*this); }
 
 void Level_4::Start() {
   levels::CheckSetup(*this,
-                     {{"MirrorHandle", MirrorHandle}, {"MirrorFixed", MirrorFixed}, {"MirrorBroken", MirrorBroken},
-                      {"Scraper", Scraper}, {"LevelEndUI", LevelEndUI}, {"FinalPosition", FinalPosition}, {"HintText", HintText}},
+                     {{"MirrorHandle", MirrorHandle},
+                      {"MirrorFixed", MirrorFixed},
+                      {"MirrorBroken", MirrorBroken},
+                      {"Scraper", Scraper},
+                      {"LevelEndUI", LevelEndUI},
+                      {"FinalPosition", FinalPosition},
+                      {"HintText", HintText}},
                      {}, LevelEndUI);
   if (eng::Node* hint = HintText.get()) levels::StartHintPulse(*hint);
   if (MirrorHandle) SlideIn(*this, *MirrorHandle, kMirrorEntry, "BringInScraper");
@@ -123,8 +135,8 @@ void Level_4::Update() {
 
 void Level_4::BringInScraper() {
   levels::EachStep(*this, "BringInScraper", {[&] {
-                     ctx().tweens().Move(eng::Need(Scraper, "Scraper"), kMirrorScraper, kBringInTime).SetEase(eng::Ease::Linear);
-                   }});
+    ctx().tweens().Move(eng::Need(Scraper, "Scraper"), kMirrorScraper, kBringInTime).SetEase(eng::Ease::Linear);
+  }});
 }
 
 void Level_4::BringInMirrorFixed() {

@@ -27,7 +27,7 @@ bool ScraperDrag::SurfaceBelow(eng::Vec3 at, float& height) const {
   eng::RaycastHit hit;
   const eng::Vec3 from(at.x, at.y + stepHeight, at.z);
   if (!ctx().physics().Raycast(from, {0, -1, 0}, hit, eng::Physics::kInfinity, surfaceLayers,
-                                       eng::Physics::QueryTriggers::Ignore))
+                               eng::Physics::QueryTriggers::Ignore))
     return false;
   height = hit.point.y;
   return true;

@@ -27,8 +27,11 @@ eng::Sequence CloseLid(L& level, eng::Vec3 lidAngles) {
 template <class L>
 void StartSortingLevel(L& level) {
   levels::CheckSetup(level,
-                     {{"HintText", level.HintText}, {"Container", level.Container}, {"SeperableObjects", level.SeperableObjects},
-                      {"LevelEndUI", level.LevelEndUI}, {"FinalPosition", level.FinalPosition}},
+                     {{"HintText", level.HintText},
+                      {"Container", level.Container},
+                      {"SeperableObjects", level.SeperableObjects},
+                      {"LevelEndUI", level.LevelEndUI},
+                      {"FinalPosition", level.FinalPosition}},
                      level.Container, level.LevelEndUI);
   if (eng::Node* hint = level.HintText.get()) levels::StartHintPulse(*hint);
 }
@@ -55,8 +58,9 @@ void Level_1::UpdateText() {
 
 void Level_1::LevelComplete() {
   if (!AllSorted(SeperableObjects)) return;
-  levels::EachStep(*this, "LevelComplete", {[&] { eng::Need(HintText, "HintText").SetActive(false); },
-                                            [&] { StartCoroutine(CloseLidAnimation(), "CloseLidAnimation"); }});
+  levels::EachStep(*this, "LevelComplete",
+                   {[&] { eng::Need(HintText, "HintText").SetActive(false); },
+                    [&] { StartCoroutine(CloseLidAnimation(), "CloseLidAnimation"); }});
 }
 
 eng::Sequence Level_1::CloseLidAnimation() { return CloseLid(*this, kLevel1Lid); }
@@ -73,8 +77,9 @@ void Level_3::Start() { StartSortingLevel(*this); }
 
 void Level_3::LevelComplete() {
   if (!AllSorted(SeperableObjects)) return;
-  levels::EachStep(*this, "LevelComplete", {[&] { StartCoroutine(CloseLidAnimation(), "CloseLidAnimation"); },
-                                            [&] { eng::Need(HintText, "HintText").SetActive(false); }});
+  levels::EachStep(*this, "LevelComplete",
+                   {[&] { StartCoroutine(CloseLidAnimation(), "CloseLidAnimation"); },
+                    [&] { eng::Need(HintText, "HintText").SetActive(false); }});
 }
 
 eng::Sequence Level_3::CloseLidAnimation() { return CloseLid(*this, kLevel3Lid); }

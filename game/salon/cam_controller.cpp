@@ -29,7 +29,8 @@ void CamController::Start() {
 
 void CamController::AssignCameraPriority(int cam) {
   // Checked before anything changes: a bad index leaves the live camera live.
-  eng::VirtualCamera& live = eng::Need(eng::At(virtualCamera, cam, "virtualCamera"), "virtualCamera[" + std::to_string(cam) + "]");
+  eng::VirtualCamera& live =
+      eng::Need(eng::At(virtualCamera, cam, "virtualCamera"), "virtualCamera[" + std::to_string(cam) + "]");
   for (size_t i = 0; i < virtualCamera.size(); ++i)
     eng::Need(virtualCamera[i], "virtualCamera[" + std::to_string(i) + "]").priority = kIdlePriority;
   live.priority = kLivePriority;

@@ -207,7 +207,8 @@ void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
   ToolsController& toolbox = eng::Need(tools, "tools");
   eng::Node* point = attachment.parent();
   eng::Node* group = point ? point->parent() : nullptr;
-  if (!group) throw eng::SetupError("the selected attachment node " + attachment.path() + " is not under a point group");
+  if (!group)
+    throw eng::SetupError("the selected attachment node " + attachment.path() + " is not under a point group");
 
   point->RequireComponent<eng::MeshRenderer>().SetEnabled(false);
   isPointPlaced = true;
@@ -220,7 +221,9 @@ void Manager::HighLighterFunction(eng::Node& _userSelectedPoint) {
   eng::Tweens& tweens = ctx().tweens();
   tweens.PunchRotation(highlighter, highlighter.right() * kPunchDegrees, kPunchTime);
   tweens.Move(highlighter, attachment.position(), kHighlighterToPointTime).SetEase(eng::Ease::OutExpo);
-  tweens.Scale(highlighter, eng::Vec3(0), kHighlighterShrinkTime).SetDelay(kHighlighterShrinkDelay).SetEase(eng::Ease::OutExpo);
+  tweens.Scale(highlighter, eng::Vec3(0), kHighlighterShrinkTime)
+      .SetDelay(kHighlighterShrinkDelay)
+      .SetEase(eng::Ease::OutExpo);
   Sound().PinPointSound();
   PlayFeedback::Raise(ctx(), Cue::PointMarked, attachment.position());
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/assets/image.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/node.h"
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
-#include "platform/assets/image.h"
 #include "platform/render/drawables.h"
 #include "platform/ui/ui.h"
 
@@ -23,7 +23,6 @@ class BlackHeadsStrip;
 class Clippers;
 class Bottle;
 
-
 enum class _selectedPinPoints { NotSelected = 0, LeftEye = 1, RightEye = 2 };
 
 class Manager : public eng::Behaviour {
@@ -31,8 +30,8 @@ class Manager : public eng::Behaviour {
  public:
   // Fields in declaration order. Scene data unless noted.
   eng::Ref<PlayerController> playerController;
-  eng::Ref<eng::Text> textHint;      // its parent is the hint panel
-  eng::Ref<eng::Node> hintPoints;    // its parent is the hint container
+  eng::Ref<eng::Text> textHint;    // its parent is the hint panel
+  eng::Ref<eng::Node> hintPoints;  // its parent is the hint container
   std::vector<std::string> CharacterNames;
   std::vector<std::shared_ptr<eng::Sprite>> dpSprites;  // 0 women, 1 men
   std::vector<eng::Ref<eng::Node>> objectsToOff;

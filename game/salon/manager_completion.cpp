@@ -16,7 +16,7 @@
 
 namespace {
 constexpr int kEndOfVisitCamera = 4;
-constexpr double kManPhotoDelay = 4;    // seconds: the men's walk-out is shorter
+constexpr double kManPhotoDelay = 4;  // seconds: the men's walk-out is shorter
 constexpr double kWomanPhotoDelay = 5;
 constexpr double kHideAfterPhotoDelay = 1;
 constexpr int kWomanPicture = 0;
@@ -70,7 +70,8 @@ void Manager::TakeScreenShot() {
 
   eng::Camera& photoCamera = eng::Need(camera, "camera");
   photoCamera.node().SetActive(true);
-  if (!photoCamera.targetTexture) throw eng::SetupError("the photo camera " + photoCamera.node().path() + " has no target texture");
+  if (!photoCamera.targetTexture)
+    throw eng::SetupError("the photo camera " + photoCamera.node().path() + " has no target texture");
   const eng::RenderTexture& target = *photoCamera.targetTexture;
   auto image = std::make_shared<eng::Image>(target.width, target.height);
   {
@@ -87,13 +88,16 @@ void Manager::UI_Setting() {
   eng::Need(winnerPanel, "winnerPanel").SetActive(true);
   const bool male = eng::Need(CharacterSelection::instance, "CharacterSelection.instance").isMale();
   eng::Need(profilePic, "profilePic").sprite = eng::At(dpSprites, male ? kManPicture : kWomanPicture, "dpSprites");
-  eng::Need(characterName, "characterName").text = eng::At(CharacterNames, CharacterSelection::_selectedCharacter, "CharacterNames");
+  eng::Need(characterName, "characterName").text =
+      eng::At(CharacterNames, CharacterSelection::_selectedCharacter, "CharacterNames");
   const int caption = random().Range(0, static_cast<int>(Captions.size()));
   eng::Need(PostCaption, "PostCaption").text = eng::At(Captions, caption, "Captions");
   RandomNumberOfLikes();
 }
 
-void Manager::RandomNumberOfLikes() { StartCoroutine(likesAnimations(random().Range(kMinLikes, kMaxLikes)), "likesAnimations"); }
+void Manager::RandomNumberOfLikes() {
+  StartCoroutine(likesAnimations(random().Range(kMinLikes, kMaxLikes)), "likesAnimations");
+}
 
 // Counts up to just below `number`, one value a frame.
 eng::Sequence Manager::likesAnimations(int number) {

@@ -10,8 +10,8 @@ constexpr double kSideHintDelay = 1.5;      // a sideways turn takes longer to s
 constexpr double kEyeHintExtraDelay = 2.5;  // the eye camera's blend
 constexpr float kSideHintRaise = 100;       // pixels
 
-constexpr float kBlinkClosed = 90;   // blend-shape weight
-constexpr float kBlinkSpeed = 300;   // weight per second
+constexpr float kBlinkClosed = 90;  // blend-shape weight
+constexpr float kBlinkSpeed = 300;  // weight per second
 constexpr int kEyesClosedShape = 0;
 
 eng::Node& ParentOf(const eng::Node& node, const char* role) {
@@ -25,7 +25,9 @@ bool FacesFront(const PlayerController& staging) {
 }
 }  // namespace
 
-eng::Node& Manager::TextHintPanel() const { return ParentOf(eng::Need(textHint, "textHint").node(), "text hint panel"); }
+eng::Node& Manager::TextHintPanel() const {
+  return ParentOf(eng::Need(textHint, "textHint").node(), "text hint panel");
+}
 eng::Node& Manager::HintContainer() const { return ParentOf(eng::Need(hintPoints, "hintPoints"), "hint container"); }
 
 eng::Vec3 Manager::GroupScreenPoint(int group) const {
@@ -42,7 +44,8 @@ void Manager::ShowTextHint(const std::string& _text) {
 void Manager::HideTextHint() { TextHintPanel().SetActive(false); }
 
 eng::Sequence Manager::ShowHint(int mainPoint, int point) {
-  co_await eng::WaitSeconds{FacesFront(eng::Need(playerController, "playerController")) ? kFrontHintDelay : kSideHintDelay};
+  co_await eng::WaitSeconds{FacesFront(eng::Need(playerController, "playerController")) ? kFrontHintDelay
+                                                                                        : kSideHintDelay};
   eng::Vec3 screen = GroupScreenPoint(mainPoint);
   const bool front = FacesFront(eng::Need(playerController, "playerController"));
   if (!front) screen.y += kSideHintRaise;

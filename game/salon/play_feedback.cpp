@@ -24,9 +24,8 @@ struct Answer {
   bool reward;       // sparkle and pop; otherwise the refusal's shake and low sound
 };
 constexpr Answer kAnswers[] = {
-    {Cue::PointMarked, "Perfect!", true}, {Cue::WrongPoint, "Not that one", false},
-    {Cue::StrokeDone, "Perfect!", true},  {Cue::PiecePlaced, "Perfect!", true},
-    {Cue::PieceRefused, "Not there", false}, {Cue::StepDone, nullptr, true},
+    {Cue::PointMarked, "Perfect!", true}, {Cue::WrongPoint, "Not that one", false}, {Cue::StrokeDone, "Perfect!", true},
+    {Cue::PiecePlaced, "Perfect!", true}, {Cue::PieceRefused, "Not there", false},  {Cue::StepDone, nullptr, true},
     {Cue::TaskDone, "Perfect!", true},
 };
 
@@ -132,7 +131,8 @@ eng::Node* PlayFeedback::ShownMarker() const {
 void PlayFeedback::LateUpdate() {
   const Manager* director = FindOnMainCamera<Manager>(ctx());
   const ToolsController* tools = director ? director->tools.get() : nullptr;
-  const eng::Node* target = director && director->selectedPointTransform ? director->selectedPointTransform->parent() : nullptr;
+  const eng::Node* target =
+      director && director->selectedPointTransform ? director->selectedPointTransform->parent() : nullptr;
   const bool onTarget = tools && target && !Manager::isPointPlaced &&
                         tools->selectedTool == ToolsController::Tools::Highlighter &&
                         tools->lastDetectedPoint.get() == target;
@@ -147,8 +147,8 @@ const eng::Node* PlayFeedback::NearedPoint(const Manager& director) {
   // The needle or loop out, whether it is locked yet or not.
   if (const ToolsController* tools = director.tools.get()) {
     const eng::Node* tool = tools->selectedToolTransform.get();
-    const bool piercing = tools->selectedTool == ToolsController::Tools::Niddle ||
-                          tools->selectedTool == ToolsController::Tools::Loop;
+    const bool piercing =
+        tools->selectedTool == ToolsController::Tools::Niddle || tools->selectedTool == ToolsController::Tools::Loop;
     if (piercing && tool && tool->activeInHierarchy() &&
         eng::XYDistance(tool->position(), point->position()) < kToolNearDistance)
       return point;
@@ -161,7 +161,8 @@ const eng::Node* PlayFeedback::NearedPoint(const Manager& director) {
       for (MouseListener* piece : found) pieces_.emplace_back(piece);
     }
   for (const eng::Ref<MouseListener>& ref : pieces_)
-    if (const MouseListener* piece = ref.get(); piece && piece->held() &&
+    if (const MouseListener* piece = ref.get();
+        piece && piece->held() &&
         eng::XYDistance(piece->node().position(), attachment->position()) < MouseListener::kPlaceDistance)
       return attachment;
   return nullptr;

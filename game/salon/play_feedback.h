@@ -44,8 +44,8 @@ class PlayFeedback : public eng::Behaviour {
   eng::Ref<eng::Text> word;               // in the badge
   eng::Ref<eng::ParticleSystem> sparkle;  // a burst at the place
   eng::Ref<eng::AudioSource> pop, refusal;
-  eng::Ref<eng::Node> hintPoints;         // the pointing hints, whose ring shows "near"
-  eng::Ref<eng::Node> nearRing;           // on the canvas: the ring round the point a tool or piece nears
+  eng::Ref<eng::Node> hintPoints;  // the pointing hints, whose ring shows "near"
+  eng::Ref<eng::Node> nearRing;    // on the canvas: the ring round the point a tool or piece nears
 
   static constexpr float kWordSeconds = 0.9f;
   static constexpr float kSparkleSeconds = 0.35f;

@@ -15,7 +15,7 @@ constexpr float kTurnSpeed = 200;  // degrees per second
 constexpr float kWalkEndX = PlayerController::kSeatPosition.x;
 constexpr float kTurnEndYaw = 179.99f;
 constexpr float kBackUpEndZ = PlayerController::kSeatPosition.z;
-constexpr float kTurnTime = 2;           // seconds
+constexpr float kTurnTime = 2;               // seconds
 constexpr float kStepAwayFromChair = 0.16f;  // world units, against world forward
 
 eng::Node& CurrentModel() { return eng::Need(CharacterSelection::instance, "CharacterSelection.instance").Character(); }

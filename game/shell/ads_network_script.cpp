@@ -21,7 +21,8 @@ eng::AdEvent::Handler AdsNetworkScript::Bound(void (AdsNetworkScript::*handler)(
 void AdsNetworkScript::RequestBanner1() {
   if (bannerView1) bannerView1->Hide();
   // Replacing the old view destroys it, so a load it still had pending never arrives.
-  bannerView1 = std::make_unique<eng::BannerView>(ctx().services(), BannerUnit(), eng::AdSize::Banner, eng::AdPosition::Top);
+  bannerView1 =
+      std::make_unique<eng::BannerView>(ctx().services(), BannerUnit(), eng::AdSize::Banner, eng::AdPosition::Top);
   bannerView1->OnAdLoaded.Add(Bound(&AdsNetworkScript::HandleAdLoaded1));
   bannerView1->OnAdFailedToLoad.Add(Bound(&AdsNetworkScript::HandleAdFailedToLoad));
   bannerView1->OnAdLoaded.Add(Bound(&AdsNetworkScript::HandleAdOpened1));
@@ -31,7 +32,8 @@ void AdsNetworkScript::RequestBanner1() {
 
 void AdsNetworkScript::RequestBanner2() {
   if (bannerView2) bannerView2->Hide();
-  bannerView2 = std::make_unique<eng::BannerView>(ctx().services(), BannerUnit(), eng::AdSize::Banner, eng::AdPosition::Bottom);
+  bannerView2 =
+      std::make_unique<eng::BannerView>(ctx().services(), BannerUnit(), eng::AdSize::Banner, eng::AdPosition::Bottom);
   bannerView2->OnAdLoaded.Add(Bound(&AdsNetworkScript::HandleAdLoaded2));
   bannerView2->OnAdFailedToLoad.Add(Bound(&AdsNetworkScript::HandleAdFailedToLoad));
   bannerView2->OnAdLoaded.Add(Bound(&AdsNetworkScript::HandleAdOpened2));

@@ -15,8 +15,14 @@ void AudioManager::Start() {
 
 void AudioManager::MuteManagement(bool _Value) {
   const std::pair<const char*, eng::Ref<eng::AudioSource>*> sources[] = {
-      {"spray", &spray},       {"pick", &pick}, {"niddle", &niddle}, {"snapshot", &snapshot},
-      {"pinPoint", &pinPoint}, {"completion", &completion}, {"bg", &bg}, {"click", &click},
+      {"spray", &spray},
+      {"pick", &pick},
+      {"niddle", &niddle},
+      {"snapshot", &snapshot},
+      {"pinPoint", &pinPoint},
+      {"completion", &completion},
+      {"bg", &bg},
+      {"click", &click},
   };
   // A hole in the scene must not leave the sources half muted: set every source there
   // is, then report the missing ones.

@@ -55,7 +55,8 @@ void Emojies::AnimateEmoji(eng::Node& emoji) {
   emoji.SetLocalScale({s, s, 0});
   const eng::Vec3 p = emoji.position();
   ctx().tweens().Move(emoji, {p.x, eng::Need(move, "move").position().y, p.z}, kAnimationSeconds);
-  ctx().tweens()
+  ctx()
+      .tweens()
       .Scale(emoji, eng::Vec3(0), kAnimationSeconds)
       .SetEase(eng::Ease::Linear)
       .OnComplete(&node(), "Destroy", eng::Ref<eng::Node>(&emoji));

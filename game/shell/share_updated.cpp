@@ -81,8 +81,7 @@ eng::Sequence ShareUpdated::DelayedShare_Image(std::filesystem::path path) {
 }
 
 void ShareUpdated::ShareSheet_Image(const std::filesystem::path& path) {
-  ctx().services().share->Open(
-      eng::ShareRequest{}.AddFile(path).SetSubject(kSnapshotSubject).SetText(kSnapshotText));
+  ctx().services().share->Open(eng::ShareRequest{}.AddFile(path).SetSubject(kSnapshotSubject).SetText(kSnapshotText));
 }
 
 void ShareUpdated::Clear_SavedScreenShots() {

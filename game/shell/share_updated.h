@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/behaviour.h"
 #include "platform/assets/image.h"
+#include "platform/core/behaviour.h"
 
 class ShareUpdated : public eng::Behaviour {
   ENG_BEHAVIOUR(ShareUpdated)

@@ -50,9 +50,9 @@ void UI_Events::UI_Button(int identifier) {
     const char* name;
     void (UI_Events::*run)();
   };
-  static constexpr Action kActions[] = {{"Play", &UI_Events::Play},           {"RateUs", &UI_Events::RateUs},
-                                        {"LikeUs", &UI_Events::LikeUs},       {"RemoveAds", &UI_Events::RemoveAds},
-                                        {"Sound", &UI_Events::Sound},         {"ShareUs", &UI_Events::ShareUs}};
+  static constexpr Action kActions[] = {{"Play", &UI_Events::Play},     {"RateUs", &UI_Events::RateUs},
+                                        {"LikeUs", &UI_Events::LikeUs}, {"RemoveAds", &UI_Events::RemoveAds},
+                                        {"Sound", &UI_Events::Sound},   {"ShareUs", &UI_Events::ShareUs}};
   if (identifier < 0 || identifier >= static_cast<int>(std::size(kActions))) {
     eng::log::Error("Galat Button Select Kiya hai apne");
     return;
@@ -97,7 +97,9 @@ void UI_Events::Sound() {
   }
 }
 
-void UI_Events::ShareUs() { eng::Need(ShareUpdated::instance, "ShareUpdated.instance").ShareScreenshotWithText(texture); }
+void UI_Events::ShareUs() {
+  eng::Need(ShareUpdated::instance, "ShareUpdated.instance").ShareScreenshotWithText(texture);
+}
 
 bool UI_Events::checkPackageAppIsPresent(eng::Context& engine, std::string_view package) {
   eng::ObjectBridge& bridge = *engine.services().bridge;

@@ -6,17 +6,17 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/assets/image.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/node.h"
 #include "platform/core/template.h"
-#include "platform/assets/image.h"
 
 class UI_Events : public eng::Behaviour {
   ENG_BEHAVIOUR(UI_Events)
  public:
   eng::Template musicTemplate;
-  eng::Ref<eng::Node> musicOnOff;  // active exactly while sound is off
-  eng::Ref<eng::Node> adsOnOff;    // active exactly while ads are not removed
+  eng::Ref<eng::Node> musicOnOff;       // active exactly while sound is off
+  eng::Ref<eng::Node> adsOnOff;         // active exactly while ads are not removed
   std::shared_ptr<eng::Image> texture;  // handed to the share; empty captures the screen
   eng::Ref<eng::Node> winnerPanel;
 

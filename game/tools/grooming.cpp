@@ -22,9 +22,7 @@ constexpr float kWashDistance = 0.02f;
 constexpr float kWashStep = 0.0025f;
 constexpr int kDustDraw = 4;
 
-eng::Node& RandomChild(eng::Node& parent, int below) {
-  return parent.child(parent.world().random().Range(0, below));
-}
+eng::Node& RandomChild(eng::Node& parent, int below) { return parent.child(parent.world().random().Range(0, below)); }
 }  // namespace
 
 // Blackhead remover.

@@ -72,7 +72,8 @@ void MouseListener::OnPointerUp() {
 
 void MouseListener::InRack() {
   // The piece first: it goes home even when the rack is missing.
-  ctx().tweens()
+  ctx()
+      .tweens()
       .Rotate(node(), initialEarRingEulerAngle, 1)
       .SetLocal()
       .SetEase(eng::Ease::OutExpo)
@@ -82,7 +83,8 @@ void MouseListener::InRack() {
 
 void MouseListener::MoveInRack() {
   node().SetParent(initialEarRingParent.get(), true);
-  ctx().tweens()
+  ctx()
+      .tweens()
       .Move(node(), initialEarRingLocalPosition, 1)
       .SetLocal()
       .SetEase(eng::Ease::OutExpo)

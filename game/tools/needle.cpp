@@ -23,7 +23,8 @@ void NiddleControls::Update() {
     isMouseDown = true;
   }
   if (input.GetMouseButton(0) && isMouseDown) {
-    const float m = glm::length(drag::PointerMovement(input.mousePosition(), inititialPosition, nextPosition, difference));
+    const float m =
+        glm::length(drag::PointerMovement(input.mousePosition(), inititialPosition, nextPosition, difference));
     const float dt = ctx().world().deltaTime();
     switch (eng::Need(toolsController, "toolsController").selectedTool) {
       case ToolsController::Tools::Loop:

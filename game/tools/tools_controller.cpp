@@ -76,7 +76,8 @@ void ToolsController::Start() {
   // The tool places of the reference set the camera rig created for this customer.
   CamController& rig = eng::Need(CamController::instance, "CamController.instance");
   eng::Node& places = eng::Need(rig.ReferenceTransforms, "ReferenceTransforms of the camera rig").child(0).child(1);
-  for (size_t i = 0; i < places.childCount(); ++i) ToolsPositions.emplace_back(&places.child(static_cast<long long>(i)));
+  for (size_t i = 0; i < places.childCount(); ++i)
+    ToolsPositions.emplace_back(&places.child(static_cast<long long>(i)));
 }
 
 eng::Vec3 ToolsController::RestPosition(int entry) const {
@@ -185,7 +186,8 @@ void ToolsController::toolsSelection(Tools _tool, bool isFront) {
   positionToMove = RestPosition(0);
   selectedToolTransform = ToolNode(_tool);
   eng::Node* toolNode = selectedToolTransform.get();
-  if (!toolNode) throw eng::SetupError("ToolsController on " + node().path() + ": tool node " + FieldOf(_tool) + " is not set");
+  if (!toolNode)
+    throw eng::SetupError("ToolsController on " + node().path() + ": tool node " + FieldOf(_tool) + " is not set");
   eng::Node& tool = *toolNode;
   const ToolRule rule = RuleFor(_tool);
   if (rule.restEntry != 0) positionToMove = RestPosition(rule.restEntry);
@@ -209,7 +211,10 @@ void ToolsController::CameraOnEyebrows() {
     default: return;
   }
   positionToMove = RestPosition(entry);
-  ctx().tweens().Move(eng::Need(selectedToolTransform, "selectedToolTransform"), positionToMove, 1).SetEase(eng::Ease::OutExpo);
+  ctx()
+      .tweens()
+      .Move(eng::Need(selectedToolTransform, "selectedToolTransform"), positionToMove, 1)
+      .SetEase(eng::Ease::OutExpo);
   eng::Need(CamController::instance, "CamController.instance").AssignCameraPriority(cam);
 }
 

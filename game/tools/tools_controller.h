@@ -35,8 +35,8 @@ class ToolsController : public eng::Behaviour {
   eng::RaycastHit hit;
   Tools selectedTool = Tools::Niddle;
   bool readyToStart = false;
-  eng::Ref<eng::Node> niddle, loop, pinchMachine, tweezer, clippers, bottle, blackHeadRemover,
-      BlackHeadsRemoverStrip, noseHairTrimmer, highlighter;
+  eng::Ref<eng::Node> niddle, loop, pinchMachine, tweezer, clippers, bottle, blackHeadRemover, BlackHeadsRemoverStrip,
+      noseHairTrimmer, highlighter;
   eng::Ref<eng::Node> selectedToolTransform;
   eng::Ref<eng::Node> lastDetectedPoint;
   eng::Ref<eng::Node> previousPoint;

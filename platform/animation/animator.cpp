@@ -20,7 +20,8 @@ Motion BindMotion(const ModelPtr& model, std::string_view name, const std::vecto
     if (clip.name != name) continue;
     m.duration = clip.duration;
     for (const AnimationChannel& c : clip.channels)
-      if (c.node >= 0 && c.node < static_cast<int>(nodes.size()) && nodes[c.node]) m.tracks.push_back({nodes[c.node], &c});
+      if (c.node >= 0 && c.node < static_cast<int>(nodes.size()) && nodes[c.node])
+        m.tracks.push_back({nodes[c.node], &c});
     break;
   }
   return m;
@@ -49,15 +50,11 @@ Quat AsQuat(Vec4 v) { return glm::normalize(Quat(v.w, v.x, v.y, v.z)); }
 // (1: the value alone).
 void Write(Node& node, ChannelPath path, Vec4 v, float blend) {
   switch (path) {
-    case ChannelPath::Translation:
-      node.SetLocalPosition(glm::mix(node.localPosition(), Vec3(v), blend));
-      break;
+    case ChannelPath::Translation: node.SetLocalPosition(glm::mix(node.localPosition(), Vec3(v), blend)); break;
     case ChannelPath::Rotation:
       node.SetLocalRotation(blend >= 1 ? AsQuat(v) : glm::slerp(node.localRotation(), AsQuat(v), blend));
       break;
-    case ChannelPath::Scale:
-      node.SetLocalScale(glm::mix(node.localScale(), Vec3(v), blend));
-      break;
+    case ChannelPath::Scale: node.SetLocalScale(glm::mix(node.localScale(), Vec3(v), blend)); break;
   }
 }
 

@@ -21,8 +21,7 @@ namespace {
 // whole file (error() says which), and nothing is allocated for it first.
 class AccessorReader {
  public:
-  AccessorReader(const tinygltf::Model& file, std::vector<std::string>& warnings)
-      : file_(file), warnings_(warnings) {}
+  AccessorReader(const tinygltf::Model& file, std::vector<std::string>& warnings) : file_(file), warnings_(warnings) {}
 
   // The first accessor found damaged, or empty.
   [[nodiscard]] const std::string& error() const { return error_; }
@@ -245,8 +244,9 @@ class Converter {
     out->metallic = static_cast<float>(pbr.metallicFactor);
     out->roughness = static_cast<float>(pbr.roughnessFactor);
     out->emissive = {f(m.emissiveFactor, 0, 0), f(m.emissiveFactor, 1, 0), f(m.emissiveFactor, 2, 0), 1};
-    out->alphaMode = m.alphaMode == "BLEND" ? AlphaMode::Blend : m.alphaMode == "MASK" ? AlphaMode::Mask
-                                                                                       : AlphaMode::Opaque;
+    out->alphaMode = m.alphaMode == "BLEND"  ? AlphaMode::Blend
+                     : m.alphaMode == "MASK" ? AlphaMode::Mask
+                                             : AlphaMode::Opaque;
     out->alphaCutoff = static_cast<float>(m.alphaCutoff);
     out->doubleSided = m.doubleSided;
     out->baseColorTexture = Texture(pbr.baseColorTexture.index);
@@ -276,8 +276,7 @@ class Converter {
       if (!mesh) continue;
       mesh->name = m.primitives.size() == 1 ? m.name : m.name + "#" + std::to_string(p);
       int mat = m.primitives[p].material;
-      out.primitives.push_back(
-          {mesh, mat >= 0 && mat < static_cast<int>(materials.size()) ? materials[mat] : nullptr});
+      out.primitives.push_back({mesh, mat >= 0 && mat < static_cast<int>(materials.size()) ? materials[mat] : nullptr});
     }
     return out;
   }
@@ -326,16 +325,19 @@ class Converter {
       warnings_.push_back(what + ": an index past its vertices");
       return nullptr;
     }
-    Optional<Vec3, 3>(p, "NORMAL", n, what, mesh->normals, [](const float* f) { return Mirror(Vec3(f[0], f[1], f[2])); });
+    Optional<Vec3, 3>(p, "NORMAL", n, what, mesh->normals,
+                      [](const float* f) { return Mirror(Vec3(f[0], f[1], f[2])); });
     if (mesh->normals.empty()) FlatNormals(*mesh);
     Optional<Vec2, 2>(p, "TEXCOORD_0", n, what, mesh->uvs, [](const float* f) { return Vec2(f[0], 1 - f[1]); });
-    if (!Optional<Vec4, 4>(p, "COLOR_0", n, what, mesh->colors, [](const float* f) { return Vec4(f[0], f[1], f[2], f[3]); }))
+    if (!Optional<Vec4, 4>(p, "COLOR_0", n, what, mesh->colors,
+                           [](const float* f) { return Vec4(f[0], f[1], f[2], f[3]); }))
       Optional<Vec4, 3>(p, "COLOR_0", n, what, mesh->colors, [](const float* f) { return Vec4(f[0], f[1], f[2], 1); });
     Optional<glm::u16vec4, 4>(p, "JOINTS_0", n, what, mesh->joints, [](const float* f) {
       return glm::u16vec4(static_cast<uint16_t>(f[0]), static_cast<uint16_t>(f[1]), static_cast<uint16_t>(f[2]),
                           static_cast<uint16_t>(f[3]));
     });
-    Optional<Vec4, 4>(p, "WEIGHTS_0", n, what, mesh->weights, [](const float* f) { return Vec4(f[0], f[1], f[2], f[3]); });
+    Optional<Vec4, 4>(p, "WEIGHTS_0", n, what, mesh->weights,
+                      [](const float* f) { return Vec4(f[0], f[1], f[2], f[3]); });
     for (size_t t = 0; t < p.targets.size(); ++t) {
       BlendShape shape{t < targetNames.size() ? targetNames[t] : "target " + std::to_string(t), {}};
       auto target = p.targets[t].find("POSITION");
@@ -386,8 +388,7 @@ class Converter {
   // The default scene's roots; without scenes, every node that is no one's child.
   std::vector<int> Roots(Model& model) const {
     int count = static_cast<int>(model.nodes.size());
-    for (ModelNode& n : model.nodes)
-      std::erase_if(n.children, [count](int c) { return c < 0 || c >= count; });
+    for (ModelNode& n : model.nodes) std::erase_if(n.children, [count](int c) { return c < 0 || c >= count; });
     std::vector<int> roots;
     int scene = file_.defaultScene >= 0 ? file_.defaultScene : 0;
     if (scene < static_cast<int>(file_.scenes.size())) {
@@ -481,8 +482,8 @@ ModelLoadResult ReadModelFile(const std::string& path, const ModelLoadOptions& o
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return {nullptr, "no such file", {}};
   bool binary = std::filesystem::path(path).extension() != ".gltf";
-  bool ok = binary ? parser.LoadBinaryFromFile(&file, &err, &warn, path)
-                   : parser.LoadASCIIFromFile(&file, &err, &warn, path);
+  bool ok =
+      binary ? parser.LoadBinaryFromFile(&file, &err, &warn, path) : parser.LoadASCIIFromFile(&file, &err, &warn, path);
   return Finish(ok, file, err, warn, std::filesystem::path(path).stem().string(), options);
 }
 
@@ -490,8 +491,8 @@ ModelLoadResult ReadModelBytes(std::span<const uint8_t> glb, std::string name, c
   tinygltf::TinyGLTF parser = MakeParser();
   tinygltf::Model file;
   std::string err, warn;
-  bool ok = !glb.empty() &&
-            parser.LoadBinaryFromMemory(&file, &err, &warn, glb.data(), static_cast<unsigned>(glb.size()));
+  bool ok =
+      !glb.empty() && parser.LoadBinaryFromMemory(&file, &err, &warn, glb.data(), static_cast<unsigned>(glb.size()));
   return Finish(ok, file, err, warn, std::move(name), options);
 }
 

@@ -41,20 +41,20 @@ struct ModelNode {
   Vec3 position{0, 0, 0};
   Quat rotation{1, 0, 0, 0};
   Vec3 scale{1, 1, 1};
-  int mesh = -1;  // index into Model::meshes; -1: a plain transform
-  int skin = -1;  // the file's skin index, kept for the skin loader
+  int mesh = -1;              // index into Model::meshes; -1: a plain transform
+  int skin = -1;              // the file's skin index, kept for the skin loader
   std::vector<int> children;  // indices into Model::nodes, in the file's order
 };
 
 struct Model {
-  std::string name;                 // the file's stem ("chair" for assets/chair.glb)
-  std::vector<ModelNode> nodes;     // in the file's order, so glTF node indices hold
-  std::vector<int> roots;           // the default scene's root nodes
+  std::string name;              // the file's stem ("chair" for assets/chair.glb)
+  std::vector<ModelNode> nodes;  // in the file's order, so glTF node indices hold
+  std::vector<int> roots;        // the default scene's root nodes
   std::vector<ModelMesh> meshes;
   std::vector<MaterialPtr> materials;
-  int textureCount = 0;             // textures the file has (decoded or not)
-  bool texturesDecoded = false;     // false: materials carry no texture images
-  std::vector<Skin> skins;          // see gltf_skin.h
+  int textureCount = 0;          // textures the file has (decoded or not)
+  bool texturesDecoded = false;  // false: materials carry no texture images
+  std::vector<Skin> skins;       // see gltf_skin.h
   std::vector<AnimationClip> clips;
 
   // Index of the first node named name, depth first from the roots; -1 when none.

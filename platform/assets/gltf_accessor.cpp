@@ -6,7 +6,8 @@ namespace eng::gltf_detail {
 
 bool Holdable(size_t count, int components, std::string& why) {
   size_t total = 0;
-  if (components <= 0 || count > kMaxElements || __builtin_mul_overflow(count, static_cast<size_t>(components), &total)) {
+  if (components <= 0 || count > kMaxElements ||
+      __builtin_mul_overflow(count, static_cast<size_t>(components), &total)) {
     why = "a count of " + std::to_string(count) + " elements, more than a model holds";
     return false;
   }

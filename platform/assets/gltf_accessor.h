@@ -28,8 +28,8 @@ struct ElementBytes {
 // count elements of `components` components of componentType, at byte `offset` of the
 // buffer view `view`: each one whole inside the view and the view inside its buffer, the
 // stride at least an element, count at most kMaxElements. nullopt with why otherwise.
-[[nodiscard]] std::optional<ElementBytes> Locate(const tinygltf::Model& file, int view, size_t offset, int componentType,
-                                                 size_t count, int components, std::string& why);
+[[nodiscard]] std::optional<ElementBytes> Locate(const tinygltf::Model& file, int view, size_t offset,
+                                                 int componentType, size_t count, int components, std::string& why);
 
 // count x components floats can be held (count within kMaxElements, no wrap).
 [[nodiscard]] bool Holdable(size_t count, int components, std::string& why);

@@ -91,7 +91,8 @@ bool ReadChannel(const tinygltf::Model& file, const tinygltf::Animation& a, cons
 
 }  // namespace
 
-void ReadSkinsAndClips(const tinygltf::Model& file, Model& model, std::vector<std::string>& warnings, std::string& error) {
+void ReadSkinsAndClips(const tinygltf::Model& file, Model& model, std::vector<std::string>& warnings,
+                       std::string& error) {
   const int nodes = static_cast<int>(file.nodes.size());
   for (const tinygltf::Skin& s : file.skins) model.skins.push_back(ReadSkin(file, s, nodes, warnings, error));
   for (const tinygltf::Animation& a : file.animations) {

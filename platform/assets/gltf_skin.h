@@ -29,7 +29,7 @@ enum class ChannelPath { Translation, Rotation, Scale };
 struct AnimationChannel {
   int node = -1;  // model node index
   ChannelPath path = ChannelPath::Translation;
-  bool step = false;  // hold each key until the next (glTF STEP); else linear / slerp
+  bool step = false;         // hold each key until the next (glTF STEP); else linear / slerp
   std::vector<float> times;  // seconds, ascending
   std::vector<Vec4> values;
 };
@@ -47,7 +47,8 @@ namespace gltf_detail {
 // with a warning.
 // error: set (if empty) to the first accessor whose data does not fit its buffer: the
 // file is damaged, and nothing was allocated for that accessor.
-void ReadSkinsAndClips(const tinygltf::Model& file, Model& model, std::vector<std::string>& warnings, std::string& error);
+void ReadSkinsAndClips(const tinygltf::Model& file, Model& model, std::vector<std::string>& warnings,
+                       std::string& error);
 }  // namespace gltf_detail
 
 }  // namespace eng

@@ -5,9 +5,8 @@
 namespace eng {
 
 Image BoxFiltered(const Image& src, PixelRect r, int width, int height) {
-  if (width <= 0 || height <= 0 || r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 ||
-      r.x + r.width > src.width || r.y + r.height > src.height ||
-      src.rgba.size() < static_cast<size_t>(src.width) * src.height * 4)
+  if (width <= 0 || height <= 0 || r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.x + r.width > src.width ||
+      r.y + r.height > src.height || src.rgba.size() < static_cast<size_t>(src.width) * src.height * 4)
     return {};
   Image out(width, height);
   for (int y = 0; y < height; ++y) {

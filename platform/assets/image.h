@@ -26,9 +26,7 @@ struct Image {
   Image(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
   [[nodiscard]] bool empty() const { return width == 0 || height == 0; }
   [[nodiscard]] uint8_t* pixel(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-  [[nodiscard]] const uint8_t* pixel(int x, int y) const {
-    return &rgba[(static_cast<size_t>(y) * width + x) * 4];
-  }
+  [[nodiscard]] const uint8_t* pixel(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
 // A picture's region, in its pixels (row 0 at the bottom).
@@ -48,7 +46,7 @@ struct PixelRect {
 struct RenderTexture {
   int width = 0;
   int height = 0;
-  Image pixels;            // what the last render left (the null backend: cleared); empty before one
+  Image pixels;  // what the last render left (the null backend: cleared); empty before one
   RenderTexture(int w, int h) : width(w), height(h) {}
 };
 

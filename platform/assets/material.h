@@ -15,12 +15,12 @@ enum class AlphaMode { Opaque, Mask, Blend };
 
 struct Material {
   std::string name;
-  Color baseColor;               // linear RGB, multiplied with the texture and the renderer's colour
+  Color baseColor;  // linear RGB, multiplied with the texture and the renderer's colour
   float metallic = 0.0f;
   float roughness = 0.8f;
   Color emissive{0, 0, 0, 1};
   AlphaMode alphaMode = AlphaMode::Opaque;
-  float alphaCutoff = 0.5f;      // for Mask
+  float alphaCutoff = 0.5f;  // for Mask
   bool doubleSided = false;
   std::shared_ptr<const Image> baseColorTexture;  // sRGB; null = white
   std::shared_ptr<const Image> occlusionTexture;  // baked ambient occlusion in red; null = none

@@ -27,9 +27,9 @@ struct Mesh {
   std::vector<uint32_t> indices;  // triangles
   // Optional per-vertex attributes: each is empty or one per position.
   std::vector<Vec2> uvs;
-  std::vector<Vec4> colors;            // linear RGBA, multiplied with the material
-  std::vector<glm::u16vec4> joints;    // indices into the skin's joints
-  std::vector<Vec4> weights;           // bone weights, summing to 1
+  std::vector<Vec4> colors;          // linear RGBA, multiplied with the material
+  std::vector<glm::u16vec4> joints;  // indices into the skin's joints
+  std::vector<Vec4> weights;         // bone weights, summing to 1
   std::vector<BlendShape> blendShapes;
 
   // Axis-aligned bounds of the rest pose.

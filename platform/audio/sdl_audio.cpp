@@ -14,9 +14,7 @@ namespace {
 constexpr int kStartChannels = 16;
 constexpr int kMaxChannels = 256;
 
-AudioSource* Resolve(ObjectId id) {
-  return dynamic_cast<AudioSource*>(internal::ObjectTable::Resolve(id));
-}
+AudioSource* Resolve(ObjectId id) { return dynamic_cast<AudioSource*>(internal::ObjectTable::Resolve(id)); }
 }  // namespace
 
 struct SdlAudio::Chunk {
@@ -61,7 +59,8 @@ SdlAudio::~SdlAudio() {
 SdlAudio::Chunk* SdlAudio::ChunkFor(const AudioClipPtr& clip) {
   if (!clip || clip->Samples().empty() || clip->sampleRate <= 0) return nullptr;
   auto& slot = chunks_[clip.get()];
-  if (slot && slot->owner.lock() == clip && slot->samples == clip->samples.size() && slot->sampleRate == clip->sampleRate)
+  if (slot && slot->owner.lock() == clip && slot->samples == clip->samples.size() &&
+      slot->sampleRate == clip->sampleRate)
     return slot->chunk ? slot.get() : nullptr;
   // A new clip at a reused address, or one that changed: convert again. Drop expired
   // clips while here so the cache follows the scenes.

@@ -70,8 +70,8 @@ bool Behaviour::IsInvoking(std::string_view method) const {
 SequenceId Behaviour::StartCoroutine(Sequence sequence, std::string_view label) {
   World& w = node().world();
   if (!node().activeInHierarchy()) {
-    log::Error("Coroutine " + className() + "." + std::string(label) + " couldn't be started because " +
-               node().path() + " is inactive");
+    log::Error("Coroutine " + className() + "." + std::string(label) + " couldn't be started because " + node().path() +
+               " is inactive");
     return {};
   }
   // Guarded: the first step may destroy this behaviour's node and then throw.

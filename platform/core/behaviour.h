@@ -116,7 +116,7 @@ const ClassInfo& ClassInfoOf() {
     i.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
     i.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>;
     i.hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>;
-    if constexpr (requires(ClassBinder<T>& b) { T::Bind(b); }) {
+    if constexpr (requires(ClassBinder<T> & b) { T::Bind(b); }) {
       ClassBinder<T> binder(i);
       T::Bind(binder);
     } else if constexpr (requires { &T::Bind; }) {
@@ -133,11 +133,9 @@ const ClassInfo& ClassInfoOf() {
 
 }  // namespace eng
 
-#define ENG_BEHAVIOUR(T)                                                             \
- public:                                                                              \
-  static constexpr const char* kClassName = #T;                                       \
-  [[nodiscard]] const ::eng::ClassInfo& classInfo() const override {                  \
-    return ::eng::ClassInfoOf<T>();                                                   \
-  }                                                                                   \
-                                                                                      \
+#define ENG_BEHAVIOUR(T)                                                                               \
+ public:                                                                                               \
+  static constexpr const char* kClassName = #T;                                                        \
+  [[nodiscard]] const ::eng::ClassInfo& classInfo() const override { return ::eng::ClassInfoOf<T>(); } \
+                                                                                                       \
  private:

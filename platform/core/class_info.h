@@ -6,10 +6,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <map>
 #include <variant>
 
 #include "platform/core/object.h"

@@ -28,9 +28,7 @@ inline constexpr Vec3 kRight{1, 0, 0};
 // An angle in degrees wrapped into [0, 360).
 [[nodiscard]] float WrapDegrees(float degrees);
 // Distance of the x and y components only; z is ignored.
-[[nodiscard]] inline float XYDistance(Vec3 a, Vec3 b) {
-  return glm::length(Vec2(a.x - b.x, a.y - b.y));
-}
+[[nodiscard]] inline float XYDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.y - b.y)); }
 // Two vectors count as equal when the squared length of their difference is below 1e-10.
 [[nodiscard]] inline bool ApproxEqual(Vec3 a, Vec3 b) {
   Vec3 d = a - b;

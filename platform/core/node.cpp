@@ -135,8 +135,8 @@ void Node::SetLocalScale(Vec3 s) {
 
 const Mat4& Node::localToWorld() const {
   if (worldDirty_) {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
+    Mat4 local =
+        glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
     localToWorld_ = parent_ ? parent_->localToWorld() * local : local;
     worldDirty_ = false;
   }
@@ -148,9 +148,7 @@ Vec3 Node::position() const {
   return Vec3(localToWorld()[3]);
 }
 
-void Node::SetPosition(Vec3 p) {
-  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Node::SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quat Node::rotation() const {
   Quat q = localRotation_;
@@ -158,9 +156,7 @@ Quat Node::rotation() const {
   return q;
 }
 
-void Node::SetRotation(Quat q) {
-  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-}
+void Node::SetRotation(Quat q) { SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 Vec3 Node::lossyScale() const {
   Vec3 s = localScale_;
@@ -170,9 +166,7 @@ Vec3 Node::lossyScale() const {
 
 Vec3 Node::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
-Vec3 Node::InverseTransformPoint(Vec3 world) const {
-  return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
-}
+Vec3 Node::InverseTransformPoint(Vec3 world) const { return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1)); }
 
 void Node::Translate(Vec3 d, Space space) {
   if (space == Space::Self) d = rotation() * d;

@@ -123,9 +123,7 @@ class Node final : public Object {
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     for (auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
   }
-  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept {
-    return components_;
-  }
+  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept { return components_; }
 
   // Kept when a new scene loads (root nodes only; re-parenting a survivor clears it).
   [[nodiscard]] bool survivesLoad() const noexcept { return survivesLoad_; }
@@ -149,7 +147,7 @@ class Node final : public Object {
   bool survivesLoad_ = false;
   bool destroying_ = false;
   bool poseWatched_ = false;  // a component hears of world pose changes
-  uint32_t sceneOrder_ = 0;  // depth-first index, refreshed before creation steps
+  uint32_t sceneOrder_ = 0;   // depth-first index, refreshed before creation steps
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -60,13 +60,10 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* target) : id_(target ? static_cast<const Object*>(target)->id() : ObjectId{}) {}
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   // The target, or nullptr when it is gone.
-  [[nodiscard]] T* get() const noexcept {
-    return static_cast<T*>(internal::ObjectTable::Resolve(id_));
-  }
+  [[nodiscard]] T* get() const noexcept { return static_cast<T*>(internal::ObjectTable::Resolve(id_)); }
   [[nodiscard]] explicit operator bool() const noexcept { return get() != nullptr; }
   [[nodiscard]] bool alive() const noexcept { return get() != nullptr; }
   T* operator->() const { return &**this; }

@@ -193,16 +193,10 @@ void Scheduler::Resume(SequenceId id, double now) {
 void Scheduler::Park(SequenceId id, Seq& s, double now) {
   auto& p = s.handle.promise();
   switch (p.wait) {
-    case WaitKind::Seconds:
-      seqHeap_.push({now + p.seconds, order_++, id});
-      break;
-    case WaitKind::EndOfFrame:
-      endOfFrame_.push_back(id);
-      break;
+    case WaitKind::Seconds: seqHeap_.push({now + p.seconds, order_++, id}); break;
+    case WaitKind::EndOfFrame: endOfFrame_.push_back(id); break;
     case WaitKind::NextFrame:
-    case WaitKind::None:
-      nextFrame_.push_back(id);
-      break;
+    case WaitKind::None: nextFrame_.push_back(id); break;
   }
 }
 

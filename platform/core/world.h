@@ -19,8 +19,8 @@
 #include "platform/core/context.h"
 #include "platform/core/node.h"
 #include "platform/core/random.h"
-#include "platform/core/template.h"
 #include "platform/core/scheduler.h"
+#include "platform/core/template.h"
 
 namespace eng {
 
@@ -87,15 +87,15 @@ class World {
   [[nodiscard]] Random& random() noexcept { return random_; }
 
   // Frame phases, in the order the Engine calls them.
-  void BeginFrame(float dt);        // advances the clock
-  void RunCreationSteps();          // Start of every newly eligible behaviour
-  int FixedStepsDue();              // how many 0.02 s steps the accumulator allows
+  void BeginFrame(float dt);  // advances the clock
+  void RunCreationSteps();    // Start of every newly eligible behaviour
+  int FixedStepsDue();        // how many 0.02 s steps the accumulator allows
   void RunFixedUpdate();
   void RunUpdate();
-  void RunDueCallsAndSequences();   // delayed calls, then time and next-frame sequences
-  void RunLateUpdate();             // after the engine's tweens and animators
-  void RunEndOfFrame();             // sequences waiting for the end of the frame
-  void EndFrame();                  // deferred destroys, then a requested scene load
+  void RunDueCallsAndSequences();  // delayed calls, then time and next-frame sequences
+  void RunLateUpdate();            // after the engine's tweens and animators
+  void RunEndOfFrame();            // sequences waiting for the end of the frame
+  void EndFrame();                 // deferred destroys, then a requested scene load
   // Applies a requested scene load now (the runner's first scene).
   void ApplyPendingLoad();
 
@@ -124,7 +124,7 @@ class World {
   Context& context_;
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<Ref<Behaviour>> pendingStart_;
-  bool startsDirty_ = false;  // something may have become eligible to start
+  bool startsDirty_ = false;            // something may have become eligible to start
   std::vector<Behaviour*> updateList_;  // tombstoned with nullptr on destroy
   std::vector<Behaviour*> fixedList_;
   std::vector<Behaviour*> lateList_;

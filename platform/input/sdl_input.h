@@ -37,7 +37,7 @@ class SdlInput final : public InputSource {
   Vec2 screen_{1080, 1920};
   PointerState state_;
   bool mouseDown_ = false;
-  std::vector<int64_t> fingers_;  // ids in the order they touched
+  std::vector<int64_t> fingers_;    // ids in the order they touched
   std::deque<PointerState> edges_;  // presses and releases not yet seen by a frame
 };
 

@@ -20,7 +20,6 @@
 namespace eng {
 namespace {
 
-
 // Contact points closer than this (metres, negative = overlap) count as touching. A body
 // resting on the floor jitters around zero; a little slack keeps it from re-entering.
 constexpr float kTouchDistance = 0.005f;
@@ -43,23 +42,21 @@ Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
-float MarginFor(float smallestHalfExtent) {
-  return std::clamp(0.2f * smallestHalfExtent, kMinExtent, kMaxMargin);
-}
+float MarginFor(float smallestHalfExtent) { return std::clamp(0.2f * smallestHalfExtent, kMinExtent, kMaxMargin); }
 
 enum class Motion { Static, Kinematic, Dynamic };
 
 // Everything a collider's Bullet object is built from; any change rebuilds it.
 struct BuildKey {
-  Vec3 size{0};     // box: full size, already scaled
-  float radius = 0; // sphere: already scaled
+  Vec3 size{0};      // box: full size, already scaled
+  float radius = 0;  // sphere: already scaled
   const Mesh* mesh = nullptr;
   size_t meshVertices = 0, meshIndices = 0;
-  Vec3 scale{1};    // mesh vertices are baked with it
+  Vec3 scale{1};  // mesh vertices are baked with it
   bool trigger = false;
   Motion motion = Motion::Static;
-  float mass = 0;    // dynamic only
-  ObjectId owner;    // the RigidBody this collider moves with; null when static
+  float mass = 0;  // dynamic only
+  ObjectId owner;  // the RigidBody this collider moves with; null when static
   friend bool operator==(const BuildKey&, const BuildKey&) = default;
 };
 
@@ -671,10 +668,10 @@ struct Physics::Impl {
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
   SlotPool<Entry, PhysicsBodyId> bodies;  // a collider's body_ is its entry's id
   uint64_t nextOrder = 1;
-  bool wakeAll = false;  // something came, went or moved since the last step
-  uint64_t epoch = 1;    // counts bodies and colliders coming, going, switching
-  uint64_t syncedEpoch = 0;            // the epoch of the last sync of everything
-  std::vector<PhysicsBodyId> queued;   // what changed since then
+  bool wakeAll = false;                              // something came, went or moved since the last step
+  uint64_t epoch = 1;                                // counts bodies and colliders coming, going, switching
+  uint64_t syncedEpoch = 0;                          // the epoch of the last sync of everything
+  std::vector<PhysicsBodyId> queued;                 // what changed since then
   std::set<std::pair<uint64_t, uint64_t>> touching;  // attach orders, after the last step
 };
 

@@ -44,10 +44,10 @@
 #include <memory>
 #include <utility>
 
+#include "platform/assets/mesh.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
-#include "platform/assets/mesh.h"
 #include "platform/core/slot_pool.h"
 
 namespace eng {
@@ -137,9 +137,9 @@ class RigidBody final : public Component {
  public:
   PhysicsField<bool, RigidBody> isKinematic{*this, false};  // follows its node instead of being simulated
   bool useGravity = true;
-  float mass = 1;                  // kg; must be positive for a dynamic body
-  Vec3 velocity{0};                // world units per second; written back after each step
-  Vec3 angularVelocity{0};         // radians per second, world axes; written back too
+  float mass = 1;           // kg; must be positive for a dynamic body
+  Vec3 velocity{0};         // world units per second; written back after each step
+  Vec3 angularVelocity{0};  // radians per second, world axes; written back too
 
  protected:
   void OnAttached() override;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/core/node.h"
 #include "platform/core/context.h"
+#include "platform/core/node.h"
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
 
@@ -23,7 +23,9 @@ Camera* Camera::Main(const Context& ctx) {
 
 int Camera::pixelWidth() const { return targetTexture ? targetTexture->width : ctx().screen().width; }
 int Camera::pixelHeight() const { return targetTexture ? targetTexture->height : ctx().screen().height; }
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(1, pixelHeight())); }
+float Camera::aspect() const {
+  return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(1, pixelHeight()));
+}
 
 Mat4 Camera::viewMatrix() const {
   Mat4 rigid = glm::translate(Mat4(1), node().position()) * glm::mat4_cast(node().rotation());
@@ -63,9 +65,7 @@ Ray Camera::ScreenPointToRay(Vec2 s) const {
   return {o, glm::normalize(p - o)};
 }
 
-void Camera::Render() {
-  ctx().renderer().RenderCamera(*this);
-}
+void Camera::Render() { ctx().renderer().RenderCamera(*this); }
 
 void VirtualCamera::OnAttached() { ctx().registry<VirtualCamera>().Add(this); }
 

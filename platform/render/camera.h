@@ -10,11 +10,11 @@
 
 #include <memory>
 
+#include "platform/assets/image.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/component.h"
 #include "platform/core/context.h"
 #include "platform/core/math.h"
-#include "platform/assets/image.h"
 
 namespace eng {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/behaviour.h"
-#include "platform/core/node.h"
 #include "platform/core/context.h"
+#include "platform/core/node.h"
 #include "platform/core/setup_error.h"
 #include "platform/log/log.h"
 

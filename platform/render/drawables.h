@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/component.h"
-#include "platform/core/node.h"
-#include "platform/core/object.h"
 #include "platform/assets/image.h"
 #include "platform/assets/material.h"
 #include "platform/assets/mesh.h"
+#include "platform/core/component.h"
+#include "platform/core/node.h"
+#include "platform/core/object.h"
 
 namespace eng {
 
@@ -27,8 +27,8 @@ struct SkinJoints {
 class MeshRenderer : public Component {
  public:
   MeshPtr mesh;
-  Color color;            // tint over the material; the whole look when there is none
-  MaterialPtr material;   // null: a plain surface in `color`
+  Color color;                             // tint over the material; the whole look when there is none
+  MaterialPtr material;                    // null: a plain surface in `color`
   std::shared_ptr<const SkinJoints> skin;  // null: rigid; else drawn skinned (on the GPU)
   // false asks the renderer to leave it out of the shadow map: the hand tools and the rack,
   // held just in front of a face, whose shadows would fall across it.

@@ -54,7 +54,8 @@ const MeshShape* FrameBuilder::ShapeFor(const MeshRenderer& r) {
   const MeshPtr& mesh = r.mesh;
   if (!mesh || mesh->positions.empty() || mesh->indices.size() < 3) return nullptr;
   const size_t indexCount = mesh->indices.size() / 3 * 3;
-  if (const MeshShape* s = shapes_.Find(mesh); s && s->vertexCount == mesh->positions.size() && s->indexCount == indexCount)
+  if (const MeshShape* s = shapes_.Find(mesh);
+      s && s->vertexCount == mesh->positions.size() && s->indexCount == indexCount)
     return s;
   const size_t n = mesh->positions.size();
   if (std::any_of(mesh->indices.begin(), mesh->indices.end(), [n](uint32_t i) { return i >= n; })) {
@@ -93,8 +94,13 @@ void FrameBuilder::Collect(const Camera& camera, SceneList& out) {
       if (!shape) return;
       const Mat4& model = r.node().localToWorld();
       if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return;  // scaled to nothing
-      DrawItem item{&r, model, shape->boundsMin, shape->boundsMax, glm::dot(r.node().position() - eye, forward),
-                    AlphaCutoff(r), IsBlended(r)};
+      DrawItem item{&r,
+                    model,
+                    shape->boundsMin,
+                    shape->boundsMax,
+                    glm::dot(r.node().position() - eye, forward),
+                    AlphaCutoff(r),
+                    IsBlended(r)};
       if (!shape->jointBounds.empty() && skin_pose::IsSkinned(r)) Pose(item, *shape, out);
       out.items.push_back(item);
     });

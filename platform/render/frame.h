@@ -36,8 +36,8 @@ inline constexpr int kShadowMapSize = 1024;  // about a centimetre a texel over 
 // index count changes).
 struct MeshShape {
   size_t vertexCount = 0;
-  size_t indexCount = 0;             // whole triangles
-  Vec3 boundsMin{0}, boundsMax{0};   // the rest pose, grown by every blend shape at full weight
+  size_t indexCount = 0;                       // whole triangles
+  Vec3 boundsMin{0}, boundsMax{0};             // the rest pose, grown by every blend shape at full weight
   std::vector<skin_pose::Bounds> jointBounds;  // per joint, grown alike; empty when rigid
 };
 
@@ -66,11 +66,11 @@ struct SceneList {
   float fov = 1;  // vertical, radians
   Color background;
   ShadowBox shadow;
-  std::vector<DrawItem> items;       // every drawable renderer, in registry order
-  std::vector<uint32_t> casters;     // into items: the shadow map's (opaque, casting, in the light's box)
-  std::vector<uint32_t> opaque;      // into items: in the view, nearest first
-  std::vector<uint32_t> blended;     // into items: in the view, farthest first
-  std::vector<Mat4> joints;          // the skinned items' matrices
+  std::vector<DrawItem> items;    // every drawable renderer, in registry order
+  std::vector<uint32_t> casters;  // into items: the shadow map's (opaque, casting, in the light's box)
+  std::vector<uint32_t> opaque;   // into items: in the view, nearest first
+  std::vector<uint32_t> blended;  // into items: in the view, farthest first
+  std::vector<Mat4> joints;       // the skinned items' matrices
   std::vector<ParticleDraw> particles;
 };
 

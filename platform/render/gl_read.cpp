@@ -70,7 +70,12 @@ class GlScreenRead final : public ScreenRead {
  public:
   GlScreenRead(std::shared_ptr<const void> target, GLuint fbo, GLuint color, int width, int height,
                std::shared_ptr<GlReadContext> reader)
-      : target_(std::move(target)), reader_(std::move(reader)), fbo_(fbo), color_(color), width_(width), height_(height) {
+      : target_(std::move(target)),
+        reader_(std::move(reader)),
+        fbo_(fbo),
+        color_(color),
+        width_(width),
+        height_(height) {
     fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();  // the frame is finished from now on, not at the next wait; another context waits on it too
   }

@@ -177,7 +177,9 @@ GlRenderer::~GlRenderer() {
 int GlRenderer::samples() const { return gl_->samples; }
 
 GlRenderer::Antialiasing GlRenderer::antialiasing() const {
-  return gl_->samples > 1 ? Antialiasing::Multisample : gl_->filterEdges ? Antialiasing::EdgeFilter : Antialiasing::None;
+  return gl_->samples > 1   ? Antialiasing::Multisample
+         : gl_->filterEdges ? Antialiasing::EdgeFilter
+                            : Antialiasing::None;
 }
 
 void GlRenderer::SetAntialiasing(Antialiasing mode) {

@@ -129,7 +129,7 @@ class GlRenderer final : public Renderer {
   // A target of the screen's size holding from's picture (scaled when sizes differ):
   // reuse when no read holds it (the caller's reference aside), else a new one.
   [[nodiscard]] std::shared_ptr<GpuTarget> ScreenSizedCopy(const GpuTarget& from,
-                                                         std::shared_ptr<GpuTarget> reuse = nullptr) const;
+                                                           std::shared_ptr<GpuTarget> reuse = nullptr) const;
   // Text is rasterised at its size on the drawable: screen units times this.
   [[nodiscard]] float PixelsPerUnit() const;
   [[nodiscard]] int PixelSize(int size) const;
@@ -178,10 +178,10 @@ class GlRenderer final : public Renderer {
   std::unordered_map<int, std::unique_ptr<Font>> fonts_;
   std::unordered_map<std::string, Image> glyphPictures_;  // by font, width and text
   std::shared_ptr<GpuTarget> screen_;
-  std::shared_ptr<GpuTarget> spareScreen_;  // the other target while a screen read holds one
-  std::unique_ptr<GpuTarget> sceneTarget_;  // the scene at the render scale, upscaled into screen_
-  std::shared_ptr<GpuTarget> gameView_;     // the frame without its overlays, when kept
-  uint64_t gameViewFrame_ = 0;              // the frame it was kept in
+  std::shared_ptr<GpuTarget> spareScreen_;      // the other target while a screen read holds one
+  std::unique_ptr<GpuTarget> sceneTarget_;      // the scene at the render scale, upscaled into screen_
+  std::shared_ptr<GpuTarget> gameView_;         // the frame without its overlays, when kept
+  uint64_t gameViewFrame_ = 0;                  // the frame it was kept in
   std::shared_ptr<GlReadContext> readContext_;  // null: reads are taken on the main thread
   uint64_t frame_ = 0;
   void* inFlight_ = nullptr;  // GLsync of the last ended frame

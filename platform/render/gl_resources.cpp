@@ -51,7 +51,9 @@ GLuint MakeTexture(int w, int h, const void* rgba, bool smooth, GLint internalFo
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : smooth ? GL_LINEAR : GL_NEAREST);
+                  mipmaps  ? GL_LINEAR_MIPMAP_LINEAR
+                  : smooth ? GL_LINEAR
+                           : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
@@ -282,8 +284,8 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
   g->dynamic = !mesh->blendShapes.empty();
   glGenVertexArrays(1, &g->vao);
   glBindVertexArray(g->vao);
-  g->positions = Buffer(GL_ARRAY_BUFFER, mesh->positions.data(), n * sizeof(Vec3),
-                        g->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  g->positions =
+      Buffer(GL_ARRAY_BUFFER, mesh->positions.data(), n * sizeof(Vec3), g->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
   const std::vector<Vec3> normals = mesh->normals.size() == n ? mesh->normals : FaceNormals(*mesh);

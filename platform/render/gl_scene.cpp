@@ -15,6 +15,8 @@
 
 // WebGL names its renderer generically; Chromium gives the real one (SwiftShader when
 // the CPU draws) through WEBGL_debug_renderer_info.
+// The EM_JS bodies below are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(int, WebGlDrawsOnTheCpu, (), {
   try {
     var info = GLctx.getExtension('WEBGL_debug_renderer_info');
@@ -24,6 +26,7 @@ EM_JS(int, WebGlDrawsOnTheCpu, (), {
     return 0;
   }
 });
+// clang-format on
 #endif
 
 namespace eng {

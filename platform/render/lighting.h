@@ -7,8 +7,8 @@
 
 #include <array>
 
-#include "platform/core/math.h"
 #include "platform/assets/image.h"
+#include "platform/core/math.h"
 
 namespace eng {
 
@@ -18,13 +18,13 @@ struct LightingStyle {
   Vec3 toLight = glm::normalize(Vec3(-0.45f, 0.8f, -0.5f));
   Vec3 keyColor{1.0f, 0.95f, 0.88f};  // linear, times the intensity
   float keyIntensity = 2.0f;
-  float wrap = 0.3f;                   // diffuse wrap: light reaches a little past the terminator (soft skin)
-  Vec3 sky{0.62f, 0.66f, 0.74f};      // linear ambient from above
-  Vec3 ground{0.36f, 0.30f, 0.27f};   // and from below (a warm floor bounce)
-  float rim = 0.18f;                   // a faint edge light that lifts shapes off the background
+  float wrap = 0.3f;                 // diffuse wrap: light reaches a little past the terminator (soft skin)
+  Vec3 sky{0.62f, 0.66f, 0.74f};     // linear ambient from above
+  Vec3 ground{0.36f, 0.30f, 0.27f};  // and from below (a warm floor bounce)
+  float rim = 0.18f;                 // a faint edge light that lifts shapes off the background
   float exposure = 0.88f;
-  float shadowDistance = 7.0f;         // world units of the view that receive shadows
-  float shadowStrength = 0.8f;         // 1: the key light is gone in shadow
+  float shadowDistance = 7.0f;  // world units of the view that receive shadows
+  float shadowStrength = 0.8f;  // 1: the key light is gone in shadow
 };
 
 // The one style.
@@ -47,7 +47,7 @@ struct LightingStyle {
 // A surface without a material is plain: matte, no highlight or reflection, so a flat
 // colour stays that colour (a pure red stays pure red).
 struct SurfacePoint {
-  Vec3 albedo{1};       // linear
+  Vec3 albedo{1};  // linear
   bool plain = false;
   float metallic = 0;
   float roughness = 0.8f;

@@ -41,7 +41,8 @@ int BindSkins(const Model& model, const std::vector<Node*>& built) {
     if (!built[i] || m.skin < 0 || m.skin >= static_cast<int>(model.skins.size())) continue;
     const Skin& skin = model.skins[m.skin];
     auto joints = std::make_shared<SkinJoints>();
-    for (int j : skin.joints) joints->joints.emplace_back(j >= 0 && j < static_cast<int>(built.size()) ? built[j] : nullptr);
+    for (int j : skin.joints)
+      joints->joints.emplace_back(j >= 0 && j < static_cast<int>(built.size()) ? built[j] : nullptr);
     joints->inverseBind = skin.inverseBind;
     std::vector<MeshRenderer*> renderers;
     if (auto* r = built[i]->GetComponent<MeshRenderer>()) renderers.push_back(r);

@@ -13,8 +13,7 @@ namespace eng {
 namespace {
 
 MeshRenderer& AddPrimitive(Node& node, const ModelPrimitive& p) {
-  MeshRenderer& r = p.mesh->blendShapes.empty() ? node.AddComponent<MeshRenderer>()
-                                                : node.AddComponent<SkinnedMesh>();
+  MeshRenderer& r = p.mesh->blendShapes.empty() ? node.AddComponent<MeshRenderer>() : node.AddComponent<SkinnedMesh>();
   r.mesh = p.mesh;
   r.material = p.material;
   return r;
@@ -77,11 +76,13 @@ std::vector<std::string> ModelLibrary::Loaded() const {
 
 void ModelLibrary::RegisterTemplate(World& world, std::string path) {
   world.RegisterTemplate(path, Template(path, [self = shared_from_this(), path](World& w, Node* parent) -> Node& {
-    if (ModelPtr model = self->Load(w.context(), path)) return InstantiateModel(w, *model, parent);
-    Node& empty = w.CreateNode(std::filesystem::path(path).filename().string(), parent);
-    World::ReportSetupError(&empty, "model '" + path + "' could not be read: " + self->loaded_.find(path)->second.error);
-    return empty;
-  }));
+                           if (ModelPtr model = self->Load(w.context(), path))
+                             return InstantiateModel(w, *model, parent);
+                           Node& empty = w.CreateNode(std::filesystem::path(path).filename().string(), parent);
+                           World::ReportSetupError(&empty, "model '" + path + "' could not be read: " +
+                                                               self->loaded_.find(path)->second.error);
+                           return empty;
+                         }));
 }
 
 }  // namespace eng

@@ -35,10 +35,13 @@ std::unique_ptr<ScreenRead> Renderer::ReadScreenLater() { return std::make_uniqu
 void NullRenderer::RenderFrame(World&) {}
 
 void NullRenderer::RenderCamera(Camera& camera) {
-  if (camera.targetTexture) camera.targetTexture->pixels = Image(camera.targetTexture->width, camera.targetTexture->height);
+  if (camera.targetTexture)
+    camera.targetTexture->pixels = Image(camera.targetTexture->width, camera.targetTexture->height);
 }
 
-Image NullRenderer::ReadPixels(int, int, int width, int height) { return Image(std::max(0, width), std::max(0, height)); }
+Image NullRenderer::ReadPixels(int, int, int width, int height) {
+  return Image(std::max(0, width), std::max(0, height));
+}
 Image NullRenderer::ReadScreen() { return Image(screen().width, screen().height); }
 std::unique_ptr<ScreenRead> NullRenderer::ReadScreenLater() {
   return std::make_unique<BlankRead>(screen().width, screen().height);

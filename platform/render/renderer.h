@@ -10,9 +10,9 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/assets/image.h"
 #include "platform/core/context.h"
 #include "platform/core/math.h"
-#include "platform/assets/image.h"
 
 namespace eng {
 

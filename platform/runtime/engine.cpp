@@ -1,5 +1,5 @@
-#include "platform/animation/animator.h"
 #include "platform/runtime/engine.h"
+#include "platform/animation/animator.h"
 
 #include "platform/render/camera.h"
 #include "platform/render/drawables.h"
@@ -27,8 +27,8 @@ Engine::Engine(Options options)
       world_(*this),
       physics_(world_),
       tweens_(world_) {
-  modules_ = {&world_,   &world_.scheduler(), &input_,          &physics_, &tweens_,
-              renderer_.get(), audio_.get(), preferences_.get(), &services_};
+  modules_ = {&world_,      &world_.scheduler(), &input_,   &physics_, &tweens_, renderer_.get(),
+              audio_.get(), preferences_.get(),  &services_};
   screen() = options.screen;
   renderer_->UseScreen(screen());
   world_.random().Seed(options.seed);
@@ -146,7 +146,8 @@ void Engine::DispatchPointer() {
       const bool over = PointerOver(*n);
       ForEachBehaviour(*n, [&](Behaviour& b) { world_.Guard(&b, "OnPointerUp", [&] { b.OnPointerUp(); }); });
       if (Node* still = released.get(); still && over) {
-        ForEachBehaviour(*still, [&](Behaviour& b) { world_.Guard(&b, "OnPointerClick", [&] { b.OnPointerClick(); }); });
+        ForEachBehaviour(*still,
+                         [&](Behaviour& b) { world_.Guard(&b, "OnPointerClick", [&] { b.OnPointerClick(); }); });
       }
     }
   }

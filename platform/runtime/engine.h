@@ -95,7 +95,7 @@ class Engine final : public Context {
   std::vector<std::function<bool(const Input&)>> interceptors_;
   std::vector<std::function<void()>> renderHooks_;
   bool drawAsked_ = false;  // DrawThisFrame, until this frame's render phase
-  Ref<Node> pressedNode_;  // the collider node that received the current press
+  Ref<Node> pressedNode_;   // the collider node that received the current press
   FrameProfile profile_;
   Registry<Animator>& animators_ = registry<Animator>();  // advanced every frame
   Registry<ParticleSystem>& particles_ = registry<ParticleSystem>();

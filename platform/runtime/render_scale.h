@@ -17,11 +17,11 @@ class RenderScaleController {
  public:
   struct Settings {
     double budgetSeconds = 1.0 / 60;
-    int window = 20;         // frames judged together
-    float step = 0.125f;     // the scale's change per judgement
+    int window = 20;      // frames judged together
+    float step = 0.125f;  // the scale's change per judgement
     float floor = 0.5f;
-    double over = 1.1;       // steps down when the median exceeds this share of the budget
-    double headroom = 0.8;   // steps up when the median, scaled up, stays under this share
+    double over = 1.1;      // steps down when the median exceeds this share of the budget
+    double headroom = 0.8;  // steps up when the median, scaled up, stays under this share
   };
 
   RenderScaleController() : RenderScaleController(Settings{}) {}

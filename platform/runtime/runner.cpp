@@ -99,7 +99,8 @@ VideoMode Runner::Open(std::unique_ptr<Preferences> preferences) {
         why = e.what();
       }
     }
-    if (mode_ == VideoMode::None) log::Error(std::string("Video (") + ModeName(want) + ") is not available, running headless: " + why);
+    if (mode_ == VideoMode::None)
+      log::Error(std::string("Video (") + ModeName(want) + ") is not available, running headless: " + why);
   }
   if (mode_ == VideoMode::Window) {
     std::string why;

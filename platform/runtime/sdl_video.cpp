@@ -293,7 +293,6 @@ class SdlVideo final : public VideoBackend {
   }
 };
 
-
 }  // namespace
 }  // namespace eng
 

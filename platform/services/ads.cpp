@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "platform/core/due_time.h"
+#include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
-#include "platform/core/world.h"
 #include "platform/render/renderer.h"
 
 namespace eng {
@@ -112,8 +112,10 @@ struct AdNetworkState {
     std::shared_ptr<AdSlot> slot = e.slot.lock();
     if (!slot || slot->destroyed) return;
     if (e.kind == AdEventKind::Loaded) {
-      if (slot->format == AdFormat::Banner) slot->hasAd = true;
-      else slot->loaded = true;
+      if (slot->format == AdFormat::Banner)
+        slot->hasAd = true;
+      else
+        slot->loaded = true;
     }
     if (delivered.size() == AdNetwork::kKeptDeliveredEvents) delivered.pop_front();
     delivered.push_back({now, slot->id, slot->format, e.kind, slot->unitId, e.message});

@@ -39,8 +39,8 @@
 
 #include "platform/core/context.h"
 #include "platform/core/math.h"
-#include "platform/ui/overlay_button.h"
 #include "platform/services/services.h"
+#include "platform/ui/overlay_button.h"
 
 namespace eng {
 
@@ -91,10 +91,10 @@ class AdRequest {
 };
 
 struct AdEventArgs {
-  AdId sender;         // the view that raised the event
+  AdId sender;  // the view that raised the event
   AdEventKind kind = AdEventKind::Loaded;
-  std::string unitId;  // the sender's unit
-  std::string message; // why a load failed; empty otherwise
+  std::string unitId;   // the sender's unit
+  std::string message;  // why a load failed; empty otherwise
 };
 
 // One event of a view. Handlers run in binding order; a handler bound while the event

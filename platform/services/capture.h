@@ -39,7 +39,6 @@
 
 namespace eng {
 
-
 class ScreenCapture {
  public:
   // Times of the last capture written, in milliseconds.
@@ -104,9 +103,9 @@ class ScreenCapture {
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::deque<Job> jobs_;
-  size_t busy_ = 0;                  // files of the job the worker is on
+  size_t busy_ = 0;                                 // files of the job the worker is on
   std::vector<std::unique_ptr<ScreenRead>> taken_;  // for the main thread to destroy
-  std::vector<std::string> failed_;  // messages for the main thread
+  std::vector<std::string> failed_;                 // messages for the main thread
   Timing timing_;
   bool stop_ = false;
   std::thread worker_;  // started with the first capture

@@ -91,7 +91,8 @@ HttpResult RecordingHttpClient::Get(std::string_view url, const HttpBodyReader& 
     bytesRead_ += piece.size();
     if (!body(piece)) return {HttpFailure::None, s.status, true, {}};  // stopped before any break-off
   }
-  if (s.failure != HttpFailure::None) return {s.failure, 0, false, "scripted " + std::string(HttpFailureName(s.failure))};
+  if (s.failure != HttpFailure::None)
+    return {s.failure, 0, false, "scripted " + std::string(HttpFailureName(s.failure))};
   return {HttpFailure::None, s.status, false, {}};
 }
 

@@ -68,33 +68,34 @@ HostValue HostObject::Call(std::string_view method, const std::vector<HostValue>
 
 HostRef MakePlayerActivity(std::function<std::vector<std::string>()> installedPackages) {
   auto packageManager = std::make_shared<HostObject>("PackageManager");
-  packageManager->SetMethod("getInstalledPackages", [list = std::move(installedPackages)](const std::vector<HostValue>& args) -> HostValue {
-    if (args.size() != 1) throw HostError("host: getInstalledPackages takes one argument (the flags)");
-    (void)AsInt(args[0], "the flags of getInstalledPackages");
-    auto packages = std::make_shared<std::vector<HostValue>>();
-    for (std::string& id : list()) {
-      auto info = std::make_shared<HostObject>("PackageInfo");
-      info->SetField("packageName", std::move(id));
-      packages->push_back(std::move(info));
-    }
-    auto result = std::make_shared<HostObject>("List");
-    result->SetMethod("size", [packages](const std::vector<HostValue>&) -> HostValue {
-      return static_cast<int>(packages->size());
-    });
-    result->SetMethod("get", [packages](const std::vector<HostValue>& a) -> HostValue {
-      if (a.size() != 1) throw HostError("host: List.get takes one argument (the index)");
-      const int i = AsInt(a[0], "the index of List.get");
-      if (i < 0 || static_cast<size_t>(i) >= packages->size())
-        throw HostError("host: List.get(" + std::to_string(i) + ") is past the list's " +
-                        std::to_string(packages->size()) + " entries");
-      return (*packages)[static_cast<size_t>(i)];
-    });
-    return result;
-  });
+  packageManager->SetMethod("getInstalledPackages",
+                            [list = std::move(installedPackages)](const std::vector<HostValue>& args) -> HostValue {
+                              if (args.size() != 1)
+                                throw HostError("host: getInstalledPackages takes one argument (the flags)");
+                              (void)AsInt(args[0], "the flags of getInstalledPackages");
+                              auto packages = std::make_shared<std::vector<HostValue>>();
+                              for (std::string& id : list()) {
+                                auto info = std::make_shared<HostObject>("PackageInfo");
+                                info->SetField("packageName", std::move(id));
+                                packages->push_back(std::move(info));
+                              }
+                              auto result = std::make_shared<HostObject>("List");
+                              result->SetMethod("size", [packages](const std::vector<HostValue>&) -> HostValue {
+                                return static_cast<int>(packages->size());
+                              });
+                              result->SetMethod("get", [packages](const std::vector<HostValue>& a) -> HostValue {
+                                if (a.size() != 1) throw HostError("host: List.get takes one argument (the index)");
+                                const int i = AsInt(a[0], "the index of List.get");
+                                if (i < 0 || static_cast<size_t>(i) >= packages->size())
+                                  throw HostError("host: List.get(" + std::to_string(i) + ") is past the list's " +
+                                                  std::to_string(packages->size()) + " entries");
+                                return (*packages)[static_cast<size_t>(i)];
+                              });
+                              return result;
+                            });
   auto activity = std::make_shared<HostObject>("Activity");
-  activity->SetMethod("getPackageManager", [packageManager](const std::vector<HostValue>&) -> HostValue {
-    return packageManager;
-  });
+  activity->SetMethod("getPackageManager",
+                      [packageManager](const std::vector<HostValue>&) -> HostValue { return packageManager; });
   return activity;
 }
 
@@ -133,8 +134,7 @@ HostValue RecordingObjectBridge::Get(const HostValue& target, std::string_view f
 // ---- desktop ----
 
 DesktopObjectBridge::DesktopObjectBridge(InstalledAppSources sources)
-    : sources_(std::move(sources)),
-      activity_(MakePlayerActivity([this] { return InstalledAppIds(sources_); })) {}
+    : sources_(std::move(sources)), activity_(MakePlayerActivity([this] { return InstalledAppIds(sources_); })) {}
 
 HostValue DesktopObjectBridge::GetStatic(std::string_view hostClass, std::string_view field) {
   if (hostClass == kPlayerClass && field == "currentActivity") return activity_;

@@ -41,8 +41,8 @@ void DesktopShareSheet::Show(ShareRequest request) {
   }
   std::string files;
   for (const auto& f : request.files) files += (files.empty() ? "" : ", ") + f.string();
-  log::Info("host: no share sheet; would share [" + files + "] subject '" + Escaped(request.subject) +
-            "' text '" + Escaped(request.text) + "'");
+  log::Info("host: no share sheet; would share [" + files + "] subject '" + Escaped(request.subject) + "' text '" +
+            Escaped(request.text) + "'");
 }
 
 void RecordingShareSheet::Show(ShareRequest request) {

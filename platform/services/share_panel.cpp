@@ -54,7 +54,7 @@ struct PanelState {
   std::optional<Image> picture;
   bool pictureFailed = false;
   OverlayPress press;
-  double copiedUntil = -1;  // engine seconds
+  double copiedUntil = -1;         // engine seconds
   std::vector<std::string> lines;  // the request's text, wrapped for the screen of linesFor
   Screen linesFor{0, 0};
 
@@ -192,7 +192,8 @@ struct PanelState {
     drawButton(l.openPicture, PanelButton::OpenPicture, SharePanel::kOpenPicture, button);
     drawButton(l.close, PanelButton::Close, SharePanel::kClose, {0.55f, 0.52f, 0.58f, 1});
     if (engine->world().time() < copiedUntil) {
-      const ScreenRect note{l.copyLink.x, l.copyLink.y + l.copyLink.height, l.copyLink.width, l.text.y - l.copyLink.y - l.copyLink.height};
+      const ScreenRect note{l.copyLink.x, l.copyLink.y + l.copyLink.height, l.copyLink.width,
+                            l.text.y - l.copyLink.y - l.copyLink.height};
       centred(note, SharePanel::kLinkCopied, l.textSize, soft);
     }
   }
@@ -264,9 +265,12 @@ SharePanelLayout SharePanelLayout::For(const Screen& screen) {
 }
 
 ScreenRect SharePanelLayout::Fit(int imageWidth, int imageHeight) const {
-  if (imageWidth <= 0 || imageHeight <= 0 || picture.width <= 0 || picture.height <= 0) return {picture.center().x, picture.center().y, 0, 0};
-  const float scale = std::min(picture.width / static_cast<float>(imageWidth), picture.height / static_cast<float>(imageHeight));
-  const float fw = std::floor(static_cast<float>(imageWidth) * scale), fh = std::floor(static_cast<float>(imageHeight) * scale);
+  if (imageWidth <= 0 || imageHeight <= 0 || picture.width <= 0 || picture.height <= 0)
+    return {picture.center().x, picture.center().y, 0, 0};
+  const float scale =
+      std::min(picture.width / static_cast<float>(imageWidth), picture.height / static_cast<float>(imageHeight));
+  const float fw = std::floor(static_cast<float>(imageWidth) * scale),
+              fh = std::floor(static_cast<float>(imageHeight) * scale);
   return {std::floor(picture.center().x - fw * 0.5f), std::floor(picture.center().y - fh * 0.5f), fw, fh};
 }
 

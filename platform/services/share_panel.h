@@ -32,7 +32,7 @@ struct Screen;
 
 // Where everything of the card goes on a screen, in proportion to its size.
 struct SharePanelLayout {
-  ScreenRect shade;    // the whole screen, dimmed
+  ScreenRect shade;  // the whole screen, dimmed
   ScreenRect card;
   ScreenRect subject;  // one line at the top of the card
   ScreenRect picture;  // the box the picture is fitted into (aspect kept, centred)

@@ -17,7 +17,9 @@ class Watchers {
     watchers_.push_back({next_, std::move(watcher)});
     return next_++;
   }
-  void Remove(int token) { std::erase_if(watchers_, [token](const Entry& e) { return e.token == token; }); }
+  void Remove(int token) {
+    std::erase_if(watchers_, [token](const Entry& e) { return e.token == token; });
+  }
   void Notify(const Request& request) const {
     const auto snapshot = watchers_;  // a watcher may remove itself
     for (const Entry& e : snapshot) e.watcher(request);

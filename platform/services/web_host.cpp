@@ -11,6 +11,8 @@
 // The page's side. Strings cross as UTF-8 pointers; results come back as numbers, or
 // as strings the C++ side frees.
 
+// The EM_JS bodies below are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(int, salon_open_url, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
   return 1;  // with "noopener" the browser returns no window even when it opened one
@@ -105,6 +107,7 @@ EM_JS(char*, salon_fetch_answer, (const char* address), {
   stringToUTF8(text, out, size);
   return out;
 });
+// clang-format on
 
 namespace eng {
 namespace {

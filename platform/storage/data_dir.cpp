@@ -62,8 +62,8 @@ bool CreatePrivateDir(const fs::path& dir, std::string& why) {
 bool UseExistingDir(const fs::path& dir) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) {
-    log::Error(CannotCreateDataDir(dir, ::lstat(dir.c_str(), &st) == 0 ? "a symlink that leads nowhere"
-                                                                        : std::strerror(errno)));
+    log::Error(CannotCreateDataDir(
+        dir, ::lstat(dir.c_str(), &st) == 0 ? "a symlink that leads nowhere" : std::strerror(errno)));
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {

@@ -59,16 +59,18 @@ constexpr std::string_view kTempMark = ".tmp-";
 constexpr size_t kTempLetters = 6;
 
 std::string TempPatternFor(const fs::path& file) {
-  return (file.parent_path() / ("." + file.filename().string() + std::string(kTempMark) +
-                                std::string(kTempLetters, 'X'))).string();
+  return (file.parent_path() /
+          ("." + file.filename().string() + std::string(kTempMark) + std::string(kTempLetters, 'X')))
+      .string();
 }
 
 bool IsWriteLeftover(std::string_view name) {
   const size_t mark = name.rfind(kTempMark);
   if (name.size() < 2 || name.front() != '.' || mark == std::string_view::npos || mark < 2) return false;
   const std::string_view letters = name.substr(mark + kTempMark.size());
-  return letters.size() == kTempLetters &&
-         std::all_of(letters.begin(), letters.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  return letters.size() == kTempLetters && std::all_of(letters.begin(), letters.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c));
+         });
 }
 
 // The rename is only durable once the directory entry is on disk too.
@@ -155,8 +157,7 @@ size_t RemoveWriteLeftovers(const fs::path& dir) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeEc;
     // symlink_status: a link named like a leftover is not ours, whatever it leads to.
-    if (!fs::is_regular_file(it->symlink_status(typeEc)) || !IsWriteLeftover(it->path().filename().string()))
-      continue;
+    if (!fs::is_regular_file(it->symlink_status(typeEc)) || !IsWriteLeftover(it->path().filename().string())) continue;
     if (::unlink(it->path().c_str()) == 0) {
       ++removed;
     } else {

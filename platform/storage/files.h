@@ -35,8 +35,7 @@ bool DeleteFile(const std::filesystem::path& file);
 // Regular files directly in dir whose name matches the glob pattern ("*.png",
 // "snap_??.png"), sorted by name. A leading dot must be matched explicitly, so
 // hidden and temp files stay out of "*" patterns. A missing directory lists nothing.
-[[nodiscard]] std::vector<std::filesystem::path> ListFiles(const std::filesystem::path& dir,
-                                                           std::string_view pattern);
+[[nodiscard]] std::vector<std::filesystem::path> ListFiles(const std::filesystem::path& dir, std::string_view pattern);
 
 // Removes the temp files that writes into dir left behind when the process was killed
 // mid-write (only those of WriteFile's own naming, plain files, directly in dir); the
@@ -46,8 +45,7 @@ size_t RemoveWriteLeftovers(const std::filesystem::path& dir);
 
 // The local date and time (the TZ of the process) in a strftime pattern,
 // e.g. "%Y-%m-%d_%H-%M-%S".
-[[nodiscard]] std::string FormatLocalTime(std::string_view pattern,
-                                          std::chrono::system_clock::time_point when =
-                                              std::chrono::system_clock::now());
+[[nodiscard]] std::string FormatLocalTime(
+    std::string_view pattern, std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
 
 }  // namespace eng

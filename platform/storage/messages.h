@@ -44,8 +44,8 @@ inline std::string PreferencesReached(const std::filesystem::path& file) {
   return "storage: the preferences file " + Quoted(file) + " can be used again; what changed meanwhile is saved";
 }
 inline std::string PreferencesSaveFailed(const std::filesystem::path& file, std::string_view why) {
-  return "storage: cannot save the changed values to the preferences file " + Quoted(file) + " yet: " +
-         std::string(why) + "; kept in memory, trying again";
+  return "storage: cannot save the changed values to the preferences file " + Quoted(file) +
+         " yet: " + std::string(why) + "; kept in memory, trying again";
 }
 inline std::string PreferencesWriteFailed(const std::filesystem::path& file, std::string_view key,
                                           std::string_view why) {

@@ -219,7 +219,8 @@ std::optional<std::vector<uint8_t>> EncodePng(const Image& image, std::string& w
 std::optional<std::vector<uint8_t>> EncodeOneColourPng(int width, int height, std::array<uint8_t, 4> rgba,
                                                        std::string& why) {
   if (!SizeFitsSide(width) || !SizeFitsSide(height)) {
-    why = BadImage("in memory", "its size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported");
+    why =
+        BadImage("in memory", "its size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported");
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;

@@ -34,8 +34,8 @@ bool WritePng(const std::filesystem::path& file, const Image& image);
 [[nodiscard]] std::optional<std::vector<uint8_t>> EncodePng(const Image& image, std::string& why);
 // A width x height picture of one colour (RGBA), without making its pixels; the bytes
 // are those EncodePng gives for such an image. Nothing, and why, for an empty size.
-[[nodiscard]] std::optional<std::vector<uint8_t>> EncodeOneColourPng(int width, int height,
-                                                                   std::array<uint8_t, 4> rgba, std::string& why);
+[[nodiscard]] std::optional<std::vector<uint8_t>> EncodeOneColourPng(int width, int height, std::array<uint8_t, 4> rgba,
+                                                                     std::string& why);
 // Reading a file the same way, for a worker thread.
 [[nodiscard]] std::optional<Image> ReadPng(const std::filesystem::path& file, std::string& why);
 

@@ -123,8 +123,7 @@ struct Database {
     sqlite3_busy_timeout(d->db, waitMs);
     if (!d->IsIntact(why, damaged)) return nullptr;
     if (sqlite3_exec(d->db, kDurability, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(d->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !d->ReadAll(values) ||
-        !d->Prepare()) {
+        sqlite3_exec(d->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !d->ReadAll(values) || !d->Prepare()) {
       why = d->Error();
       damaged = d->SaysDamaged();
       return nullptr;
@@ -321,7 +320,9 @@ std::unique_ptr<Preferences> Preferences::Open(const fs::path& given) {
 
 bool Preferences::isPersistent() const { return shared_->db != nullptr; }
 
-bool Preferences::hasPending() const { return !shared_->pending.empty() || (!shared_->db && !shared_->retryFile.empty()); }
+bool Preferences::hasPending() const {
+  return !shared_->pending.empty() || (!shared_->db && !shared_->retryFile.empty());
+}
 
 bool Preferences::SavePending(std::chrono::milliseconds wait) {
   Shared& s = *shared_;

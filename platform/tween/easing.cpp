@@ -10,7 +10,7 @@
 namespace eng {
 namespace {
 
-constexpr float kBack = 1.70158f;            // overshoot of about 10%
+constexpr float kBack = 1.70158f;             // overshoot of about 10%
 constexpr float kBackInOut = kBack * 1.525f;  // the same overshoot on each half
 constexpr float kElasticPeriod = 2 * std::numbers::pi_v<float> / 3;
 constexpr float kElasticInOutPeriod = 2 * std::numbers::pi_v<float> / 4.5f;
@@ -44,8 +44,7 @@ float Inner(Ease ease, float t) {
     case Ease::InOutCubic: return t < 0.5f ? 4 * Cube(t) : 1 - Cube(2 - 2 * t) / 2;
     case Ease::InExpo: return std::exp2(10 * t - 10);
     case Ease::OutExpo: return 1 - std::exp2(-10 * t);
-    case Ease::InOutExpo:
-      return t < 0.5f ? std::exp2(20 * t - 10) / 2 : (2 - std::exp2(10 - 20 * t)) / 2;
+    case Ease::InOutExpo: return t < 0.5f ? std::exp2(20 * t - 10) / 2 : (2 - std::exp2(10 - 20 * t)) / 2;
     case Ease::InBack: return (kBack + 1) * Cube(t) - kBack * t * t;
     case Ease::OutBack: {
       float u = t - 1;
@@ -71,13 +70,10 @@ float Inner(Ease ease, float t) {
 }
 
 constexpr std::array<std::string_view, kEaseCount> kNames = {
-    "linear",
-    "easeInQuad",    "easeOutQuad",    "easeInOutQuad",
-    "easeInCubic",   "easeOutCubic",   "easeInOutCubic",
-    "easeInExpo",    "easeOutExpo",    "easeInOutExpo",
-    "easeInBack",    "easeOutBack",    "easeInOutBack",
-    "easeInBounce",  "easeOutBounce",  "easeInOutBounce",
-    "easeInElastic", "easeOutElastic", "easeInOutElastic",
+    "linear",          "easeInQuad",     "easeOutQuad",    "easeInOutQuad",    "easeInCubic",
+    "easeOutCubic",    "easeInOutCubic", "easeInExpo",     "easeOutExpo",      "easeInOutExpo",
+    "easeInBack",      "easeOutBack",    "easeInOutBack",  "easeInBounce",     "easeOutBounce",
+    "easeInOutBounce", "easeInElastic",  "easeOutElastic", "easeInOutElastic",
 };
 
 // Lower case without separators or the "ease" prefix: "easeOutExpo" -> "outexpo".

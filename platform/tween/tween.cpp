@@ -108,7 +108,7 @@ struct Tweens::Impl {
     Vec3 from{0};  // rotation: start angles shifted so that from -> to is the short way
     Vec3 to{0};    // punch: the amount
     Quat startRotation{1, 0, 0, 0};
-    double elapsed = 0;  // since creation, delay included
+    double elapsed = 0;    // since creation, delay included
     uint64_t created = 0;  // creation order: of two starting together, the later wins
     float delay = 0;
     float time = 1;
@@ -190,7 +190,8 @@ struct Tweens::Impl {
     auto it = startedOnNode.try_emplace(NodeKey(e.node.id()), kNone).first;
     for (uint32_t o = it->second; o != kNone; o = At(o).nextOnNode) {
       const Entry& other = At(o);
-      if (other.startStamp == updateStamp && other.created > e.created) e.channels &= static_cast<uint8_t>(~other.channels);
+      if (other.startStamp == updateStamp && other.created > e.created)
+        e.channels &= static_cast<uint8_t>(~other.channels);
     }
     if (e.channels == 0) {
       if (it->second == kNone) startedOnNode.erase(it);
@@ -272,9 +273,7 @@ struct Tweens::Impl {
   // Writes the value at phase t; t = 0 and t = 1 write the start and the target exactly.
   void Apply(const Entry& e, Node& n, float t) {
     switch (e.property) {
-      case Property::Position:
-        WritePosition(e, n, t >= 1 ? e.to : Mix(e.from, e.to, Evaluate(e.ease, t)));
-        break;
+      case Property::Position: WritePosition(e, n, t >= 1 ? e.to : Mix(e.from, e.to, Evaluate(e.ease, t))); break;
       case Property::Scale: n.SetLocalScale(t >= 1 ? e.to : Mix(e.from, e.to, Evaluate(e.ease, t))); break;
       case Property::Rotation:
         if (t <= 0) {
@@ -352,7 +351,6 @@ Tweens::~Tweens() {
   delete impl_;
 }
 
-
 Tween Tweens::Handle(TweenId id) { return {this, instance_, id}; }
 
 Tween Tweens::Move(Node& node, Vec3 to, float time) {
@@ -392,7 +390,9 @@ size_t Tweens::count() const {
 
 static_assert(static_cast<int>(TweenStart::Property::Punch) == static_cast<int>(Property::Punch));
 
-void Tweens::SetStartObserver(std::function<void(const TweenStart&)> observer) { impl_->observer = std::move(observer); }
+void Tweens::SetStartObserver(std::function<void(const TweenStart&)> observer) {
+  impl_->observer = std::move(observer);
+}
 
 void Tweens::Update(float dt) {
   if (impl_->updating) {
@@ -458,7 +458,8 @@ Tween& Tween::SetLocal() {
 }
 
 Tween& Tween::OnComplete(Ref<Node> target, std::string method, Arg arg) {
-  if (auto* impl = Tweens::ImplOf(*this)) impl->completions[id_.index] = NamedCall{target, std::move(method), std::move(arg)};
+  if (auto* impl = Tweens::ImplOf(*this))
+    impl->completions[id_.index] = NamedCall{target, std::move(method), std::move(arg)};
   return *this;
 }
 

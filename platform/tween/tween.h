@@ -50,12 +50,24 @@ class Node;
 
 enum class Ease : uint8_t {
   Linear,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InExpo, OutExpo, InOutExpo,
-  InBack, OutBack, InOutBack,
-  InBounce, OutBounce, InOutBounce,
-  InElastic, OutElastic, InOutElastic,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InBack,
+  OutBack,
+  InOutBack,
+  InBounce,
+  OutBounce,
+  InOutBounce,
+  InElastic,
+  OutElastic,
+  InOutElastic,
 };
 inline constexpr int kEaseCount = 19;
 // Curve value at t in [0, 1] (t is clamped); exactly 0 at 0 and 1 at 1 for every curve.

@@ -47,7 +47,7 @@ class ScreenAnchor final : public Behaviour {
   [[nodiscard]] static float Inherited(const Node& node, const Screen& screen);
 
   Edge edge_ = Edge::Middle;
-  Vec3 reference_{0};    // the node's local position on the reference screen
+  Vec3 reference_{0};      // the node's local position on the reference screen
   Vec2 referenceSize_{0};  // a stretched node's size on it
   Screen applied_{0, 0};
 };

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/assets/image.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/assets/image.h"
 
 namespace eng {
 

@@ -104,7 +104,8 @@ TEST_P(CustomerEyes, TheLidsUncoverTheEyesOpenAndCoverThemClosed) {
     const float k = 0.35f * e.radius;
     for (auto [dx, dy] : {std::pair{0.0f, 0.0f}, {k, 0.0f}, {-k, 0.0f}, {0.0f, k}, {0.0f, -k}}) {
       const float x = e.front.x + dx, y = e.front.y + dy;
-      SCOPED_TRACE("eye at x " + std::to_string(e.front.x) + ", offset " + std::to_string(dx) + ", " + std::to_string(dy));
+      SCOPED_TRACE("eye at x " + std::to_string(e.front.x) + ", offset " + std::to_string(dx) + ", " +
+                   std::to_string(dy));
       const std::optional<float> shut = FrontZ(closed, x, y);
       ASSERT_TRUE(shut.has_value()) << "no closed lid in front of the eye";
       EXPECT_GT(*shut, e.front.z - 0.2f * e.radius) << "the closed lid lies behind the eye's front";
@@ -124,8 +125,9 @@ TEST_P(CustomerEyes, NoEyeballStandsOutOfTheHeadSeenFromTheSide) {
   const eng::Model& model = *r.model;
   for (const char* part : {"Eyes", "EyeWhites"}) {
     ASSERT_GE(model.FindNode(part), 0) << part;
-    EXPECT_LT(glm::distance(model.nodes[model.FindNode(part)].position, model.nodes[model.FindNode("HeadSkin")].position),
-              1e-5f);
+    EXPECT_LT(
+        glm::distance(model.nodes[model.FindNode(part)].position, model.nodes[model.FindNode("HeadSkin")].position),
+        1e-5f);
   }
   const Triangles whites = MeshOf(model, "EyeWhites", 0);
   Triangles cover = MeshOf(model, "HeadSkin", 0);
@@ -145,7 +147,8 @@ TEST_P(CustomerEyes, NoEyeballStandsOutOfTheHeadSeenFromTheSide) {
       ++rays;
       if (z > right.front.z - 0.25f * right.radius) continue;
       const std::optional<float> skin = FirstHit(cover, 2, 1, 0, z, y);
-      EXPECT_TRUE(skin && *skin >= *eye) << "the eyeball shows from the side at y " << y << ", z " << z << ": eye at x " << *eye << ", skin at x " << (skin ? *skin : -1.0f);
+      EXPECT_TRUE(skin && *skin >= *eye) << "the eyeball shows from the side at y " << y << ", z " << z << ": eye at x "
+                                         << *eye << ", skin at x " << (skin ? *skin : -1.0f);
     }
   EXPECT_GT(rays, 10) << "the rays miss the eye";
 }

@@ -107,10 +107,12 @@ TEST_F(LevelContent, TheSortingKitsHaveTheirLidFirstAndASlotForEveryItem) {
     eng::Ref<eng::Node> hint, container, seperable, panel, final;
     if (std::string(scene) == "Level_1") {
       auto& l = Level<Level_1>();
-      hint = l.HintText, container = l.Container, seperable = l.SeperableObjects, panel = l.LevelEndUI, final = l.FinalPosition;
+      hint = l.HintText, container = l.Container, seperable = l.SeperableObjects, panel = l.LevelEndUI,
+      final = l.FinalPosition;
     } else {
       auto& l = Level<Level_3>();
-      hint = l.HintText, container = l.Container, seperable = l.SeperableObjects, panel = l.LevelEndUI, final = l.FinalPosition;
+      hint = l.HintText, container = l.Container, seperable = l.SeperableObjects, panel = l.LevelEndUI,
+      final = l.FinalPosition;
     }
     ASSERT_TRUE(hint && container && seperable && panel && final);
     EXPECT_NE(hint->GetComponent<eng::Text>(), nullptr);
@@ -130,7 +132,8 @@ TEST_F(LevelContent, TheSortingKitsHaveTheirLidFirstAndASlotForEveryItem) {
       EXPECT_TRUE(eng::ApproxEqual(drag->localInitialPosition, item.localPosition())) << item.path();
       EXPECT_NE(item.GetComponent<eng::MeshCollider>(), nullptr) << item.path();
     }
-    EXPECT_TRUE(seperable->child(0).GetComponent<eng::MeshCollider>()->enabled()) << "no item waits for a tap to free it";
+    EXPECT_TRUE(seperable->child(0).GetComponent<eng::MeshCollider>()->enabled())
+        << "no item waits for a tap to free it";
   }
 }
 
@@ -228,9 +231,9 @@ TEST_P(Level1Orders, EndWithEverythingInTheCase) {
 // c: tap a cotton ball; b: drag from the brush's spot to its slot (while cotton lies over
 // it, the press taps the cotton instead); i: drag the next other item into its slot.
 INSTANTIATE_TEST_SUITE_P(Orders, Level1Orders,
-                         ::testing::Values("cccciiiib",   // all the cotton first
-                                           "bbbbbiiii",   // the brush first, as far as it goes
-                                           "icbicbciib",  // mixed
+                         ::testing::Values("cccciiiib",    // all the cotton first
+                                           "bbbbbiiii",    // the brush first, as far as it goes
+                                           "icbicbciib",   // mixed
                                            "iiiibbbbb"));  // the other items first, then the brush
 
 TEST_F(LevelContent, TheRepairKitsHaveMoreBrokenPiecesThanTheirThresholds) {
@@ -296,7 +299,8 @@ TEST_F(LevelContent, BrokenPiecesAtRestStayInTheirWell) {
     ASSERT_TRUE(kit && broken);
     engine->RunFrames(150, kDt);  // the kit slides in, then waits
     std::vector<Vec3> settled;
-    for (size_t i = 0; i < broken->childCount(); ++i) settled.push_back(broken->child(static_cast<long long>(i)).position());
+    for (size_t i = 0; i < broken->childCount(); ++i)
+      settled.push_back(broken->child(static_cast<long long>(i)).position());
     engine->RunFrames(240, kDt);
     ASSERT_EQ(broken->childCount(), settled.size()) << "no piece vanished";
     for (size_t i = 0; i < settled.size(); ++i) {
@@ -352,7 +356,8 @@ TEST_F(LevelContent, AFingerOnASlotBringsItsItemThere) {
       // And on its home, the finger leaves it where it lies. (Items wait at the origin
       // of their parent; a new part may still wait off the table.)
       const Vec3 home = d->localInitialPosition;
-      EXPECT_LT(Ground(FingerOn(d->node(), d->TouchInputDirection, d->TouchOffset, home), home), 0.25f) << d->node().path();
+      EXPECT_LT(Ground(FingerOn(d->node(), d->TouchInputDirection, d->TouchOffset, home), home), 0.25f)
+          << d->node().path();
     }
   }
   Load("Level_5");
@@ -361,7 +366,8 @@ TEST_F(LevelContent, AFingerOnASlotBringsItsItemThere) {
   for (DragObjectsLevel_5* d : engine->world().FindObjectsOfType<DragObjectsLevel_5>()) {
     for (eng::Node* half : {level.LeftContainer.get(), level.RightContainer.get()}) {
       const Vec3 at = FingerOn(d->node(), d->TouchInputDirection, d->TouchOffset, half->position());
-      EXPECT_LT(Ground(at, half->position()), 1.0f) << d->node().path() << " at " << d->node().position().x << " to " << half->path();
+      EXPECT_LT(Ground(at, half->position()), 1.0f)
+          << d->node().path() << " at " << d->node().position().x << " to " << half->path();
     }
   }
 }
@@ -394,7 +400,8 @@ TEST_F(LevelContent, AMatchedPairFlourishesThenIsGone) {
     }
     ASSERT_NE(second, nullptr);
     const eng::Ref<eng::Node> a = first, b = second;
-    for (auto [item, half] : {std::pair{first, level.LeftContainer.get()}, std::pair{second, level.RightContainer.get()}}) {
+    for (auto [item, half] :
+         {std::pair{first, level.LeftContainer.get()}, std::pair{second, level.RightContainer.get()}}) {
       item->SetPosition(half->position());
       level.checkDistance(*item, item->GetComponent<DragObjectsLevel_5>()->ScaleInContainer);
     }
@@ -485,7 +492,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WellDrop{"Level_4", {0, 1.4f}, false}, WellDrop{"Level_4", {0, -1.4f}, false},
                       WellDrop{"Level_4", {1.4f, 0}, false}, WellDrop{"Level_4", {-1.4f, 0}, false}),
     [](const auto& test) {
-      auto n = [](float v) { return v == 0 ? std::string("0") : (v < 0 ? "m" : "p") + std::to_string(static_cast<int>(std::abs(v) * 100)); };
+      auto n = [](float v) {
+        return v == 0 ? std::string("0") : (v < 0 ? "m" : "p") + std::to_string(static_cast<int>(std::abs(v) * 100));
+      };
       return std::string(test.param.scene) + "_" + n(test.param.offset.x) + "_" + n(test.param.offset.y);
     });
 
@@ -499,7 +508,8 @@ TEST_F(LevelContent, NextAndSkipOfEveryLevelGoBackToTheSalon) {
       ASSERT_NE(canvas, nullptr);
       std::vector<eng::Button*> buttons;
       canvas->GetComponentsInChildren<eng::Button>(buttons, true);
-      auto it = std::find_if(buttons.begin(), buttons.end(), [&](eng::Button* b) { return b->node().name() == button; });
+      auto it =
+          std::find_if(buttons.begin(), buttons.end(), [&](eng::Button* b) { return b->node().name() == button; });
       ASSERT_NE(it, buttons.end());
       canvas->child(3).SetActive(true);  // the level-end panel, where Next is
       (*it)->Click();

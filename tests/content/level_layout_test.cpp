@@ -132,7 +132,8 @@ class LevelLayout : public ::testing::TestWithParam<Case> {
   }
   void ExpectClear(const Box& thing, const char* what, std::initializer_list<std::pair<const char*, Box>> others) {
     ASSERT_FALSE(thing.empty()) << what;
-    for (const auto& [name, other] : others) EXPECT_FALSE(thing.Meets(other)) << what << " " << thing << " meets the " << name << " " << other;
+    for (const auto& [name, other] : others)
+      EXPECT_FALSE(thing.Meets(other)) << what << " " << thing << " meets the " << name << " " << other;
     EXPECT_GE(thing.min.x, 0) << what << " " << thing;
     EXPECT_LE(thing.max.x, 1080) << what << " " << thing;
   }

@@ -39,41 +39,30 @@ TEST_P(CommittedModel, ReadsCleanlyWithItsNamesAndWithinItsBudget) {
       // The shared white material shows its parts' colours only through the vertices'.
       if (p.material->name != "Painted") continue;
       ASSERT_EQ(p.mesh->colors.size(), p.mesh->positions.size()) << m.name;
-      EXPECT_TRUE(std::any_of(p.mesh->colors.begin(), p.mesh->colors.end(),
-                              [](eng::Vec4 colour) { return colour.x < 0.99f || colour.y < 0.99f || colour.z < 0.99f; }))
+      EXPECT_TRUE(
+          std::any_of(p.mesh->colors.begin(), p.mesh->colors.end(),
+                      [](eng::Vec4 colour) { return colour.x < 0.99f || colour.y < 0.99f || colour.z < 0.99f; }))
           << m.name << ": painted parts are not all white";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Assets, CommittedModel,
-    ::testing::Values(ModelCase{"salon/room", {"Salon", "Floor", "BackWall", "Mirror", "Shelf"}, 20000},
-                      ModelCase{"salon/chair", {"Chair"}, 6000},
-                      ModelCase{"tools/tray", {"ToolTray"}, 3000},
-                      ModelCase{"tools/highlighter", {"Highlighter"}, 3000},
-                      ModelCase{"tools/needle", {"Needle"}, 3000},
-                      ModelCase{"tools/loop_handle", {"LoopHandle"}, 3000},
-                      ModelCase{"tools/loop_ring", {"LoopRing"}, 3000},
-                      ModelCase{"tools/pinch_machine", {"PinchMachine"}, 3000},
-                      ModelCase{"tools/tweezer", {"Tweezer"}, 3000},
-                      ModelCase{"tools/nose_hair_trimmer", {"NoseHairTrimmer"}, 3000},
-                      ModelCase{"tools/clipper", {"Clipper"}, 3000},
-                      ModelCase{"tools/bottle", {"Bottle"}, 3000},
-                      ModelCase{"tools/blackhead_remover", {"BlackHeadRemover"}, 3000},
-                      ModelCase{"jewellery/stud", {"Stud"}, 1500},
-                      ModelCase{"jewellery/hoop", {"Hoop"}, 1500},
-                      ModelCase{"jewellery/dangle", {"Dangle"}, 1500},
-                      ModelCase{"jewellery/rack", {"Rack"}, 1500},
-                      ModelCase{"jewellery/lock", {"Padlock"}, 1500},
-                      ModelCase{"kits/lipstick", {"Lipstick"}, 2500},
-                      ModelCase{"kits/mascara", {"Mascara"}, 2500},
-                      ModelCase{"kits/brush", {"Brush"}, 2500},
-                      ModelCase{"kits/pencil", {"Pencil"}, 2500},
-                      ModelCase{"kits/powder", {"Powder"}, 2500},
-                      ModelCase{"kits/palette", {"Palette"}, 2500},
-                      ModelCase{"kits/nail_polish", {"NailPolish"}, 2500},
-                      ModelCase{"kits/perfume", {"Perfume"}, 2500},
-                      ModelCase{"kits/blush", {"Blush"}, 2500}),
+    ::testing::Values(
+        ModelCase{"salon/room", {"Salon", "Floor", "BackWall", "Mirror", "Shelf"}, 20000},
+        ModelCase{"salon/chair", {"Chair"}, 6000}, ModelCase{"tools/tray", {"ToolTray"}, 3000},
+        ModelCase{"tools/highlighter", {"Highlighter"}, 3000}, ModelCase{"tools/needle", {"Needle"}, 3000},
+        ModelCase{"tools/loop_handle", {"LoopHandle"}, 3000}, ModelCase{"tools/loop_ring", {"LoopRing"}, 3000},
+        ModelCase{"tools/pinch_machine", {"PinchMachine"}, 3000}, ModelCase{"tools/tweezer", {"Tweezer"}, 3000},
+        ModelCase{"tools/nose_hair_trimmer", {"NoseHairTrimmer"}, 3000}, ModelCase{"tools/clipper", {"Clipper"}, 3000},
+        ModelCase{"tools/bottle", {"Bottle"}, 3000}, ModelCase{"tools/blackhead_remover", {"BlackHeadRemover"}, 3000},
+        ModelCase{"jewellery/stud", {"Stud"}, 1500}, ModelCase{"jewellery/hoop", {"Hoop"}, 1500},
+        ModelCase{"jewellery/dangle", {"Dangle"}, 1500}, ModelCase{"jewellery/rack", {"Rack"}, 1500},
+        ModelCase{"jewellery/lock", {"Padlock"}, 1500}, ModelCase{"kits/lipstick", {"Lipstick"}, 2500},
+        ModelCase{"kits/mascara", {"Mascara"}, 2500}, ModelCase{"kits/brush", {"Brush"}, 2500},
+        ModelCase{"kits/pencil", {"Pencil"}, 2500}, ModelCase{"kits/powder", {"Powder"}, 2500},
+        ModelCase{"kits/palette", {"Palette"}, 2500}, ModelCase{"kits/nail_polish", {"NailPolish"}, 2500},
+        ModelCase{"kits/perfume", {"Perfume"}, 2500}, ModelCase{"kits/blush", {"Blush"}, 2500}),
     [](const auto& test) {
       std::string name = test.param.path;
       for (char& ch : name)
@@ -87,8 +76,8 @@ struct Bounds {
 };
 void Grow(const eng::Model& m, int node, const eng::Mat4& parent, Bounds& b) {
   const eng::ModelNode& n = m.nodes[node];
-  eng::Mat4 local = glm::translate(eng::Mat4(1), n.position) * glm::mat4_cast(n.rotation) *
-                    glm::scale(eng::Mat4(1), n.scale);
+  eng::Mat4 local =
+      glm::translate(eng::Mat4(1), n.position) * glm::mat4_cast(n.rotation) * glm::scale(eng::Mat4(1), n.scale);
   eng::Mat4 world = parent * local;
   if (n.mesh >= 0)
     for (const eng::ModelPrimitive& p : m.meshes[n.mesh].primitives)

@@ -7,15 +7,14 @@
 #include <optional>
 #include <string>
 
-#include "tests/content/salon_engine_test.h"
 #include "app/headless_game.h"
 #include "content/content.h"
 #include "content/customers.h"
 #include "content/salon_layout.h"
 #include "game/salon/cam_controller.h"
 #include "game/salon/character_selection.h"
-#include "game/salon/manager.h"
 #include "game/salon/lock_icon.h"
+#include "game/salon/manager.h"
 #include "game/salon/player_controller.h"
 #include "game/salon/stroke_meter.h"
 #include "game/salon/visit_events.h"
@@ -40,6 +39,7 @@
 #include "platform/services/services.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/ui.h"
+#include "tests/content/salon_engine_test.h"
 
 namespace {
 
@@ -52,7 +52,6 @@ bool InClampBox(eng::Vec3 p) {
 
 class SalonContent : public content_test::SalonEngineTest {
  protected:
-
   void LoadSalon() {
     engine->world().LoadScene("Piercing");
     engine->world().ApplyPendingLoad();
@@ -75,7 +74,6 @@ class SalonContent : public content_test::SalonEngineTest {
     ASSERT_TRUE(engine->RunUntil([&] { return staging->startButton->activeInHierarchy(); }, 60 * 20, kDt));
     engine->RunFrames(1, kDt);  // the director's creation step, before a finger can press
   }
-
 };
 
 TEST_F(SalonContent, TheSceneLoadsAndTheCustomerSitsWithoutASetupError) {
@@ -128,7 +126,8 @@ TEST_F(SalonContent, EveryCustomerHasTheRosterPartsTheVisitsUse) {
     auto* animator = model.GetComponent<eng::Animator>();
     ASSERT_NE(animator, nullptr);
     for (const char* trigger : {"sit", "stand", "Male", "Female"})
-      EXPECT_NE(std::find(animator->parameters.begin(), animator->parameters.end(), trigger), animator->parameters.end());
+      EXPECT_NE(std::find(animator->parameters.begin(), animator->parameters.end(), trigger),
+                animator->parameters.end());
     // The start pose: left of the chair, in front of it, turned less than 180.
     EXPECT_LE(model.position().x, -2.05f);
     EXPECT_LE(model.position().z, -1.487f);
@@ -162,7 +161,8 @@ TEST_F(SalonContent, EveryCustomerHasTheRosterPartsTheVisitsUse) {
     eng::Node& strips = *roster.blackHeads_strip[i];
     ASSERT_GE(strips.childCount(), 2u);
     EXPECT_NE(strips.child(1).GetComponent<Scaler>(), nullptr);
-    for (size_t p = 0; p < strips.childCount(); ++p) EXPECT_GE(strips.child(static_cast<long long>(p)).childCount(), 1u);
+    for (size_t p = 0; p < strips.childCount(); ++p)
+      EXPECT_GE(strips.child(static_cast<long long>(p)).childCount(), 1u);
   }
 }
 
@@ -177,7 +177,8 @@ TEST_F(SalonContent, EachReferenceSetHasSixCamerasAndNineToolPlacesInsideTheClam
     for (size_t c = 0; c < set.child(0).childCount(); ++c)
       EXPECT_NE(set.child(0).child(static_cast<long long>(c)).GetComponent<eng::VirtualCamera>(), nullptr);
     ASSERT_GE(set.child(1).childCount(), 9u);
-    for (size_t p = 0; p < 9; ++p) EXPECT_TRUE(InClampBox(set.child(1).child(static_cast<long long>(p)).position())) << p;
+    for (size_t p = 0; p < 9; ++p)
+      EXPECT_TRUE(InClampBox(set.child(1).child(static_cast<long long>(p)).position())) << p;
     world().DestroyImmediate(set);
   }
 }
@@ -426,9 +427,14 @@ TEST_F(SalonContent, TheHandToolsAndTheRackCastNoShadowAndTheCustomersDo) {
     root.GetComponentsInChildren<eng::MeshRenderer>(out, true);
     return out;
   };
-  std::vector<const eng::Node*> quiet = {tools->highlighter.get(), tools->niddle.get(), tools->loop.get(),
-                                         tools->clippers.get(), tools->bottle.get(), tools->blackHeadRemover.get(),
-                                         tools->BlackHeadsRemoverStrip.get(), director().Rack.get()};
+  std::vector<const eng::Node*> quiet = {tools->highlighter.get(),
+                                         tools->niddle.get(),
+                                         tools->loop.get(),
+                                         tools->clippers.get(),
+                                         tools->bottle.get(),
+                                         tools->blackHeadRemover.get(),
+                                         tools->BlackHeadsRemoverStrip.get(),
+                                         director().Rack.get()};
   for (const eng::Node* root : quiet) {
     ASSERT_NE(root, nullptr);
     const auto renderers = renderersUnder(*root);
@@ -449,7 +455,8 @@ TEST_F(SalonContent, TheMenusBadgesShowTheStoredSettingsFromTheFirstFrame) {
     std::optional<int> soundOn, removeAds;
     bool offShown, adsShown;
   };
-  const Case cases[] = {{std::nullopt, std::nullopt, false, true}, {1, 1, false, false}, {0, 0, true, true}, {7, 1, true, false}};
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, false, true}, {1, 1, false, false}, {0, 0, true, true}, {7, 1, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE("IsMusicOn " + std::to_string(c.soundOn.value_or(-1)) + " removeAds " +
                  std::to_string(c.removeAds.value_or(-1)));
@@ -559,10 +566,9 @@ TEST_F(SalonContent, EveryMenuButtonPressedWhereItIsDrawnRunsItsOwnAction) {
   ShellEvents::onMenu = [&](std::string_view a) { actions.emplace_back(a); };
   eng::ScriptedInput input;
   engine->input().SetSource(&input);
-  const std::pair<const char*, const char*> kButtons[] = {{"RateButton", "RateUs"},   {"LikeButton", "LikeUs"},
-                                                          {"SoundButton", "Sound"},   {"SoundButton", "Sound"},
-                                                          {"ShareButton", "ShareUs"}, {"RemoveAdsButton", "RemoveAds"},
-                                                          {"PlayButton", "Play"}};
+  const std::pair<const char*, const char*> kButtons[] = {
+      {"RateButton", "RateUs"},   {"LikeButton", "LikeUs"},         {"SoundButton", "Sound"}, {"SoundButton", "Sound"},
+      {"ShareButton", "ShareUs"}, {"RemoveAdsButton", "RemoveAds"}, {"PlayButton", "Play"}};
   std::vector<std::string> expected;
   for (const auto& [name, action] : kButtons) {
     eng::Node* button = world().Find(name);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/content/salon_engine_test.h"
 #include "content/content.h"
 #include "game/salon/cam_controller.h"
 #include "game/salon/character_selection.h"
@@ -31,6 +30,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
 #include "platform/ui/ui.h"
+#include "tests/content/salon_engine_test.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ using Tools = ToolsController::Tools;
 
 class SalonFeedback : public content_test::SalonEngineTest {
  protected:
-
   Manager& director() { return *eng::Camera::Main(*engine)->node().GetComponent<Manager>(); }
   PlayFeedback& feedback() { return *world().FindObjectOfType<PlayFeedback>(); }
   ToolsController& tools() { return *director().tools; }
@@ -72,7 +71,6 @@ class SalonFeedback : public content_test::SalonEngineTest {
   std::string Word() { return feedback().word->text; }
   int Pops() { return feedback().pop->playCount(); }
   int Refusals() { return feedback().refusal->playCount(); }
-
 };
 
 // While the highlighter's ray rests on the point to mark, its ring turns green and grows;
@@ -190,7 +188,8 @@ TEST_F(SalonFeedback, TheStrokeAndThePieceAreAnswered) {
 // sight once cut, the uncut ones stay.
 TEST_F(SalonFeedback, EachShavedTuftIsAStepTheLastTheTaskAndCutTuftsGo) {
   ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(3));
-  Clippers& clippers = *world().FindObjectOfType<ToolsController>()->clippers->FindChild("ClipperHead")->GetComponent<Clippers>();
+  Clippers& clippers =
+      *world().FindObjectOfType<ToolsController>()->clippers->FindChild("ClipperHead")->GetComponent<Clippers>();
   clippers.Beard->child(1).SetActive(true);
   clippers.SetEnabled(true);
   engine->RunFrames(1, kDt);

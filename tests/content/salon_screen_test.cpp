@@ -43,7 +43,9 @@ struct Shape {
   const char* name;
   eng::Screen screen;
 };
-const Shape kShapes[] = {{"9:16", {1080, 1920}}, {"9:19.5", {1080, 2340}}, {"9:21", {1080, 2520}},
+const Shape kShapes[] = {{"9:16", {1080, 1920}},
+                         {"9:19.5", {1080, 2340}},
+                         {"9:21", {1080, 2520}},
                          {"9:21 with a notch and a home bar", {1080, 2520, 130, 60}}};
 
 class SalonScreen : public ::testing::Test {
@@ -75,7 +77,8 @@ class SalonScreen : public ::testing::Test {
     return out;
   }
   static bool Draws(const std::vector<eng::UiDraw>& ui, const std::string& line) {
-    return std::any_of(ui.begin(), ui.end(), [&](const eng::UiDraw& d) { return d.kind == eng::UiDraw::Kind::Text && d.text == line; });
+    return std::any_of(ui.begin(), ui.end(),
+                       [&](const eng::UiDraw& d) { return d.kind == eng::UiDraw::Kind::Text && d.text == line; });
   }
   eng::Node& HintPanel() { return *director().textHint->node().parent(); }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/content/salon_engine_test.h"
 #include "content/content.h"
 #include "content/customers.h"
 #include "content/salon_layout.h"
@@ -31,6 +30,7 @@
 #include "platform/render/model_template.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
+#include "tests/content/salon_engine_test.h"
 
 namespace {
 
@@ -45,14 +45,22 @@ constexpr float kPixelsPerUnit = 3000;  // the rule's drag scale
 constexpr float kDrawnTolerance = 20;
 
 enum Cam { kFace = 1, kRightEyeCam = 2, kLeftEyeCam = 3, kRemoverCam = 5 };
-enum Place { kRest = 0, kLeftEyePlace = 1, kRightEyePlace = 2, kLoopPlace = 3, kNeedlePlace = 4, kBottlePlace = 5,
-             kStripPlace = 6, kRemoverPlace = 7, kClipperPlace = 8 };
+enum Place {
+  kRest = 0,
+  kLeftEyePlace = 1,
+  kRightEyePlace = 2,
+  kLoopPlace = 3,
+  kNeedlePlace = 4,
+  kBottlePlace = 5,
+  kStripPlace = 6,
+  kRemoverPlace = 7,
+  kClipperPlace = 8
+};
 
 Vec2 XY(Vec3 v) { return {v.x, v.y}; }
 
 class ToolsUnderFinger : public content_test::SalonEngineTest {
  protected:
-
   void LoadSalonShowing(int customer) {
     if (!LoadSalonDrawing(customer)) return;
     world().RunCreationSteps();  // the reference set's own behaviours
@@ -97,11 +105,16 @@ TEST_F(ToolsUnderFinger, ADragMovesEachToolAsFarOnScreenAsTheFinger) {
     int place;  // -1: the rack's place
   };
   const Case cases[] = {
-      {"highlighter", kFace, kRest},          {"highlighter, left eye", kLeftEyeCam, kLeftEyePlace},
-      {"highlighter, right eye", kRightEyeCam, kRightEyePlace}, {"loop", kFace, kLoopPlace},
-      {"needle", kFace, kNeedlePlace},        {"spray bottle", kFace, kBottlePlace},
-      {"strip", kFace, kStripPlace},          {"remover", kRemoverCam, kRemoverPlace},
-      {"clipper", kFace, kClipperPlace},      {"jewellery", kFace, -1},
+      {"highlighter", kFace, kRest},
+      {"highlighter, left eye", kLeftEyeCam, kLeftEyePlace},
+      {"highlighter, right eye", kRightEyeCam, kRightEyePlace},
+      {"loop", kFace, kLoopPlace},
+      {"needle", kFace, kNeedlePlace},
+      {"spray bottle", kFace, kBottlePlace},
+      {"strip", kFace, kStripPlace},
+      {"remover", kRemoverCam, kRemoverPlace},
+      {"clipper", kFace, kClipperPlace},
+      {"jewellery", kFace, -1},
   };
   constexpr float kDrag = 200;  // pointer pixels
   for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
@@ -110,8 +123,9 @@ TEST_F(ToolsUnderFinger, ADragMovesEachToolAsFarOnScreenAsTheFinger) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", customer " + std::to_string(customer));
       eng::Camera& cam = View(c.camera);
-      const Vec3 start = c.place >= 0 ? PlaceOf(c.place) : eng::Camera::Main(*engine)->node().GetComponent<Manager>()
-                                                                ->rackPosition->position();
+      const Vec3 start = c.place >= 0
+                             ? PlaceOf(c.place)
+                             : eng::Camera::Main(*engine)->node().GetComponent<Manager>()->rackPosition->position();
       const Vec3 s0 = cam.WorldToScreenPoint(start);
       ASSERT_GT(s0.z, 0);
       for (Vec2 drag : {Vec2(kDrag, 0), Vec2(0, kDrag), Vec2(-kDrag, kDrag)}) {
@@ -167,9 +181,12 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
       int group, highlighterCam, highlighterPlace;
       bool loop;  // front groups are pierced with the loop, the sideways ones with the needle
     };
-    const Work works[] = {{0, kFace, kRest, false},           {1, kFace, kRest, false},
-                          {2, kFace, kRest, true},            {3, kLeftEyeCam, kLeftEyePlace, true},
-                          {4, kRightEyeCam, kRightEyePlace, true}, {5, kFace, kRest, true}};
+    const Work works[] = {{0, kFace, kRest, false},
+                          {1, kFace, kRest, false},
+                          {2, kFace, kRest, true},
+                          {3, kLeftEyeCam, kLeftEyePlace, true},
+                          {4, kRightEyeCam, kRightEyePlace, true},
+                          {5, kFace, kRest, true}};
     for (const Work& work : works) {
       Pose(work.group);
       eng::Node& group = Points(work.group);
@@ -197,7 +214,8 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
     eng::Node& bottle = *tools->bottle;
     eng::Node& dust = *CharacterSelection::instance->dust[static_cast<size_t>(customer)];
     for (long long k = 0; k < 4; ++k)
-      check(bottle, *bottle.FindChild("Nozzle"), nozzle, dust.child(k), kFace, kBottlePlace, nullptr, 0.015f);  // washes within 0.02
+      check(bottle, *bottle.FindChild("Nozzle"), nozzle, dust.child(k), kFace, kBottlePlace, nullptr,
+            0.015f);  // washes within 0.02
     eng::Node& remover = *tools->blackHeadRemover;
     eng::Node& heads = *CharacterSelection::instance->blackHead[static_cast<size_t>(customer)];
     for (size_t k = 0; k < heads.childCount(); ++k)
@@ -209,7 +227,9 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
         eng::Node& patch = patches.child(static_cast<long long>(k));
         // The trigger cuts a patch whose box it touches.
         const float reach = (clipper.FindChild("ClipperHead")->RequireComponent<eng::BoxCollider>().size.value().x +
-                             patch.RequireComponent<eng::BoxCollider>().size.value().x) / 2 - 0.005f;
+                             patch.RequireComponent<eng::BoxCollider>().size.value().x) /
+                                2 -
+                            0.005f;
         check(clipper, *clipper.FindChild("ClipperHead"), blade, patch, kFace, kClipperPlace, nullptr, reach);
       }
     }
@@ -323,7 +343,8 @@ TEST_F(ToolsUnderFinger, AHeldPieceStaysInView) {
   Pose(2);
   eng::Camera& cam = View(kFace);
   std::vector<MouseListener*> pieces;
-  eng::Camera::Main(*engine)->node().GetComponent<Manager>()->Rack->GetComponentsInChildren<MouseListener>(pieces, true);
+  eng::Camera::Main(*engine)->node().GetComponent<Manager>()->Rack->GetComponentsInChildren<MouseListener>(pieces,
+                                                                                                           true);
   ASSERT_FALSE(pieces.empty());
   eng::Node& piece = pieces.front()->node();
   auto* keep = piece.GetComponent<KeepOnScreen>();

@@ -53,7 +53,8 @@ TEST(AutoplayShell, SharesTogglesTheSoundAndUnlocksAPieceOncePerRun) {
   EXPECT_EQ(std::vector<std::string>(menu.begin(), menu.begin() + 5),
             (std::vector<std::string>{"menu ShareUs", "menu Sound", "menu Sound", "menu Play", "menu Play"}));
   EXPECT_THAT(menu, Not(Contains("menu RemoveAds")));
-  const auto shares = Starting(run, "share file=screenshot.png subject=Salon text=Your body is an empty canvas so, decorate!\\nhttps://");
+  const auto shares = Starting(
+      run, "share file=screenshot.png subject=Salon text=Your body is an empty canvas so, decorate!\\nhttps://");
   EXPECT_EQ(shares.size(), 1u);
   EXPECT_TRUE(fs::exists(dir / "screenshot.png"));
   EXPECT_EQ(Stored(dir, "IsMusicOn", -1), 1);
@@ -79,9 +80,8 @@ TEST(AutoplayShell, OfflineTheUnlockShowsTheAlertAndTheVisitStillEnds) {
 
 TEST(AutoplayShell, RemovesAdsOnlyWhenAsked) {
   const fs::path dir = FreshDir("removeads");
-  const GameRun run = Play("--autoplay 1 --trace --seed 7 --autoplay-remove-ads --probe-url " +
-                               http_test::ClosedPortUrl(),
-                           dir);
+  const GameRun run =
+      Play("--autoplay 1 --trace --seed 7 --autoplay-remove-ads --probe-url " + http_test::ClosedPortUrl(), dir);
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_EQ(Starting(run, "menu ").front(), "menu RemoveAds");
   EXPECT_EQ(Stored(dir, "removeAds", 0), 1);

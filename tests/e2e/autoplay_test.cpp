@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <set>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,9 +124,10 @@ TEST_P(AutoplayVisits, TwoVisitsPlayFromLoadToRestart) {
   };
   const auto opened = at("log info HandleInterstitialOpened event received");
   const auto closed = at("log info HandleInterstitialClosed event received");
-  const auto secondVisit = std::find_if(run.lines.begin(), run.lines.end(), [&, n = 0](const std::string& l) mutable {
-                             return l.rfind("visit ", 0) == 0 && ++n == 2;
-                           }) - run.lines.begin();
+  const auto secondVisit =
+      std::find_if(run.lines.begin(), run.lines.end(),
+                   [&, n = 0](const std::string& l) mutable { return l.rfind("visit ", 0) == 0 && ++n == 2; }) -
+      run.lines.begin();
   EXPECT_LT(opened, closed);
   EXPECT_LT(closed, secondVisit);
   fs::remove_all(dir);
@@ -149,13 +150,15 @@ TEST(AutoplayVisitsLong, EveryJobCompletesAndTheBonusLevelsBetweenThemArePlayed)
     for (size_t i = 1; i < s.visits.size(); ++i) EXPECT_NE(s.visits[i].customer, s.visits[i - 1].customer);
     for (const Visit& v : s.visits) {
       jobs.insert(v.job);
-      if (v.job == "clipper") { EXPECT_EQ(v.customer, 3); }
+      if (v.job == "clipper") {
+        EXPECT_EQ(v.customer, 3);
+      }
     }
     EXPECT_TRUE(s.errors.empty()) << "seed " << seed << ": " << s.errors.front();
     // Restarts 3 and 6 take the player to the first two levels, whose Next returns to
     // the salon; the seventh restart ends the run.
     EXPECT_EQ(s.scenes, (std::vector<std::string>{"Piercing", "Piercing", "Piercing", "Level_1", "Piercing", "Piercing",
-                                                   "Piercing", "Level_2", "Piercing", "Piercing"}))
+                                                  "Piercing", "Level_2", "Piercing", "Piercing"}))
         << "seed " << seed;
     EXPECT_EQ(s.levelsDone, (std::vector<int>{1, 2}));
     EXPECT_EQ(Stored(dir, "GameLevel", -1), 7);

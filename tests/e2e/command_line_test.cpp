@@ -104,9 +104,7 @@ class Game {
   bool waited_ = false;
 };
 
-Outcome RunGame(const std::vector<std::string>& args, const TempDir& tmp) {
-  return Game(args, tmp / "stderr").Wait();
-}
+Outcome RunGame(const std::vector<std::string>& args, const TempDir& tmp) { return Game(args, tmp / "stderr").Wait(); }
 
 // Waits until the game has loaded its first scene (it holds its data directory then).
 bool WaitForFirstScene(Game& game) {
@@ -199,7 +197,9 @@ TEST(CommandLine, AnExistingDataDirectoryKeepsItsModeAndIsNamedInAWarning) {
 TEST(CommandLine, ASecondGameOnTheSameDataDirectorySaysSoAndStops) {
   TempDir tmp;
   const std::string dir = (tmp / "data").string();
-  Game first({"--video", "none", "--data-dir", dir, "--autoplay", "1000000", "--probe-url", http_test::ClosedPortUrl(), "--trace"}, tmp / "first.err");
+  Game first({"--video", "none", "--data-dir", dir, "--autoplay", "1000000", "--probe-url", http_test::ClosedPortUrl(),
+              "--trace"},
+             tmp / "first.err");
   ASSERT_TRUE(WaitForFirstScene(first));
   Outcome second = RunGame({"--video", "none", "--data-dir", dir, "--frames", "3"}, tmp);
   EXPECT_EQ(second.exitCode, 1);
@@ -209,7 +209,9 @@ TEST(CommandLine, ASecondGameOnTheSameDataDirectorySaysSoAndStops) {
   first.Signal(SIGTERM);
   first.Wait();
   // The lock goes with the process, even one killed outright.
-  Game killed({"--video", "none", "--data-dir", dir, "--autoplay", "1000000", "--probe-url", http_test::ClosedPortUrl(), "--trace"}, tmp / "killed.err");
+  Game killed({"--video", "none", "--data-dir", dir, "--autoplay", "1000000", "--probe-url", http_test::ClosedPortUrl(),
+               "--trace"},
+              tmp / "killed.err");
   ASSERT_TRUE(WaitForFirstScene(killed));
   killed.Signal(SIGKILL);
   killed.Wait();
@@ -219,7 +221,8 @@ TEST(CommandLine, ASecondGameOnTheSameDataDirectorySaysSoAndStops) {
 
 TEST(CommandLine, SigtermDuringAnAutoplayReportsThatItWasStopped) {
   TempDir tmp;
-  Game game({"--video", "none", "--data-dir", (tmp / "data").string(), "--autoplay", "1000000", "--probe-url", http_test::ClosedPortUrl(), "--trace"},
+  Game game({"--video", "none", "--data-dir", (tmp / "data").string(), "--autoplay", "1000000", "--probe-url",
+             http_test::ClosedPortUrl(), "--trace"},
             tmp / "game.err");
   ASSERT_TRUE(WaitForFirstScene(game));
   game.Signal(SIGTERM);
@@ -235,8 +238,8 @@ TEST(CommandLine, SigtermDuringAnAutoplayReportsThatItWasStopped) {
 TEST(CommandLine, OffscreenScreenshotsArePrivateFramesAndTheRunExitsCleanly) {
   TempDir tmp;
   const fs::path shots = tmp / "shots";
-  Outcome o = RunGame({"--video", "offscreen", "--data-dir", (tmp / "data").string(), "--frames", "61",
-                       "--screenshots", shots.string(), "--profile"},
+  Outcome o = RunGame({"--video", "offscreen", "--data-dir", (tmp / "data").string(), "--frames", "61", "--screenshots",
+                       shots.string(), "--profile"},
                       tmp);
   if (o.err.find("running headless") != std::string::npos) GTEST_SKIP() << "no offscreen GL context here";
   EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -257,9 +260,9 @@ TEST(CommandLine, AVisitAtAHighFrameRateIsNotTakenForStuck) {
   TempDir tmp;
   for (const char* fps : {"30", "500"}) {
     SCOPED_TRACE(fps);
-    Outcome o = RunGame({"--video", "none", "--data-dir", (tmp / fps).string(), "--autoplay", "2", "--probe-url", http_test::ClosedPortUrl(), "--seed", "3", "--fps",
-                     fps},
-                    tmp);
+    Outcome o = RunGame({"--video", "none", "--data-dir", (tmp / fps).string(), "--autoplay", "2", "--probe-url",
+                         http_test::ClosedPortUrl(), "--seed", "3", "--fps", fps},
+                        tmp);
     EXPECT_EQ(o.exitCode, 0) << o.err;
   }
 }
@@ -295,7 +298,8 @@ TEST(CommandLine, AStoreLockedAtStartUpGetsTheVisitsPlayedMeanwhile) {
   StoreFile store(dir);
   ASSERT_TRUE(store.Exec("INSERT INTO prefs VALUES('GameLevel', 4)"));
   ASSERT_TRUE(store.Exec("BEGIN EXCLUSIVE"));
-  Game game({"--video", "none", "--data-dir", dir.string(), "--autoplay", "2", "--probe-url", http_test::ClosedPortUrl(), "--trace", "--seed", "3"},
+  Game game({"--video", "none", "--data-dir", dir.string(), "--autoplay", "2", "--probe-url",
+             http_test::ClosedPortUrl(), "--trace", "--seed", "3"},
             tmp / "game.err");
   ASSERT_TRUE(WaitForFirstScene(game));  // the store has been opened by now
   ASSERT_TRUE(store.Exec("COMMIT"));
@@ -395,7 +399,10 @@ TEST(CommandLine, ABadArgumentIsQuotedWithItsControlCharactersEscaped) {
       {{"--fps", "\x1b[2J7"}, "\\x1b[2J7"},
       {{"--video", "none\nfake line"}, "none\\nfake line"},
       {{"--seed", "1\r\x07"}, "1\\x0d\\x07"},
-      {{"--frames", "\xc2\x9b" "31m"}, "\\x9b31m"},
+      {{"--frames",
+        "\xc2\x9b"
+        "31m"},
+       "\\x9b31m"},
       {{"--no-such\x1b]0;title\x07"}, "--no-such\\x1b]0;title\\x07"},
   };
   for (const Case& c : cases) {
@@ -425,8 +432,8 @@ TEST(CommandLine, ABadStoredValueIsLoggedOnceThenCounted) {
 }
 
 struct StoredCase {
-  const char* sql;        // what another program (or an old build) left in the store
-  const char* gameLevel;  // GameLevel after one visit, as text ("" for any)
+  const char* sql;         // what another program (or an old build) left in the store
+  const char* gameLevel;   // GameLevel after one visit, as text ("" for any)
   const char* bonusAsked;  // the bonus scene the restart asks for ("" for none)
 };
 
@@ -449,7 +456,8 @@ TEST(CommandLine, StoredCountersOutsideTheirRangePlayOn) {
       StoreFile store(dir);
       ASSERT_TRUE(store.Exec(c.sql));
     }
-    Outcome o = RunGame({"--video", "none", "--data-dir", dir.string(), "--autoplay", "1", "--probe-url", http_test::ClosedPortUrl(), "--trace", "--seed", "3"},
+    Outcome o = RunGame({"--video", "none", "--data-dir", dir.string(), "--autoplay", "1", "--probe-url",
+                         http_test::ClosedPortUrl(), "--trace", "--seed", "3"},
                         tmp);
     EXPECT_EQ(o.exitCode, 0) << o.err;
     StoreFile after(dir);

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct HandRun {
-  const char* name;     // tests/recordings/NAME.rec and NAME.trace
+  const char* name;    // tests/recordings/NAME.rec and NAME.trace
   const char* finish;  // trace lines, one after another, that say the visit or level was finished
 };
 
@@ -60,7 +60,8 @@ TEST_P(HandRecording, ReplaysHeadlessToItsEndTellingTheRecordedStory) {
 
   const std::string told = Story(recorded), retold = Story(replay.lines);
   EXPECT_NE(told.find(std::string(run.finish) + "\n"), std::string::npos)
-      << run.name << " was recorded without reaching its end:\n" << told;
+      << run.name << " was recorded without reaching its end:\n"
+      << told;
   EXPECT_EQ(told, retold) << test_support::FirstDifference(told, retold);
 }
 
@@ -68,10 +69,8 @@ INSTANTIATE_TEST_SUITE_P(ByHand, HandRecording,
                          ::testing::Values(HandRun{"piercing_needle", "job=piercing\ncomplete"},
                                            HandRun{"piercing_front", "job=piercing\ncomplete"},
                                            HandRun{"piercing_then_strip", "job=strip\ncomplete"},
-                                           HandRun{"level_1", "level 1 done"},
-                                           HandRun{"level_2", "level 2 done"},
-                                           HandRun{"level_3", "level 3 done"},
-                                           HandRun{"level_4", "level 4 done"},
+                                           HandRun{"level_1", "level 1 done"}, HandRun{"level_2", "level 2 done"},
+                                           HandRun{"level_3", "level 3 done"}, HandRun{"level_4", "level 4 done"},
                                            HandRun{"level_5", "level 5 done"}),
                          [](const auto& test) { return std::string(test.param.name); });
 

@@ -93,22 +93,23 @@ TEST_P(EveryLevel, PlaysFromItsLoadToNextBackToTheSalon) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, EveryLevel,
-    ::testing::Values(LevelCase{1, SortedIntoTheClosedCase<Level_1>},
-                      LevelCase{2,
-                                [](eng::World& w) {
-                                  RepairedWithTheNewPart<Level_2>(w, &Level_2::BlushContainer, &Level_2::BlushFixed,
-                                                                  &Level_2::BlushBroken);
-                                }},
-                      LevelCase{3, SortedIntoTheClosedCase<Level_3>},
-                      LevelCase{4,
-                                [](eng::World& w) {
-                                  RepairedWithTheNewPart<Level_4>(w, &Level_4::MirrorHandle, &Level_4::MirrorFixed,
-                                                                  &Level_4::MirrorBroken);
-                                }},
-                      LevelCase{5, BriefcaseEmptied}),
-    [](const auto& test) { return "Level_" + std::to_string(test.param.level); });
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel,
+                         ::testing::Values(LevelCase{1, SortedIntoTheClosedCase<Level_1>},
+                                           LevelCase{2,
+                                                     [](eng::World& w) {
+                                                       RepairedWithTheNewPart<Level_2>(w, &Level_2::BlushContainer,
+                                                                                       &Level_2::BlushFixed,
+                                                                                       &Level_2::BlushBroken);
+                                                     }},
+                                           LevelCase{3, SortedIntoTheClosedCase<Level_3>},
+                                           LevelCase{4,
+                                                     [](eng::World& w) {
+                                                       RepairedWithTheNewPart<Level_4>(w, &Level_4::MirrorHandle,
+                                                                                       &Level_4::MirrorFixed,
+                                                                                       &Level_4::MirrorBroken);
+                                                     }},
+                                           LevelCase{5, BriefcaseEmptied}),
+                         [](const auto& test) { return "Level_" + std::to_string(test.param.level); });
 
 // The scraper played at full speed: a piece leaves the broken part only by being pushed
 // over the lip and off the kit, and vanishes about 2 s after it lands on the table.
@@ -152,8 +153,8 @@ TEST_P(Scrapes, PiecesLeaveOnlyOverTheLipAndVanishTwoSecondsAfterLanding) {
         if (w.offSince < 0 && w.last.y < centre.y && out > c.outerRadius) w.offSince = frame;
         continue;
       }
-      SCOPED_TRACE(::testing::Message() << "a piece gone at frame " << frame << " from " << w.last.x << ", "
-                                        << w.last.y << ", " << w.last.z);
+      SCOPED_TRACE(::testing::Message() << "a piece gone at frame " << frame << " from " << w.last.x << ", " << w.last.y
+                                        << ", " << w.last.z);
       ASSERT_GE(w.offSince, 0) << "it left without falling off the kit";
       // Off the rim, a short fall, then 2 s on the table.
       EXPECT_GE(frame - w.offSince, 2 * HeadlessGame::kFps);

@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <ostream>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,10 +50,11 @@ std::vector<Started> Record(const std::string& scene, uint64_t seed = 1) {
   LevelEvents::onLevelDone = nullptr;
   if (std::getenv("SALON_DUMP_TWEENS"))
     for (const Started& s : out)
-      std::printf("%s %s<%s> p%d axes%d to(%.3f %.3f %.3f) t%.2f d%.2f %s loop%d x%d %s\n", s.scene.c_str(), s.node.c_str(),
-                  s.parent.c_str(), static_cast<int>(s.tween.property), s.tween.axes, s.tween.to.x, s.tween.to.y,
-                  s.tween.to.z, s.tween.time, s.tween.delay, std::string(eng::EaseName(s.tween.ease)).c_str(),
-                  static_cast<int>(s.tween.loop), s.tween.cycles, s.tween.local ? "local" : "world");
+      std::printf("%s %s<%s> p%d axes%d to(%.3f %.3f %.3f) t%.2f d%.2f %s loop%d x%d %s\n", s.scene.c_str(),
+                  s.node.c_str(), s.parent.c_str(), static_cast<int>(s.tween.property), s.tween.axes, s.tween.to.x,
+                  s.tween.to.y, s.tween.to.z, s.tween.time, s.tween.delay,
+                  std::string(eng::EaseName(s.tween.ease)).c_str(), static_cast<int>(s.tween.loop), s.tween.cycles,
+                  s.tween.local ? "local" : "world");
   return out;
 }
 
@@ -76,7 +77,8 @@ void PrintTo(const Motion& m, std::ostream* os) { *os << m.what; }
 
 bool Same(const Motion& m, const Started& s) {
   const eng::TweenStart& t = s.tween;
-  if (s.scene != m.scene || s.node != m.node || (*m.parent && s.parent != m.parent) || t.property != m.property) return false;
+  if (s.scene != m.scene || s.node != m.node || (*m.parent && s.parent != m.parent) || t.property != m.property)
+    return false;
   if (m.to && glm::length(t.to - *m.to) > 1e-3f) return false;
   return std::abs(t.time - m.time) < 1e-5f && t.ease == m.ease && t.loop == m.loop && t.local == m.local &&
          std::abs(t.delay - m.delay) < 1e-5f && (m.loop == LoopType::None || t.cycles == m.cycles);
@@ -95,7 +97,8 @@ class Motions : public ::testing::TestWithParam<Motion> {};
 // property in that scene is one of the table's rows too (no second, different curve).
 TEST_P(Motions, StartWithTheirDurationEasingAndLoop) {
   const Motion& m = GetParam();
-  const uint64_t seed = std::string(m.scene) == "Piercing" && std::string(m.what).find("right") != std::string::npos ? 5 : 1;
+  const uint64_t seed =
+      std::string(m.scene) == "Piercing" && std::string(m.what).find("right") != std::string::npos ? 5 : 1;
   const std::vector<Started>& starts = Played(m.scene, seed);
   size_t matched = 0;
   for (const Started& s : starts) matched += Same(m, s);
@@ -107,7 +110,8 @@ const Vec3 kPulse(1.2f);
 const Motion kMotions[] = {
     // Snapping into a slot, and the way home.
     {"Level_1 item snaps", "Level_1", "Lipstick", "MakeupCase", P::Position, std::nullopt, 0.5f, Ease::OutExpo},
-    {"Level_1 item shrinks into its slot", "Level_1", "Lipstick", "MakeupCase", P::Scale, Vec3(0.97f), 0.5f, Ease::OutExpo},
+    {"Level_1 item shrinks into its slot", "Level_1", "Lipstick", "MakeupCase", P::Scale, Vec3(0.97f), 0.5f,
+     Ease::OutExpo},
     {"Level_1 item goes home", "Level_1", "Lipstick", "SeperableObjects", P::Position, std::nullopt, 0.5f, Ease::Linear,
      LoopType::None, true},
     {"Level_3 item snaps", "Level_3", "CoralPolish", "TrainCase", P::Position, std::nullopt, 0.5f, Ease::OutExpo},
@@ -117,43 +121,57 @@ const Motion kMotions[] = {
     {"Level_4 new glass snaps", "Level_4", "NewGlass", "HandMirror", P::Position, std::nullopt, 0.5f, Ease::OutExpo},
     {"Level_4 new glass goes home", "Level_4", "NewGlass", "", P::Position, Vec3(0, -2.25f, -2.5f), 0.5f, Ease::Linear,
      LoopType::None, true},
-    {"Level_5 item snaps into a half", "Level_5", "Perfume", "LeftContainer", P::Position, std::nullopt, 0.5f, Ease::OutExpo},
+    {"Level_5 item snaps into a half", "Level_5", "Perfume", "LeftContainer", P::Position, std::nullopt, 0.5f,
+     Ease::OutExpo},
     {"Level_5 item takes the half's scale", "Level_5", "Perfume", "LeftContainer", P::Scale, std::nullopt, 0.5f,
      Ease::OutExpo},
-    {"Level_5 item goes home", "Level_5", "Perfume", "Items", P::Position, std::nullopt, 0.5f, Ease::Linear, LoopType::None,
-     true},
-    {"Level_5 matched pair flies away", "Level_5", "Perfume", "LeftContainer", P::Position, Vec3(0, 0, -15), 1, Ease::OutExpo},
+    {"Level_5 item goes home", "Level_5", "Perfume", "Items", P::Position, std::nullopt, 0.5f, Ease::Linear,
+     LoopType::None, true},
+    {"Level_5 matched pair flies away", "Level_5", "Perfume", "LeftContainer", P::Position, Vec3(0, 0, -15), 1,
+     Ease::OutExpo},
     // The hint pulse of the first four levels.
-    {"Level_1 hint pulse", "Level_1", "HintText", "", P::Scale, kPulse, 1.5f, Ease::InBounce, LoopType::PingPong, false, 0, -1},
-    {"Level_2 hint pulse", "Level_2", "HintText", "", P::Scale, kPulse, 1.5f, Ease::InBounce, LoopType::PingPong, false, 0, -1},
-    {"Level_3 hint pulse", "Level_3", "HintText", "", P::Scale, kPulse, 1.5f, Ease::InBounce, LoopType::PingPong, false, 0, -1},
-    {"Level_4 hint pulse", "Level_4", "HintText", "", P::Scale, kPulse, 1.5f, Ease::InBounce, LoopType::PingPong, false, 0, -1},
+    {"Level_1 hint pulse", "Level_1", "HintText", "", P::Scale, kPulse, 1.5f, Ease::InBounce, LoopType::PingPong, false,
+     0, -1},
+    {"Level_2 hint pulse", "Level_2", "HintText", "", P::Scale, kPulse, 1.5f, Ease::InBounce, LoopType::PingPong, false,
+     0, -1},
+    {"Level_3 hint pulse", "Level_3", "HintText", "", P::Scale, kPulse, 1.5f, Ease::InBounce, LoopType::PingPong, false,
+     0, -1},
+    {"Level_4 hint pulse", "Level_4", "HintText", "", P::Scale, kPulse, 1.5f, Ease::InBounce, LoopType::PingPong, false,
+     0, -1},
     // Lids, and the kit carried to its final pose.
-    {"Level_1 lid closes", "Level_1", "Lid", "MakeupCase", P::Rotation, Vec3(0.5f, 0, 90), 1, Ease::OutExpo, LoopType::None,
+    {"Level_1 lid closes", "Level_1", "Lid", "MakeupCase", P::Rotation, Vec3(0.5f, 0, 90), 1, Ease::OutExpo,
+     LoopType::None, true},
+    {"Level_3 lid closes", "Level_3", "Lid", "TrainCase", P::Rotation, Vec3(4, 0, 0), 1, Ease::OutExpo, LoopType::None,
      true},
-    {"Level_3 lid closes", "Level_3", "Lid", "TrainCase", P::Rotation, Vec3(4, 0, 0), 1, Ease::OutExpo, LoopType::None, true},
-    {"Level_1 case moves", "Level_1", "MakeupCase", "", P::Position, std::nullopt, 2, Ease::OutExpo, LoopType::None, true},
-    {"Level_1 case turns", "Level_1", "MakeupCase", "", P::Rotation, Vec3(-15, 0, 0), 1, Ease::OutExpo, LoopType::None, true},
-    {"Level_3 case turns", "Level_3", "TrainCase", "", P::Rotation, Vec3(20, 180, 0), 1, Ease::OutExpo, LoopType::None, true},
+    {"Level_1 case moves", "Level_1", "MakeupCase", "", P::Position, std::nullopt, 2, Ease::OutExpo, LoopType::None,
+     true},
+    {"Level_1 case turns", "Level_1", "MakeupCase", "", P::Rotation, Vec3(-15, 0, 0), 1, Ease::OutExpo, LoopType::None,
+     true},
+    {"Level_3 case turns", "Level_3", "TrainCase", "", P::Rotation, Vec3(20, 180, 0), 1, Ease::OutExpo, LoopType::None,
+     true},
     {"Level_2 compact comes in", "Level_2", "BlushCompact", "", P::Position, Vec3(0, -3.9f, 0), 1, Ease::OutExpo},
-    {"Level_2 lid opens", "Level_2", "Lid", "BlushCompact", P::Rotation, Vec3(120, 0, 0), 1, Ease::Linear, LoopType::None, true},
+    {"Level_2 lid opens", "Level_2", "Lid", "BlushCompact", P::Rotation, Vec3(120, 0, 0), 1, Ease::Linear,
+     LoopType::None, true},
     {"Level_2 scraper comes in", "Level_2", "Scraper", "", P::Position, Vec3(1.75f, -2.9f, 0), 1, Ease::Linear},
     {"Level_2 new pan comes in", "Level_2", "NewPan", "", P::Position, Vec3(0, -2.25f, -2.5f), 1, Ease::OutExpo},
-    {"Level_2 lid closes", "Level_2", "Lid", "BlushCompact", P::Rotation, Vec3(0), 1, Ease::Linear, LoopType::None, true},
-    {"Level_2 compact moves", "Level_2", "BlushCompact", "", P::Position, std::nullopt, 2, Ease::OutExpo, LoopType::None, true},
-    {"Level_2 compact turns", "Level_2", "BlushCompact", "", P::Rotation, Vec3(285, 0, 0), 1, Ease::OutExpo, LoopType::None,
+    {"Level_2 lid closes", "Level_2", "Lid", "BlushCompact", P::Rotation, Vec3(0), 1, Ease::Linear, LoopType::None,
      true},
+    {"Level_2 compact moves", "Level_2", "BlushCompact", "", P::Position, std::nullopt, 2, Ease::OutExpo,
+     LoopType::None, true},
+    {"Level_2 compact turns", "Level_2", "BlushCompact", "", P::Rotation, Vec3(285, 0, 0), 1, Ease::OutExpo,
+     LoopType::None, true},
     {"Level_4 mirror comes in", "Level_4", "HandMirror", "", P::Position, Vec3(0, -4.25f, 1), 1, Ease::OutExpo},
     {"Level_4 scraper comes in", "Level_4", "Scraper", "", P::Position, Vec3(1.75f, -2.9f, 1), 1, Ease::Linear},
     {"Level_4 new glass comes in", "Level_4", "NewGlass", "", P::Position, Vec3(0, -2.25f, -2.5f), 1, Ease::OutExpo},
-    {"Level_4 mirror moves", "Level_4", "HandMirror", "", P::Position, std::nullopt, 2, Ease::OutExpo, LoopType::None, true},
-    {"Level_4 mirror turns", "Level_4", "HandMirror", "", P::Rotation, Vec3(285, 180, 0), 1, Ease::OutExpo, LoopType::None,
+    {"Level_4 mirror moves", "Level_4", "HandMirror", "", P::Position, std::nullopt, 2, Ease::OutExpo, LoopType::None,
      true},
+    {"Level_4 mirror turns", "Level_4", "HandMirror", "", P::Rotation, Vec3(285, 180, 0), 1, Ease::OutExpo,
+     LoopType::None, true},
     // The scenes' Move and Scale behaviours.
     {"Move slides the case in", "Level_1", "MakeupCase", "", P::Position, Vec3(0, -4.2f, 0.75f), 1, Ease::OutExpo,
      LoopType::None, true, 0.1f},
-    {"Move slides the briefcase in", "Level_5", "Briefcase", "", P::Position, std::nullopt, 1, Ease::OutExpo, LoopType::None,
-     true, 0.1f},
+    {"Move slides the briefcase in", "Level_5", "Briefcase", "", P::Position, std::nullopt, 1, Ease::OutExpo,
+     LoopType::None, true, 0.1f},
     {"Scale grows the level-end panel", "Level_1", "LevelEndUI", "", P::Scale, Vec3(1), 1, Ease::OutExpo},
     // The salon: the customer's turns, and an emoji rising as it shrinks.
     {"customer turns to the front", "Piercing", "Customer2", "", P::Rotation, Vec3(0, 180, 0), 2, Ease::OutExpo},
@@ -175,7 +193,8 @@ TEST(MotionCurves, EveryStartOfATabledMotionIsInTheTable) {
     for (const Started& s : Played(scene, 1)) {
       bool tabled = false, matched = false;
       for (const Motion& m : kMotions) {
-        if (s.scene != m.scene || s.node != m.node || (*m.parent && s.parent != m.parent) || s.tween.property != m.property)
+        if (s.scene != m.scene || s.node != m.node || (*m.parent && s.parent != m.parent) ||
+            s.tween.property != m.property)
           continue;
         tabled = true;
         matched = matched || Same(m, s);

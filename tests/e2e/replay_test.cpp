@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -50,8 +50,7 @@ std::string StoredSettings(const eng::Context& engine) {
 }
 
 // One whole run in this process, as `salon ARGS` would make it.
-Outcome RunGame(const std::vector<std::string>& args,
-                const std::function<void(app::GameRun&)>& eachFrame = nullptr) {
+Outcome RunGame(const std::vector<std::string>& args, const std::function<void(app::GameRun&)>& eachFrame = nullptr) {
   std::vector<const char*> argv{"salon"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   auto parsed = app::ParseArguments(static_cast<int>(argv.size()), argv.data());
@@ -168,7 +167,7 @@ class Replay : public ::testing::Test {
 struct RoundTrip {
   const char* video;
   int fps;
-  int frames;  // 0: the whole visit
+  int frames;                 // 0: the whole visit
   bool replayInMode = false;  // also replayed in its own video mode
 };
 
@@ -254,9 +253,9 @@ TEST_F(Replay, TheNetworksAnswersComeFromTheRecording) {
   Outcome recorded;
   {
     http_test::LocalHttpServer server;
-    recorded = RunGame({"--video", "none", "--seed", "7", "--autoplay", "1", "--trace", "--record",
-                        Path("run.rec").string(), "--data-dir", Path("data").string(), "--probe-url",
-                        server.Url("/status/200")});
+    recorded =
+        RunGame({"--video", "none", "--seed", "7", "--autoplay", "1", "--trace", "--record", Path("run.rec").string(),
+                 "--data-dir", Path("data").string(), "--probe-url", server.Url("/status/200")});
   }
   ASSERT_EQ(recorded.exitCode, 0) << recorded.errors;
   ASSERT_NE(recorded.trace.find("\nunlock "), std::string::npos) << recorded.trace;
@@ -277,9 +276,9 @@ TEST_F(Replay, EveryLineIsOnDiskOnceItsFrameEnds) {
   int frames = 0;
   int checked = 0;
   const std::string file = Path("run.rec").string();
-  std::vector<std::string> args{"--video", "none", "--seed", "7", "--autoplay", "1", "--frames", "400",
-                                "--record", file, "--data-dir", Path("data").string(), "--probe-url",
-                                http_test::ClosedPortUrl()};
+  std::vector<std::string> args{
+      "--video", "none",     "--seed", "7",          "--autoplay",          "1",           "--frames",
+      "400",     "--record", file,     "--data-dir", Path("data").string(), "--probe-url", http_test::ClosedPortUrl()};
   RunGame(args, [&](app::GameRun& run) {
     if (++frames % 7 != 0) return;
     const std::string text = ReadFile(file);
@@ -433,9 +432,7 @@ const Refused kRefused[] = {
     {"AnUnknownLine", app::kExitDamaged, "unknown line",
      [](const auto& lines) { return Rewrite(lines, FirstPointerLine(lines) + 1, "key 12 down"); }},
     {"AnAnswerOfNoKnownKind", app::kExitDamaged, "bad answer",
-     [](const auto& lines) {
-       return Rewrite(lines, FirstPointerLine(lines) + 1, "h 2 http://x/ lost 0 0 %");
-     }},
+     [](const auto& lines) { return Rewrite(lines, FirstPointerLine(lines) + 1, "h 2 http://x/ lost 0 0 %"); }},
     {"ALineAfterTheEnd", app::kExitDamaged, "after \"end\"",
      [](const auto& lines) { return Join(lines) + app::RecordingLine("end 9999999"); }},
     {"CutInTheHeader", app::kExitCutShortHeader, "before its input starts",
@@ -516,13 +513,12 @@ TEST(ReplayFields, EscapedTextComesBackAsItWas) {
 }
 
 TEST(ReplayArguments, WhatARecordingGivesCannotBeGivenToo) {
-  for (const std::vector<const char*>& args :
-       {std::vector<const char*>{"salon", "--replay", "r", "--seed", "3"},
-        std::vector<const char*>{"salon", "--replay", "r", "--fps", "30"},
-        std::vector<const char*>{"salon", "--replay", "r", "--autoplay", "1"},
-        std::vector<const char*>{"salon", "--replay", "r", "--scene", "Level_1"},
-        std::vector<const char*>{"salon", "--replay", "r", "--record", "s"},
-        std::vector<const char*>{"salon", "--replay-any-build"}}) {
+  for (const std::vector<const char*>& args : {std::vector<const char*>{"salon", "--replay", "r", "--seed", "3"},
+                                               std::vector<const char*>{"salon", "--replay", "r", "--fps", "30"},
+                                               std::vector<const char*>{"salon", "--replay", "r", "--autoplay", "1"},
+                                               std::vector<const char*>{"salon", "--replay", "r", "--scene", "Level_1"},
+                                               std::vector<const char*>{"salon", "--replay", "r", "--record", "s"},
+                                               std::vector<const char*>{"salon", "--replay-any-build"}}) {
     testing::internal::CaptureStderr();
     auto parsed = app::ParseArguments(static_cast<int>(args.size()), args.data());
     const std::string errors = testing::internal::GetCapturedStderr();

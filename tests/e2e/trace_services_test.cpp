@@ -27,9 +27,10 @@ TEST(TraceServices, OpenAndShareLines) {
                               .SetText("Your body is an empty canvas so, decorate!\nhttps://x/\n"));
   }
   services->urls->Open("https://after.the/trace");  // the trace is gone: no line, no crash
-  EXPECT_EQ(out.str(),
-            "open https://play.google.com/store/apps/details?id=com.smallstudio.salon\n"
-            "share file=screenshot.png subject=Salon text=Your body is an empty canvas so, decorate!\\nhttps://x/\\n\n");
+  EXPECT_EQ(
+      out.str(),
+      "open https://play.google.com/store/apps/details?id=com.smallstudio.salon\n"
+      "share file=screenshot.png subject=Salon text=Your body is an empty canvas so, decorate!\\nhttps://x/\\n\n");
 }
 
 }  // namespace

@@ -279,9 +279,9 @@ TEST_F(AdsGame, ClosingTheAdWithItsButtonRequestsTheNextOneTheFrameAfter) {
   Frames(10);
   EXPECT_TRUE(script().IsInterReady());
   EXPECT_EQ(videoDone, 0) << "a plain interstitial pays no reward";
-  EXPECT_THAT(AdLines(), ElementsAre("HandleInterstitialOpened event received",
-                                     "HandleInterstitialClosed event received",
-                                     "HandleInterstitialLoaded event received."));
+  EXPECT_THAT(AdLines(),
+              ElementsAre("HandleInterstitialOpened event received", "HandleInterstitialClosed event received",
+                          "HandleInterstitialLoaded event received."));
 }
 
 TEST_F(AdsGame, ARewardedShowRaisesVideoDoneOnceWhenClosed) {
@@ -647,7 +647,8 @@ TEST(AdsNetworkScriptHandlers, UnboundHandlersLogTheirExactTexts) {
        {"Rewarded..", "HandleRewardBasedVideoRewarded event received for 10 coins"}},
       {[&] { a.HandleRewardBasedVideoRewarded(args, 2.5, "gems"); },
        {"Rewarded..", "HandleRewardBasedVideoRewarded event received for 2.5 gems"}},
-      {[&] { a.HandleRewardBasedVideoLeftApplication(args); }, {"HandleRewardBasedVideoLeftApplication event received"}},
+      {[&] { a.HandleRewardBasedVideoLeftApplication(args); },
+       {"HandleRewardBasedVideoLeftApplication event received"}},
       {[&] { a.ShowRewardBasedVideo(); }, {"Reward based video ad is not ready yet."}},
       {[&] { a.ShowInterstitial(); }, {"Interstitial is not ready yet."}},
   };
@@ -662,7 +663,7 @@ TEST(AdsNetworkScriptHandlers, UnboundHandlersLogTheirExactTexts) {
     EXPECT_EQ(lines, c.lines);
   }
   EXPECT_THAT(done, ElementsAre(false, true, true));  // closed, then the two rewards
-  EXPECT_THAT(banner, ElementsAre(false));           // left application
+  EXPECT_THAT(banner, ElementsAre(false));            // left application
   EXPECT_TRUE(Ads_Script::Reward_Video_Shown);
   EXPECT_FALSE(Ads_Script::Interstitial_Shown);
 

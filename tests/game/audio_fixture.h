@@ -14,10 +14,14 @@ namespace audiotest {
 using SourceField = eng::Ref<eng::AudioSource> AudioManager::*;
 
 inline constexpr std::pair<SourceField, const char*> kSources[] = {
-    {&AudioManager::click, "click"},           {&AudioManager::bg, "bg"},
-    {&AudioManager::completion, "completion"}, {&AudioManager::pinPoint, "pinPoint"},
-    {&AudioManager::snapshot, "snapshot"},     {&AudioManager::niddle, "niddle"},
-    {&AudioManager::pick, "pick"},             {&AudioManager::spray, "spray"},
+    {&AudioManager::click, "click"},
+    {&AudioManager::bg, "bg"},
+    {&AudioManager::completion, "completion"},
+    {&AudioManager::pinPoint, "pinPoint"},
+    {&AudioManager::snapshot, "snapshot"},
+    {&AudioManager::niddle, "niddle"},
+    {&AudioManager::pick, "pick"},
+    {&AudioManager::spray, "spray"},
 };
 
 // A "Music" node with the manager and one child source per field.

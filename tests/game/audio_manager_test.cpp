@@ -14,8 +14,8 @@
 #include "platform/log/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/storage/preferences.h"
-#include "tests/platform/storage_test_support.h"
 #include "tests/game/audio_fixture.h"
+#include "tests/platform/storage_test_support.h"
 
 namespace {
 
@@ -145,7 +145,9 @@ TEST_F(AudioManagerTest, AHoleInTheSourcesIsNamedAndTheRestAreStillMuted) {
   EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "AudioManager on /Music")) << cap.lines().size();
   EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "audio sources not set: pick, click"));
   for (auto [field, name] : kSources)
-    if (audio->*field) { EXPECT_TRUE(Src(field).mute) << name; }
+    if (audio->*field) {
+      EXPECT_TRUE(Src(field).mute) << name;
+    }
 }
 
 // The switchboard mutes spray, pick, niddle, snapshot, pinPoint, completion, bg, click, in

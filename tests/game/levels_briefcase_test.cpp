@@ -27,8 +27,8 @@ class Briefcase : public LevelTest {
 
 struct Reach {
   const char* name;
-  float x;  // the release point; the left half is at -3, the right at 3
-  int half; // -1 left, 1 right, 0 none
+  float x;   // the release point; the left half is at -3, the right at 3
+  int half;  // -1 left, 1 right, 0 none
 };
 void PrintTo(const Reach& c, std::ostream* os) { *os << c.name; }
 
@@ -151,7 +151,8 @@ TEST_F(Briefcase, AMismatchSendsBothHomeKeepingTheirScaleAndSaysSo) {
   const Vec3 start = Item(0).localPosition();
   Frames(12);
   const Vec3 home = Piece(0).localInitialPosition;
-  EXPECT_TRUE(Near(Item(0).localPosition(), start + (home - start) * (12.0f / 24), 1e-3f)) << Str(Item(0).localPosition());
+  EXPECT_TRUE(Near(Item(0).localPosition(), start + (home - start) * (12.0f / 24), 1e-3f))
+      << Str(Item(0).localPosition());
   Frames(13);
   for (int i : {0, 2}) {
     EXPECT_TRUE(Near(Item(i).localPosition(), Piece(i).localInitialPosition)) << i;

@@ -79,7 +79,8 @@ TEST_P(Growths, ScaleStartsAtItsInitialScaleAndReachesTheTargetInOneSecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Growths,
-                         ::testing::Values(Growth{"Grows", Vec3(0.2f), Vec3(1)}, Growth{"Shrinks", Vec3(2), {1, 0.5f, 1}},
+                         ::testing::Values(Growth{"Grows", Vec3(0.2f), Vec3(1)},
+                                           Growth{"Shrinks", Vec3(2), {1, 0.5f, 1}},
                                            Growth{"EqualStaysStill", Vec3(1.5f), Vec3(1.5f)}),
                          [](const auto& test) { return std::string(test.param.name); });
 
@@ -103,7 +104,8 @@ TEST_P(Spins, RotateTurnsAboutTheWorldVerticalAtAHundredDegreesASecond) {
   engine.Frame(c.dt);  // the creation step takes the angles, the first turn follows
   for (int frame = 1; frame <= 200; ++frame) {
     const Vec3 expected{start.x, start.y + c.degreesPerFrame * static_cast<float>(frame), start.z};
-    EXPECT_TRUE(NearAngles(star.eulerAngles(), expected, 0.05f)) << "frame " << frame << ": " << Str(star.eulerAngles());
+    EXPECT_TRUE(NearAngles(star.eulerAngles(), expected, 0.05f))
+        << "frame " << frame << ": " << Str(star.eulerAngles());
     engine.Frame(c.dt);
   }
 }

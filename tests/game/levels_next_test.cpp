@@ -74,9 +74,7 @@ TEST_P(Holes, AreLoggedNamingTheNodeAndNextStillReturnsToTheSalon) {
 
 template <class L>
 std::function<void(LevelTest&)> AfterBuild(std::function<void(LevelTest&, L&)> damage) {
-  return [damage](LevelTest& t) {
-    t.options.afterBuild = [&t, damage](eng::World&) { damage(t, t.Level<L>()); };
-  };
+  return [damage](LevelTest& t) { t.options.afterBuild = [&t, damage](eng::World&) { damage(t, t.Level<L>()); }; };
 }
 
 const Hole kHoles[] = {
@@ -89,8 +87,9 @@ const Hole kHoles[] = {
      "Level_1 on /Main Camera", "HintText is not set", true},
     {"Level1PanelParentWithTwoChildren", "Level_1", [](LevelTest& t) { t.options.inPlayUi = false; },
      "Level_1 on /Main Camera", "child index 2 is past the children of /Canvas", true},
-    {"Level3FinalPositionNotSet", "Level_3", AfterBuild<Level_3>([](LevelTest&, Level_3& l) { l.FinalPosition.reset(); }),
-     "Level_3 on /Main Camera", "FinalPosition is not set", true},
+    {"Level3FinalPositionNotSet", "Level_3",
+     AfterBuild<Level_3>([](LevelTest&, Level_3& l) { l.FinalPosition.reset(); }), "Level_3 on /Main Camera",
+     "FinalPosition is not set", true},
     {"Level2BrokenPanNotSet", "Level_2", AfterBuild<Level_2>([](LevelTest&, Level_2& l) { l.BlushBroken.reset(); }),
      "Level_2 on /Main Camera", "BlushBroken is not set", true},
     {"Level2CompactNotSet", "Level_2", AfterBuild<Level_2>([](LevelTest&, Level_2& l) { l.BlushContainer.reset(); }),
@@ -105,8 +104,9 @@ const Hole kHoles[] = {
      "Level_5 on /Judge", "Briefcase is not set", true},
     {"Level5PanelParentWithTwoChildren", "Level_5", [](LevelTest& t) { t.options.inPlayUi = false; },
      "Level_5 on /Judge", "child index 2 is past the children of /Canvas", true},
-    {"Level5ItemWithoutItsLevel", "Level_5",
-     AfterBuild<Level_5>([](LevelTest& t, Level_5&) { t.s.pairItems[0]->RequireComponent<DragObjectsLevel_5>().Lvl5.reset(); }),
+    {"Level5ItemWithoutItsLevel", "Level_5", AfterBuild<Level_5>([](LevelTest& t, Level_5&) {
+       t.s.pairItems[0]->RequireComponent<DragObjectsLevel_5>().Lvl5.reset();
+     }),
      "DragObjectsLevel_5 on /Tray/Lipstick", "Lvl5 is not set", false},
 };
 

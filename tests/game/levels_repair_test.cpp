@@ -11,9 +11,9 @@ namespace {
 
 struct Repair {
   const char* scene;
-  int pieces;        // at the start, one above the threshold
-  Vec3 kitTarget;    // the entry
-  bool lid;          // opens after the entry
+  int pieces;      // at the start, one above the threshold
+  Vec3 kitTarget;  // the entry
+  bool lid;        // opens after the entry
   Vec3 scraperTarget;
   const char* hint;  // once cleared
   [[nodiscard]] bool& isPlaying(eng::Behaviour& level) const {

@@ -68,13 +68,13 @@ inline bool NearAngles(Vec3 a, Vec3 b, float eps = 0.01f) {
 
 // What a builder varies; every scene's holes and counts.
 struct LevelOptions {
-  int items = 2;               // sorting levels: items to sort
-  int looseObjects = 0;        // Level_1: falling objects (under "Loose", not SeperableObjects)
-  bool looseUnderSeperable = false;  // put the falling objects under SeperableObjects instead
-  bool firstItemColliderOff = false; // Level_1: item 0 starts with its collider disabled
-  int brokenPieces = 9;        // repair levels
-  int pairs = 2;               // Level_5
-  bool inPlayUi = true;        // the level-end panel's parent's child 2
+  int items = 2;                      // sorting levels: items to sort
+  int looseObjects = 0;               // Level_1: falling objects (under "Loose", not SeperableObjects)
+  bool looseUnderSeperable = false;   // put the falling objects under SeperableObjects instead
+  bool firstItemColliderOff = false;  // Level_1: item 0 starts with its collider disabled
+  int brokenPieces = 9;               // repair levels
+  int pairs = 2;                      // Level_5
+  bool inPlayUi = true;               // the level-end panel's parent's child 2
   // Runs after the scene is built, before its first frame (to damage it).
   std::function<void(eng::World&)> afterBuild;
 };
@@ -133,7 +133,9 @@ class LevelTest : public ::testing::Test {
   void Frames(int n) { engine.RunFrames(n, kDt); }
   // Runs frames for this many seconds of engine time (n frames of 0.02 s).
   void RunSeconds(double seconds) { Frames(static_cast<int>(seconds / kDt + 0.5)); }
-  bool RunUntil(const std::function<bool()>& pred, int maxFrames = 1000) { return engine.RunUntil(pred, maxFrames, kDt); }
+  bool RunUntil(const std::function<bool()>& pred, int maxFrames = 1000) {
+    return engine.RunUntil(pred, maxFrames, kDt);
+  }
 
   [[nodiscard]] Vec2 ScreenOf(const eng::Node& n) const {
     return Vec2(eng::Camera::Main(engine)->WorldToScreenPoint(n.position()));
@@ -188,7 +190,9 @@ class LevelTest : public ::testing::Test {
     Frame();
   }
 
-  [[nodiscard]] eng::AudioSource& click() const { return *music_->FindChild("click")->GetComponent<eng::AudioSource>(); }
+  [[nodiscard]] eng::AudioSource& click() const {
+    return *music_->FindChild("click")->GetComponent<eng::AudioSource>();
+  }
   [[nodiscard]] size_t errors() const { return cap.Count(eng::log::Level::Error); }
   template <class L>
   [[nodiscard]] L& Level() const {

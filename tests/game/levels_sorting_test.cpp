@@ -16,7 +16,7 @@ namespace {
 
 struct Release {
   const char* name;
-  float offsetX;              // item 0 is released at x = offsetX; its slot is at x = -1
+  float offsetX;  // item 0 is released at x = offsetX; its slot is at x = -1
   float catchDistance;
   bool snaps;
 };
@@ -67,14 +67,13 @@ TEST_P(Releases, SnapOnlyStrictlyInsideTheCatchDistanceWhateverTheHeight) {
   EXPECT_EQ(errors(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Distances, Releases,
-    ::testing::Values(Release{"ExactlyAtTheCatchDistance", -0.5f, 0.5f, false},
-                      Release{"JustInside", -0.51f, 0.5f, true},
-                      Release{"RightAboveTheSlot", -1, 0.5f, true},
-                      Release{"TwoUnitsAway", 1, 0.5f, false},
-                      Release{"WiderRadiusFromTheScene", 1, 2.5f, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Distances, Releases,
+                         ::testing::Values(Release{"ExactlyAtTheCatchDistance", -0.5f, 0.5f, false},
+                                           Release{"JustInside", -0.51f, 0.5f, true},
+                                           Release{"RightAboveTheSlot", -1, 0.5f, true},
+                                           Release{"TwoUnitsAway", 1, 0.5f, false},
+                                           Release{"WiderRadiusFromTheScene", 1, 2.5f, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LevelTest, TheDragFollowsThePointerOverTheGroundPlaneAndKeepsTheHeight) {
   // A camera looking down at the kit: the pointer's y moves the item in depth.
@@ -224,13 +223,12 @@ TEST_P(Timelines, TheLevelEndPanelShowsExactlyOnTime) {
   EXPECT_EQ(errors(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, Timelines,
-    ::testing::Values(Timeline{"Level_1", true, {0.5f, 0, 90}, 0.5, 1.5, 3.0, {-15, 0, 0}},
-                      Timeline{"Level_3", true, {4, 0, 0}, 0.5, 1.5, 3.0, {20, 180, 0}},
-                      Timeline{"Level_2", true, {0, 0, 0}, 0.5, 1.5, 3.0, {285, 0, 0}},
-                      Timeline{"Level_4", false, {}, 0.0, 1.0, 2.5, {285, 180, 0}}),
-    [](const auto& test) { return std::string(test.param.scene); });
+INSTANTIATE_TEST_SUITE_P(Levels, Timelines,
+                         ::testing::Values(Timeline{"Level_1", true, {0.5f, 0, 90}, 0.5, 1.5, 3.0, {-15, 0, 0}},
+                                           Timeline{"Level_3", true, {4, 0, 0}, 0.5, 1.5, 3.0, {20, 180, 0}},
+                                           Timeline{"Level_2", true, {0, 0, 0}, 0.5, 1.5, 3.0, {285, 0, 0}},
+                                           Timeline{"Level_4", false, {}, 0.0, 1.0, 2.5, {285, 180, 0}}),
+                         [](const auto& test) { return std::string(test.param.scene); });
 
 // ---- loose objects and UpdateText -------------------------------------------------------
 

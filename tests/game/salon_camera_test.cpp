@@ -19,7 +19,8 @@ TEST_F(CameraRig, LoadsTheCustomersReferenceSetAndMakesTheOpeningViewLive) {
     EXPECT_EQ(set.name(), "Set " + std::to_string(customer()));
     ASSERT_EQ(s.rig->virtualCamera.size(), 6u);
     for (size_t i = 0; i < 6; ++i)
-      EXPECT_EQ(s.rig->virtualCamera[i].get(), set.child(0).child(static_cast<long long>(i)).GetComponent<eng::VirtualCamera>());
+      EXPECT_EQ(s.rig->virtualCamera[i].get(),
+                set.child(0).child(static_cast<long long>(i)).GetComponent<eng::VirtualCamera>());
     EXPECT_THAT(priorities(), ::testing::ElementsAre(9, 8, 8, 8, 8, 8));
     // The tool controller, after the rig, collected this set's places.
     ASSERT_EQ(s.toolbox->ToolsPositions.size(), 9u);
@@ -105,35 +106,42 @@ TEST_P(RigHoles, AreLoggedAndTheSceneRunsOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Setups, RigHoles,
-    ::testing::Values(
-        RigHole{"NoParent", [](SalonTest& fixture) { fixture.options.afterBuild = [&fixture](eng::World&) { fixture.s.rig->ReferenceTransforms.reset(); }; },
-                "ReferenceTransforms is not set"},
-        RigHole{"NoTemplate",
-                [](SalonTest& fixture) {
-                  for (int c = 0; c < kCustomers; ++c) fixture.world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c), {});
-                },
-                "no reference set registered at \"ReferenceTransforms/"},
-        RigHole{"NoGroups",
-                [](SalonTest& fixture) {
-                  for (int c = 0; c < kCustomers; ++c)
-                    fixture.world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c),
-                                             eng::Template("empty", [](eng::World& w, eng::Node* p) -> eng::Node& {
-                                               return w.CreateNode("Empty", p);
-                                             }));
-                },
-                "/ReferenceTransforms/Empty"},
-        RigHole{"CameraWithoutVirtualCamera",
-                [](SalonTest& fixture) {
-                  for (int c = 0; c < kCustomers; ++c)
-                    fixture.world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c),
-                                             eng::Template("plain", [](eng::World& w, eng::Node* p) -> eng::Node& {
-                                               eng::Node& set = w.CreateNode("Plain", p);
-                                               w.CreateNode("Cam 0", &w.CreateNode("Cameras", &set));
-                                               w.CreateNode("ToolsPositions", &set);
-                                               return set;
-                                             }));
-                },
-                "/ReferenceTransforms/Plain/Cameras/Cam 0"}),
+    ::testing::Values(RigHole{"NoParent",
+                              [](SalonTest& fixture) {
+                                fixture.options.afterBuild = [&fixture](eng::World&) {
+                                  fixture.s.rig->ReferenceTransforms.reset();
+                                };
+                              },
+                              "ReferenceTransforms is not set"},
+                      RigHole{"NoTemplate",
+                              [](SalonTest& fixture) {
+                                for (int c = 0; c < kCustomers; ++c)
+                                  fixture.world.RegisterTemplate("ReferenceTransforms/" + std::to_string(c), {});
+                              },
+                              "no reference set registered at \"ReferenceTransforms/"},
+                      RigHole{"NoGroups",
+                              [](SalonTest& fixture) {
+                                for (int c = 0; c < kCustomers; ++c)
+                                  fixture.world.RegisterTemplate(
+                                      "ReferenceTransforms/" + std::to_string(c),
+                                      eng::Template("empty", [](eng::World& w, eng::Node* p) -> eng::Node& {
+                                        return w.CreateNode("Empty", p);
+                                      }));
+                              },
+                              "/ReferenceTransforms/Empty"},
+                      RigHole{"CameraWithoutVirtualCamera",
+                              [](SalonTest& fixture) {
+                                for (int c = 0; c < kCustomers; ++c)
+                                  fixture.world.RegisterTemplate(
+                                      "ReferenceTransforms/" + std::to_string(c),
+                                      eng::Template("plain", [](eng::World& w, eng::Node* p) -> eng::Node& {
+                                        eng::Node& set = w.CreateNode("Plain", p);
+                                        w.CreateNode("Cam 0", &w.CreateNode("Cameras", &set));
+                                        w.CreateNode("ToolsPositions", &set);
+                                        return set;
+                                      }));
+                              },
+                              "/ReferenceTransforms/Plain/Cameras/Cam 0"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -24,7 +24,9 @@ class Completion : public SalonTest {
     ASSERT_EQ(CharacterSelection::instance->isMale(), man);
     Seat();
   }
-  void Complete() { Call([&] { s.manager->GameCompletion(); }, "GameCompletion"); }
+  void Complete() {
+    Call([&] { s.manager->GameCompletion(); }, "GameCompletion");
+  }
 };
 
 class PhotoDelay : public Completion, public ::testing::WithParamInterface<bool> {};
@@ -118,7 +120,9 @@ TEST_F(Completion, ThePostShowsTheCustomerAndTheCounterStopsJustBelowItsNumber) 
     for (size_t i = 0; i < shown.size(); ++i) {
       const int v = std::stoi(shown[i].second);
       if (values.empty() || v != values.back()) values.push_back(v);
-      if (i > 0 && i < 300) { EXPECT_EQ(v, std::stoi(shown[i - 1].second) + 1) << "frame " << shown[i].first; }
+      if (i > 0 && i < 300) {
+        EXPECT_EQ(v, std::stoi(shown[i - 1].second) + 1) << "frame " << shown[i].first;
+      }
     }
     ASSERT_EQ(values.size(), 300u);
     const int number = values.back() + 1;
@@ -198,25 +202,23 @@ TEST_P(RestartGame, ChoosesTheNextSceneAndStoresTheCounters) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counters, RestartGame,
-                         ::testing::Values(Restart{0, 1, 1, 1, "Piercing", true}, Restart{1, 1, 2, 1, "Piercing", true},
-                                           Restart{2, 1, 3, 2, "Level_1", false},
-                                           Restart{5, 2, 6, 3, "Level_2", false},
-                                           Restart{14, 5, 15, 6, "Level_5", false},
-                                           Restart{14, 6, 15, 2, "Level_1", false},
-                                           Restart{17, 9, 18, 2, "Level_1", false},
-                                           Restart{3, 2, 4, 2, "Piercing", true},
-                                           // Stored values outside their range.
-                                           Restart{2, 0, 3, 2, "Level_1", false},
-                                           Restart{8, -4, 9, 2, "Level_1", false},
-                                           Restart{11, std::numeric_limits<int>::min(), 12, 2, "Level_1", false},
-                                           Restart{-1, 3, 0, 4, "Level_3", false},
-                                           Restart{-2, 1, -1, 1, "Piercing", true},
-                                           Restart{std::numeric_limits<int>::max(), 4, 1, 4, "Piercing", true}),
-                         [](const auto& test) {
-                           auto number = [](int n) { return n < 0 ? "Minus" + std::to_string(-static_cast<long long>(n)) : std::to_string(n); };
-                           return "From" + number(test.param.gameLevel) + "_" + number(test.param.levelNum);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Counters, RestartGame,
+    ::testing::Values(Restart{0, 1, 1, 1, "Piercing", true}, Restart{1, 1, 2, 1, "Piercing", true},
+                      Restart{2, 1, 3, 2, "Level_1", false}, Restart{5, 2, 6, 3, "Level_2", false},
+                      Restart{14, 5, 15, 6, "Level_5", false}, Restart{14, 6, 15, 2, "Level_1", false},
+                      Restart{17, 9, 18, 2, "Level_1", false}, Restart{3, 2, 4, 2, "Piercing", true},
+                      // Stored values outside their range.
+                      Restart{2, 0, 3, 2, "Level_1", false}, Restart{8, -4, 9, 2, "Level_1", false},
+                      Restart{11, std::numeric_limits<int>::min(), 12, 2, "Level_1", false},
+                      Restart{-1, 3, 0, 4, "Level_3", false}, Restart{-2, 1, -1, 1, "Piercing", true},
+                      Restart{std::numeric_limits<int>::max(), 4, 1, 4, "Piercing", true}),
+    [](const auto& test) {
+      auto number = [](int n) {
+        return n < 0 ? "Minus" + std::to_string(-static_cast<long long>(n)) : std::to_string(n);
+      };
+      return "From" + number(test.param.gameLevel) + "_" + number(test.param.levelNum);
+    });
 
 TEST_F(Completion, EighteenRestartsFromAFreshInstallRotateThroughTheBonusLevels) {
   BonusLevels::ForEach([&]<class L>(int number) { world.RegisterScene(BonusLevelScene(number), [](eng::World&) {}); });
@@ -270,13 +272,14 @@ TEST_P(PostHoles, AreLoggedAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, PostHoles,
-    ::testing::Values(PostHole{"NoCaptions", [](Manager& m) { m.Captions.clear(); }, "Captions index 0 is out of range"},
-                      PostHole{"ShortNames", [](Manager& m) { m.CharacterNames.resize(1); }, "CharacterNames index"},
-                      PostHole{"NoPictures", [](Manager& m) { m.dpSprites.clear(); }, "dpSprites index 1"},
-                      PostHole{"NoPhotoTexture", [](Manager& m) { m.camera->targetTexture.reset(); }, "no target texture"},
-                      PostHole{"NoPhotoCamera", [](Manager& m) { m.camera.reset(); }, "camera is not set"},
-                      PostHole{"NoLikes", [](Manager& m) { m.numberOfLikes.reset(); }, "numberOfLikes is not set"},
-                      PostHole{"HoleInObjectsToOff", [](Manager& m) { m.objectsToOff[0].reset(); }, "objectsToOff[0]"}),
+    ::testing::Values(
+        PostHole{"NoCaptions", [](Manager& m) { m.Captions.clear(); }, "Captions index 0 is out of range"},
+        PostHole{"ShortNames", [](Manager& m) { m.CharacterNames.resize(1); }, "CharacterNames index"},
+        PostHole{"NoPictures", [](Manager& m) { m.dpSprites.clear(); }, "dpSprites index 1"},
+        PostHole{"NoPhotoTexture", [](Manager& m) { m.camera->targetTexture.reset(); }, "no target texture"},
+        PostHole{"NoPhotoCamera", [](Manager& m) { m.camera.reset(); }, "camera is not set"},
+        PostHole{"NoLikes", [](Manager& m) { m.numberOfLikes.reset(); }, "numberOfLikes is not set"},
+        PostHole{"HoleInObjectsToOff", [](Manager& m) { m.objectsToOff[0].reset(); }, "objectsToOff[0]"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -107,10 +107,14 @@ TEST_F(Director, VisitsAlternateBetweenPiercingAndTaskDrawAcrossSalonScenes) {
     ASSERT_EQ(visits.size(), 1u);
     const std::string& job = visits[0].second;
     jobs.insert(job);
-    if (!taskDraw) { EXPECT_EQ(job, "piercing"); }
+    if (!taskDraw) {
+      EXPECT_EQ(job, "piercing");
+    }
     // After this visit the flag holds what the next scene will invert.
     EXPECT_EQ(Manager::isEvenTurn, taskDraw && job != "piercing");
-    if (visit == 0) { EXPECT_FALSE(taskDraw); }
+    if (visit == 0) {
+      EXPECT_FALSE(taskDraw);
+    }
   }
   EXPECT_GE(jobs.size(), 3u);
   EXPECT_EQ(errors(), 0u);
@@ -140,7 +144,9 @@ TEST_P(GroomingSelections, SelectTheToolCameraHintAndTask) {
   EXPECT_EQ(s.manager->textHint->text, g.hint);
   EXPECT_TRUE(s.hintPanel->activeSelf());
   EXPECT_TRUE(g.behaviour(s).enabled());
-  if (g.tool == Tools::Clipper) { EXPECT_TRUE(s.clippers->Beard->child(1).activeSelf()); }
+  if (g.tool == Tools::Clipper) {
+    EXPECT_TRUE(s.clippers->Beard->child(1).activeSelf());
+  }
   if (g.tool == Tools::Bottle) {
     ASSERT_TRUE(s.bottle->selectedPoint);
     EXPECT_TRUE(s.bottle->selectedPoint->activeSelf());
@@ -152,15 +158,15 @@ TEST_P(GroomingSelections, SelectTheToolCameraHintAndTask) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tasks, GroomingSelections,
-    ::testing::Values(
-        Grooming{"Clipper", &Manager::ClipperSelection, Tools::Clipper, 1, "Swipe to shave the beard",
-                 [](Salon& s) -> eng::Behaviour& { return *s.clippers; }},
-        Grooming{"Remover", &Manager::BlackHeadRemoverSelection, Tools::BlackHeadRemover, 5,
-                 "Swipe to control the tool", [](Salon& s) -> eng::Behaviour& { return *s.remover; }},
-        Grooming{"Bottle", &Manager::BottleSelection, Tools::Bottle, 1, "Drag the tool on dust to wash face",
-                 [](Salon& s) -> eng::Behaviour& { return *s.bottle; }},
-        Grooming{"Strip", &Manager::BlackHeadsStripSelection, Tools::BlackHeadsStrip, 1,
-                 "Swipe to control the tool", [](Salon& s) -> eng::Behaviour& { return *s.strip; }}),
+    ::testing::Values(Grooming{"Clipper", &Manager::ClipperSelection, Tools::Clipper, 1, "Swipe to shave the beard",
+                               [](Salon& s) -> eng::Behaviour& { return *s.clippers; }},
+                      Grooming{"Remover", &Manager::BlackHeadRemoverSelection, Tools::BlackHeadRemover, 5,
+                               "Swipe to control the tool", [](Salon& s) -> eng::Behaviour& { return *s.remover; }},
+                      Grooming{"Bottle", &Manager::BottleSelection, Tools::Bottle, 1,
+                               "Drag the tool on dust to wash face",
+                               [](Salon& s) -> eng::Behaviour& { return *s.bottle; }},
+                      Grooming{"Strip", &Manager::BlackHeadsStripSelection, Tools::BlackHeadsStrip, 1,
+                               "Swipe to control the tool", [](Salon& s) -> eng::Behaviour& { return *s.strip; }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Director, StartGameSwitchesTheStartPanelAndFreesTheTools) {
@@ -210,7 +216,9 @@ TEST_P(PointDraw, DrawsDistinctGroupsAndOnePointInEach) {
   }
   EXPECT_EQ(*sizes.rbegin(), static_cast<size_t>(std::max(1, c - 1)));
   EXPECT_EQ(*sizes.begin(), 1u);
-  if (c >= 4) { EXPECT_TRUE(repeatedPoint) << "points of different groups may share an index"; }
+  if (c >= 4) {
+    EXPECT_TRUE(repeatedPoint) << "points of different groups may share an index";
+  }
   EXPECT_EQ(errors(), 0u);
 }
 
@@ -233,7 +241,9 @@ TEST_F(Director, APiercingJobShowsOnlyTheFirstDrawnGroupOnTheFaceCamera) {
     EXPECT_EQ(m.selectedPointTransform.get(), &point(g, p).child(0));
     for (int k = 0; k < static_cast<int>(options.pointsPerGroup.size()); ++k) EXPECT_EQ(group(k).activeSelf(), k == g);
     EXPECT_EQ(livePriorityIndex(), 1);
-    const auto eye = g == 3 ? _selectedPinPoints::LeftEye : g == 4 ? _selectedPinPoints::RightEye : _selectedPinPoints::NotSelected;
+    const auto eye = g == 3   ? _selectedPinPoints::LeftEye
+                     : g == 4 ? _selectedPinPoints::RightEye
+                              : _selectedPinPoints::NotSelected;
     EXPECT_EQ(m.selectedPinPoint, eye);
   }
 }
@@ -265,7 +275,8 @@ TEST_P(PlayerRotation, TurnsTwoSecondsAfterTheDrawAndSelectsTheHighlighter) {
   EXPECT_EQ(s.toolbox->selectedTool, Tools::Highlighter);
   EXPECT_EQ(livePriorityIndex(), t.camera);
   RunSeconds(2.0);
-  EXPECT_NEAR(glm::distance(s.toolbox->highlighter->position(), s.toolbox->ToolsPositions[t.toolPlace]->position()), 0, 1e-4);
+  EXPECT_NEAR(glm::distance(s.toolbox->highlighter->position(), s.toolbox->ToolsPositions[t.toolPlace]->position()), 0,
+              1e-4);
   EXPECT_EQ(errors(), 0u);
 }
 
@@ -320,7 +331,8 @@ TEST_P(Highlighting, TheRightPointIsMarkedAndTheNeedleOrLoopTakesOver) {
   Call([&] { s.manager->ClickOnPoint(point(g, 1)); });
   EXPECT_TRUE(Manager::isPointPlaced);
   EXPECT_FALSE(point(g, 1).GetComponent<eng::MeshRenderer>()->enabled());
-  for (size_t k = 0; k < group(g).childCount(); ++k) EXPECT_EQ(group(g).child(static_cast<long long>(k)).activeSelf(), k == 1);
+  for (size_t k = 0; k < group(g).childCount(); ++k)
+    EXPECT_EQ(group(g).child(static_cast<long long>(k)).activeSelf(), k == 1);
   EXPECT_EQ(sound("pinPoint").playCount(), 1);
   EXPECT_EQ(s.toolbox->selectedTool, mk.next);
   EXPECT_EQ(s.manager->textHint->text, "Place needle tip on highlighted point/swipe to make piercing");
@@ -422,25 +434,31 @@ TEST_P(DirectorHoles, AreLoggedWithTheNodeAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Setups, DirectorHoles,
-    ::testing::Values(
-        DirectorHole{"NoCanvas", [](SalonTest& fixture) { fixture.s.manager->canvas.reset(); }, true, "canvas is not set"},
-        DirectorHole{"EmptyCanvas",
-                     [](SalonTest& fixture) {
-                       while (fixture.s.canvas->childCount() > 0) fixture.world.DestroyImmediate(fixture.s.canvas->child(0));
-                     },
-                     true, "child index 0 is past the children of /Canvas"},
-        DirectorHole{"NoPointGroups", [](SalonTest& fixture) { fixture.options.pointsPerGroup = {}; }, false,
-                     "child index 0 is past the children of /Customers/Customer"},
-        DirectorHole{"GroupsWithoutPoints", [](SalonTest& fixture) { fixture.options.pointsPerGroup = {0, 0, 0}; }, false,
-                     "/PinPoints/Group"},
-        DirectorHole{"HintTreeTooSmall",
-                     [](SalonTest& fixture) {
-                       while (fixture.s.hintPoints->childCount() > 0) fixture.world.DestroyImmediate(fixture.s.hintPoints->child(0));
-                     },
-                     true, "past the children of /Canvas/StartPanel/GamePanel/HintContainer/HintPoints"},
-        DirectorHole{"NoTools", [](SalonTest& fixture) { fixture.s.manager->tools.reset(); }, true, "tools is not set"},
-        DirectorHole{"NoStaging", [](SalonTest& fixture) { fixture.s.manager->playerController.reset(); }, true,
-                     "playerController is not set"}),
+    ::testing::Values(DirectorHole{"NoCanvas", [](SalonTest& fixture) { fixture.s.manager->canvas.reset(); }, true,
+                                   "canvas is not set"},
+                      DirectorHole{"EmptyCanvas",
+                                   [](SalonTest& fixture) {
+                                     while (fixture.s.canvas->childCount() > 0)
+                                       fixture.world.DestroyImmediate(fixture.s.canvas->child(0));
+                                   },
+                                   true, "child index 0 is past the children of /Canvas"},
+                      DirectorHole{"NoPointGroups", [](SalonTest& fixture) { fixture.options.pointsPerGroup = {}; },
+                                   false, "child index 0 is past the children of /Customers/Customer"},
+                      DirectorHole{"GroupsWithoutPoints",
+                                   [](SalonTest& fixture) {
+                                     fixture.options.pointsPerGroup = {0, 0, 0};
+                                   },
+                                   false, "/PinPoints/Group"},
+                      DirectorHole{"HintTreeTooSmall",
+                                   [](SalonTest& fixture) {
+                                     while (fixture.s.hintPoints->childCount() > 0)
+                                       fixture.world.DestroyImmediate(fixture.s.hintPoints->child(0));
+                                   },
+                                   true, "past the children of /Canvas/StartPanel/GamePanel/HintContainer/HintPoints"},
+                      DirectorHole{"NoTools", [](SalonTest& fixture) { fixture.s.manager->tools.reset(); }, true,
+                                   "tools is not set"},
+                      DirectorHole{"NoStaging", [](SalonTest& fixture) { fixture.s.manager->playerController.reset(); },
+                                   true, "playerController is not set"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -15,7 +15,8 @@ class Hints : public SalonTest {
     Call([&] { s.manager->pointHighlight(1); }, "pointHighlight");
   }
   [[nodiscard]] eng::Vec3 GroupOnScreen(int g) const {
-    return eng::Camera::Main(engine)->WorldToScreenPoint(s.pointRoots[static_cast<size_t>(customer())]->child(g).position());
+    return eng::Camera::Main(engine)->WorldToScreenPoint(
+        s.pointRoots[static_cast<size_t>(customer())]->child(g).position());
   }
 };
 
@@ -146,7 +147,9 @@ TEST_P(EyeBlink, StartsTwoSecondsAfterTheSeatAndPeaksBetweenNinetyAndOneStepMore
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, EyeBlink, ::testing::Values(1.0f / 30, 1.0f / 60, 1.0f / 120),
-                         [](const auto& test) { return "Fps" + std::to_string(static_cast<int>(1 / test.param + 0.5f)); });
+                         [](const auto& test) {
+                           return "Fps" + std::to_string(static_cast<int>(1 / test.param + 0.5f));
+                         });
 
 }  // namespace
 }  // namespace salontest

@@ -34,7 +34,8 @@ TEST_F(Roster, NoCustomerTwiceInARowAndTheFirstIsNeverCustomerZero) {
     }
   }
   for (int c = 0; c < kCustomers; ++c) EXPECT_GT(seen[static_cast<size_t>(c)], 0) << "customer " << c << " never drawn";
-  for (int c = 1; c < kCustomers; ++c) EXPECT_GT(firstSeen[static_cast<size_t>(c)], 0) << "customer " << c << " never first";
+  for (int c = 1; c < kCustomers; ++c)
+    EXPECT_GT(firstSeen[static_cast<size_t>(c)], 0) << "customer " << c << " never first";
   EXPECT_EQ(errors(), 0u);
 }
 
@@ -51,7 +52,9 @@ TEST_F(Roster, TheDrawComesBeforeEveryOtherCreationStep) {
     EXPECT_EQ(s.referenceTransforms->child(0).name(), "Set " + std::to_string(c));
     EXPECT_TRUE(model().activeSelf());
     for (int other = 0; other < kCustomers; ++other)
-      if (other != c) { EXPECT_FALSE(s.models[static_cast<size_t>(other)]->activeSelf()); }
+      if (other != c) {
+        EXPECT_FALSE(s.models[static_cast<size_t>(other)]->activeSelf());
+      }
   }
 }
 
@@ -132,15 +135,15 @@ TEST_P(RosterHoles, AreLoggedWithTheListAndTheNode) {
   EXPECT_GE(world.frameCount(), 6u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, RosterHoles,
-    ::testing::Values(Hole{"Short", [](CharacterSelection& r) { r.character.resize(0); }, "character index"},
-                      Hole{"Unset",
-                           [](CharacterSelection& r) {
-                             for (auto& e : r.character) e.reset();
-                           },
-                           "character["}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, RosterHoles,
+                         ::testing::Values(Hole{"Short", [](CharacterSelection& r) { r.character.resize(0); },
+                                                "character index"},
+                                           Hole{"Unset",
+                                                [](CharacterSelection& r) {
+                                                  for (auto& e : r.character) e.reset();
+                                                },
+                                                "character["}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace salontest

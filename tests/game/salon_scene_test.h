@@ -124,9 +124,7 @@ class SalonTest : public ::testing::Test {
     }
     BuildMusic();
   }
-  ~SalonTest() override {
-    ResetGameStatics();
-  }
+  ~SalonTest() override { ResetGameStatics(); }
 
   // A fresh process's statics; the music node lives on (it is made once per run).
   void NewProcess() {
@@ -157,7 +155,9 @@ class SalonTest : public ::testing::Test {
   }
   // A game call the way a button or delayed call makes it: guarded, errors logged.
   void Call(const std::function<void()>& f, const char* phase = "test") { world.Guard(s.manager.get(), phase, f); }
-  void StartGame() { Call([&] { s.manager->StartGame(); }, "StartGame"); }
+  void StartGame() {
+    Call([&] { s.manager->StartGame(); }, "StartGame");
+  }
 
   [[nodiscard]] int customer() const { return CharacterSelection::_selectedCharacter; }
   [[nodiscard]] eng::Node& model() const { return *s.models[static_cast<size_t>(customer())]; }
@@ -172,7 +172,9 @@ class SalonTest : public ::testing::Test {
     for (auto& cam : s.rig->virtualCamera) out.push_back(cam->priority);
     return out;
   }
-  [[nodiscard]] eng::AudioSource& sound(const char* name) const { return *music_->FindChild(name)->GetComponent<eng::AudioSource>(); }
+  [[nodiscard]] eng::AudioSource& sound(const char* name) const {
+    return *music_->FindChild(name)->GetComponent<eng::AudioSource>();
+  }
   [[nodiscard]] size_t errors() const { return cap.Count(eng::log::Level::Error); }
 
   // The persistent ads node with a test network behind it.

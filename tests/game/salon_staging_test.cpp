@@ -99,10 +99,8 @@ struct Turn {
 
 TEST_F(Staging, TurnsSetThePoseAtOnceAndReachTheirAnglesInTwoSeconds) {
   const Turn turns[] = {
-      {"Left", &PlayerController::Left, Pos::Left, 90},
-      {"Right", &PlayerController::Right, Pos::Right, 270},
-      {"front", &PlayerController::front, Pos::Front, 180},
-      {"Right", &PlayerController::Right, Pos::Right, 270},
+      {"Left", &PlayerController::Left, Pos::Left, 90},     {"Right", &PlayerController::Right, Pos::Right, 270},
+      {"front", &PlayerController::front, Pos::Front, 180}, {"Right", &PlayerController::Right, Pos::Right, 270},
       {"Left", &PlayerController::Left, Pos::Left, 90},
   };
   LoadSalon(2);

@@ -12,9 +12,9 @@
 
 namespace {
 
+using shelltest::ShellTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using shelltest::ShellTest;
 
 class UnlockTest : public ShellTest {
  protected:

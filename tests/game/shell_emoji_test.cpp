@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
 #include "game/shell/emojies.h"
 #include "game/shell/shell_events.h"
 #include "game/statics.h"
-#include <SDL2/SDL.h>
 
 #include "platform/core/world.h"
 #include "platform/input/sdl_input.h"
@@ -54,15 +54,14 @@ class EmojiTest : public ::testing::Test {
 };
 
 TEST_F(EmojiTest, TheLookupGoesIndexByIndexAcrossTheListsHappyFirst) {
-  auto cry0 = Pic("cry0"), happy2 = Pic("happy2"), happy1 = Pic("happy1"), symbol1 = Pic("symbol1"),
-       last = Pic("last");
+  auto cry0 = Pic("cry0"), happy2 = Pic("happy2"), happy1 = Pic("happy1"), symbol1 = Pic("symbol1"), last = Pic("last");
   emojies->happyEmojis = {{Pic("a"), "a"}, {happy1, "twin"}, {happy2, "both"}};
   emojies->cryEmojis = {{cry0, "both"}};
   emojies->angerEmojis = {};
   emojies->symbolEmojis = {{Pic("b"), "b"}, {symbol1, "twin"}, {Pic("c"), "c"}, {Pic("d"), "d"}, {last, "deep"}};
-  EXPECT_EQ(emojies->GetSelectedEmoji("both"), cry0);    // index 0 of cry beats index 2 of happy
-  EXPECT_EQ(emojies->GetSelectedEmoji("twin"), happy1);  // same index: happy beats symbol
-  EXPECT_EQ(emojies->GetSelectedEmoji("deep"), last);    // past the shorter lists' ends
+  EXPECT_EQ(emojies->GetSelectedEmoji("both"), cry0);     // index 0 of cry beats index 2 of happy
+  EXPECT_EQ(emojies->GetSelectedEmoji("twin"), happy1);   // same index: happy beats symbol
+  EXPECT_EQ(emojies->GetSelectedEmoji("deep"), last);     // past the shorter lists' ends
   EXPECT_EQ(emojies->GetSelectedEmoji("Both"), nullptr);  // names are case-sensitive
 }
 

@@ -7,9 +7,9 @@
 
 namespace {
 
+using shelltest::ShellTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using shelltest::ShellTest;
 
 class MenuTest : public ShellTest {};
 
@@ -111,8 +111,8 @@ TEST_F(MenuTest, RemoveAdsStoresItHidesBothBannersAndTheIndicatorStaysHiddenInLa
 TEST_F(MenuTest, RateOpensTheStorePageOfThisAppOverHttps) {
   LoadSalon();
   menu->UI_Button(UI_Events::kRateUs);
-  EXPECT_THAT(urls().urls(), ElementsAre(std::string(GlobalValues::storeAddress) + "/store/apps/details?id=" +
-                                         engine().services().app.packageId));
+  EXPECT_THAT(urls().urls(), ElementsAre(std::string(GlobalValues::storeAddress) +
+                                         "/store/apps/details?id=" + engine().services().app.packageId));
   EXPECT_EQ(urls().urls()[0].rfind("https://", 0), 0u);
 }
 
@@ -130,8 +130,8 @@ TEST_F(MenuTest, ThePackageWalkLooksAtEveryPackageOnceWhenNoneMatches) {
   EXPECT_FALSE(UI_Events::checkPackageAppIsPresent(engine(), "com.facebook.katana"));
   EXPECT_THAT(bridge().calls(),
               ElementsAre("static eng.PlayerActivity.currentActivity", "call getPackageManager()",
-                          "call getInstalledPackages(0)", "call size()", "call get(0)", "get packageName", "call get(1)",
-                          "get packageName", "call get(2)", "get packageName"));
+                          "call getInstalledPackages(0)", "call size()", "call get(0)", "get packageName",
+                          "call get(1)", "get packageName", "call get(2)", "get packageName"));
   bridge().ClearCalls();
   EXPECT_TRUE(UI_Events::checkPackageAppIsPresent(engine(), "c.d"));
   EXPECT_EQ(std::count(bridge().calls().begin(), bridge().calls().end(), "get packageName"), 2);

@@ -12,9 +12,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using shelltest::ShellTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using shelltest::ShellTest;
 
 using testsupport::Decoded;
 using testsupport::DecodeWithLibpng;
@@ -63,7 +63,8 @@ TEST_F(ShareTest, AGivenPictureIsWrittenAtOnceAndSharedWithoutAWaitWithTheTextAn
       const uint8_t* got = &d.rgba[(static_cast<size_t>(y) * 6 + x) * 4];
       EXPECT_EQ(std::vector<uint8_t>(got, got + 4), std::vector<uint8_t>(want, want + 4)) << x << "," << y;
     }
-  EXPECT_EQ(fs::status(File("screenshot.png")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(File("screenshot.png")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ShareTest, WithoutAPictureTheScreenIsCapturedAndTheShareWaitsForTheFile) {

@@ -16,20 +16,20 @@
 #include "game/shell/ads_script.h"
 #include "game/shell/audio_manager.h"
 #include "game/shell/share_updated.h"
+#include "game/shell/shell_events.h"
 #include "game/shell/ui_events.h"
 #include "game/state/global_values.h"
 #include "game/statics.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
 #include "platform/services/services.h"
-#include "game/shell/shell_events.h"
-#include "platform/input/input.h"
 #include "platform/storage/preferences.h"
-#include "tests/platform/storage_test_support.h"
 #include "tests/game/audio_fixture.h"
+#include "tests/platform/storage_test_support.h"
 
 namespace shelltest {
 
@@ -39,7 +39,8 @@ inline eng::Node& BuildMusic(eng::World& w, eng::Node* parent) {
   auto& audio = audiotest::BuildMusicNode(w, parent);
   eng::Node& root = audio.node();
   for (auto [field, name] : audiotest::kSources)
-    (audio.*field)->clip = std::make_shared<eng::AudioClip>(eng::AudioClip{name, 100, std::vector<int16_t>(50, 0), {}, 0});
+    (audio.*field)->clip =
+        std::make_shared<eng::AudioClip>(eng::AudioClip{name, 100, std::vector<int16_t>(50, 0), {}, 0});
   audio.bg->loop = true;
   audio.bg->Play();
   return root;

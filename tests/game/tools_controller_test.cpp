@@ -88,7 +88,9 @@ TEST_F(ToolsControllerTest, TheHighlighterForAnEyePointGoesToTheEyePlaceAndCamer
     int entry;
     int camera;
   };
-  const Case cases[] = {{_selectedPinPoints::NotSelected, 0, 0}, {_selectedPinPoints::LeftEye, 1, 3}, {_selectedPinPoints::RightEye, 2, 2}};
+  const Case cases[] = {{_selectedPinPoints::NotSelected, 0, 0},
+                        {_selectedPinPoints::LeftEye, 1, 3},
+                        {_selectedPinPoints::RightEye, 2, 2}};
   Frame();
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.eye));
@@ -129,7 +131,8 @@ TEST_F(ToolsControllerTest, SetupHolesAreReportedNamingTheControllerAndNothingMo
 TEST_F(ToolsControllerTest, AMissingRigOrPlaceGroupIsLoggedAtCreation) {
   CamController::instance.reset();
   Frame();
-  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "ToolsController on /Tools (Start): CamController.instance is not set"))
+  EXPECT_TRUE(
+      cap.Contains(eng::log::Level::Error, "ToolsController on /Tools (Start): CamController.instance is not set"))
       << ErrorLines();
   EXPECT_TRUE(tools->ToolsPositions.empty());
   Frames(3);
@@ -307,7 +310,7 @@ TEST_F(ToolsControllerTest, TheLockNeedsLessThan001InXAndYWhateverTheDepth) {
     bool locks;
   };
   const Case cases[] = {
-      {{0.0099f, 0, 0}, true}, {{0, -0.0099f, 2}, true}, {{0.0072f, 0.0069f, 0}, true},
+      {{0.0099f, 0, 0}, true},  {{0, -0.0099f, 2}, true},       {{0.0072f, 0.0069f, 0}, true},
       {{0.0101f, 0, 0}, false}, {{0.0071f, 0.0072f, 0}, false}, {{0, 0.02f, 0}, false},
   };
   AddPoints();

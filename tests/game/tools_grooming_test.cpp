@@ -107,7 +107,7 @@ TEST_F(BlackHeadsTest, LocksOnlyWithinLessThan0012InXAndYWhateverTheDepth) {
     bool locks;
   };
   const Case cases[] = {
-      {{0.0115f, 0, 0}, true},  {{0, -0.0115f, 3}, true},  {{0.008f, 0.008f, -1}, true},
+      {{0.0115f, 0, 0}, true},  {{0, -0.0115f, 3}, true},     {{0.008f, 0.008f, -1}, true},
       {{0.0125f, 0, 0}, false}, {{0.009f, 0.009f, 0}, false}, {{0, 0.02f, 0}, false},
   };
   Draw(1);
@@ -118,7 +118,9 @@ TEST_F(BlackHeadsTest, LocksOnlyWithinLessThan0012InXAndYWhateverTheDepth) {
     tool->SetPosition(spot + c.offset);
     Frame();
     EXPECT_EQ(Manager::isPointPlaced, c.locks);
-    if (c.locks) { EXPECT_EQ(tool->position(), spot); }
+    if (c.locks) {
+      EXPECT_EQ(tool->position(), spot);
+    }
   }
   tool->RequireComponent<MovementClamper>().SetEnabled(false);
   group->child(1).SetPosition({0, kFace.y, 0});
@@ -242,7 +244,9 @@ TEST_P(BlackHeadsStripTest, LaysSettlesAndPeelsTheDrawnStrip) {
   }
   EXPECT_EQ(held, 21);
   EXPECT_EQ(meshes[static_cast<size_t>(i)]->GetBlendShapeWeight(peelShape), 100);
-  if (i != 0) { EXPECT_EQ(meshes[static_cast<size_t>(i)]->GetBlendShapeWeight(0), 0); }
+  if (i != 0) {
+    EXPECT_EQ(meshes[static_cast<size_t>(i)]->GetBlendShapeWeight(0), 0);
+  }
   EXPECT_EQ(tool->localScale(), Vec3(0));
   EXPECT_EQ(Source(&AudioManager::niddle).playCount(), 1);
   EXPECT_EQ(completions, 1);
@@ -308,8 +312,9 @@ TEST_F(BlackHeadsStripTest, APieceAtExactly005DoesNotLockJustBelowItDoes) {
 TEST_F(BlackHeadsStripTest, AShortStripListIsReportedNamingTheNode) {
   strip->Strip.resize(1);
   Draw(2);
-  EXPECT_TRUE(cap.Contains(eng::log::Level::Error,
-                           "BlackHeadsStrip on /Tools/BlackHeadsRemoverStrip (Start): Strip index 2 is out of range (size 1)"))
+  EXPECT_TRUE(
+      cap.Contains(eng::log::Level::Error,
+                   "BlackHeadsStrip on /Tools/BlackHeadsRemoverStrip (Start): Strip index 2 is out of range (size 1)"))
       << ErrorLines();
 }
 
@@ -447,7 +452,8 @@ TEST_F(BottleTest, AGroupOfFewerThanFourPatchesIsReportedOnEveryDraw) {
 TEST_F(BottleTest, WithoutWaterTheHoleIsNamed) {
   bottle->water.reset();
   Draw(0);
-  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "Bottle on /Tools/bottle/Nozzle (Update): water is not set")) << ErrorLines();
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "Bottle on /Tools/bottle/Nozzle (Update): water is not set"))
+      << ErrorLines();
 }
 
 // ---------------------------------------------------------------- clipper
@@ -458,7 +464,8 @@ class ClippersTest : public Salon {
     beard = &world.CreateNode("Beard");
     world.CreateNode("Shape", beard);
     patches = &world.CreateNode("Patches", beard);
-    for (int i = 0; i < 3; ++i) AddPatch("P" + std::to_string(i), kFace + Vec3(-0.1f + 0.1f * static_cast<float>(i), -0.2f, 0));
+    for (int i = 0; i < 3; ++i)
+      AddPatch("P" + std::to_string(i), kFace + Vec3(-0.1f + 0.1f * static_cast<float>(i), -0.2f, 0));
     tool = &Tool(Tools::Clipper);
     blade = &world.CreateNode("Blade", tool);
     auto& trigger = blade->AddComponent<eng::BoxCollider>();
@@ -564,7 +571,8 @@ TEST_F(ClippersTest, AnyBoxColliderCountsAndOtherCollidersAreIgnored) {
 }
 
 TEST_F(ClippersTest, ABeardWithoutPatchesEndsOneSecondAfterTheTaskStarts) {
-  for (size_t i = patches->childCount(); i > 0; --i) world.DestroyImmediate(patches->child(static_cast<long long>(i - 1)));
+  for (size_t i = patches->childCount(); i > 0; --i)
+    world.DestroyImmediate(patches->child(static_cast<long long>(i - 1)));
   Frame();
   tools->toolsSelection(Tools::Clipper, true);
   clippers->SetEnabled(true);
@@ -579,7 +587,8 @@ TEST_F(ClippersTest, ABeardWithoutPatchesEndsOneSecondAfterTheTaskStarts) {
 
 TEST_F(ClippersTest, AClipperWithNoParentStillEndsTheVisitOnce) {
   blade->SetParent(nullptr);
-  for (size_t i = patches->childCount(); i > 0; --i) world.DestroyImmediate(patches->child(static_cast<long long>(i - 1)));
+  for (size_t i = patches->childCount(); i > 0; --i)
+    world.DestroyImmediate(patches->child(static_cast<long long>(i - 1)));
   Draw();
   Seconds(3);
   EXPECT_EQ(completions, 1);
@@ -589,7 +598,8 @@ TEST_F(ClippersTest, AClipperWithNoParentStillEndsTheVisitOnce) {
 TEST_F(ClippersTest, AMissingBeardIsReportedNamingTheField) {
   clippers->Beard.reset();
   Draw();
-  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "Clippers on /Tools/clippers/Blade (Start): Beard is not set")) << ErrorLines();
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "Clippers on /Tools/clippers/Blade (Start): Beard is not set"))
+      << ErrorLines();
 }
 
 }  // namespace

@@ -203,8 +203,9 @@ TEST_F(JewelleryTest, WithoutTheRackAPressIsReportedAndThePieceStaysOnItsPlace) 
   manager->Rack.reset();
   Frame();
   Pick();
-  EXPECT_TRUE(cap.Contains(eng::log::Level::Error,
-                           "MouseListener on /Rack/Place0/Piece0 (OnPointerDown): rack (the director's Rack) is not set"))
+  EXPECT_TRUE(
+      cap.Contains(eng::log::Level::Error,
+                   "MouseListener on /Rack/Place0/Piece0 (OnPointerDown): rack (the director's Rack) is not set"))
       << ErrorLines();
   EXPECT_EQ(piece->parent(), place);
   EXPECT_TRUE(Box().enabled());
@@ -247,7 +248,8 @@ TEST_F(JewelleryTest, RandomSelectionShowsOneDrawnPieceAndLeavesTheOthers) {
 TEST_F(JewelleryTest, AnEmptyEarringGroupIsReportedNamingIt) {
   world.CreateNode("Earrings").AddComponent<RandomEaringSelection>();
   Frames(2);
-  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "RandomEaringSelection on /Earrings (Start): no child pieces to choose from"))
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error,
+                           "RandomEaringSelection on /Earrings (Start): no child pieces to choose from"))
       << ErrorLines();
   EXPECT_EQ(Errors(), 1u);
 }

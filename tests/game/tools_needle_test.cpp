@@ -131,7 +131,8 @@ TEST_F(NiddleControlsTest, AMissingToolControllerIsLoggedNamingTheField) {
   controls.toolsController.reset();
   PressAt({0, 0});
   HoldAt({0, 400});
-  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "NiddleControls on /Tools/niddle (Update): toolsController is not set"))
+  EXPECT_TRUE(
+      cap.Contains(eng::log::Level::Error, "NiddleControls on /Tools/niddle (Update): toolsController is not set"))
       << ErrorLines();
   EXPECT_EQ(controls.counter, 0);
 }
@@ -189,7 +190,8 @@ TEST_P(NeedleWindowDrag, ADragOfKnownLengthPiercesWhereTheRuleSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, NeedleWindowDrag,
-                         ::testing::Values(WindowRate{1.0f / 60, 20}, WindowRate{1.0f / 30, 10}),
-                         [](const auto& test) { return "At" + std::to_string(static_cast<int>(std::lround(1 / test.param.dt))) + "Fps"; });
+                         ::testing::Values(WindowRate{1.0f / 60, 20}, WindowRate{1.0f / 30, 10}), [](const auto& test) {
+                           return "At" + std::to_string(static_cast<int>(std::lround(1 / test.param.dt))) + "Fps";
+                         });
 
 }  // namespace

@@ -175,7 +175,9 @@ class Salon : public ::testing::Test {
   ~Salon() override { ResetGameStatics(); }
 
   // Rest place i: spread inside the clamp box, a little in front of the face.
-  static Vec3 RestPlace(int i) { return {-2.4f + 0.1f * static_cast<float>(i), 2.6f + 0.05f * static_cast<float>(i), -0.5f}; }
+  static Vec3 RestPlace(int i) {
+    return {-2.4f + 0.1f * static_cast<float>(i), 2.6f + 0.05f * static_cast<float>(i), -0.5f};
+  }
   static bool Clamped(Tools t) {
     return t != Tools::PinchMachine && t != Tools::Tweezer && t != Tools::NoseHairTrimmer;
   }
@@ -215,7 +217,8 @@ class Salon : public ::testing::Test {
     mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     mesh->normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
     mesh->indices = {0, 1, 2};
-    for (int i = 0; i < shapes; ++i) mesh->blendShapes.push_back({"shape" + std::to_string(i), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}});
+    for (int i = 0; i < shapes; ++i)
+      mesh->blendShapes.push_back({"shape" + std::to_string(i), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}});
     return mesh;
   }
 

@@ -60,7 +60,9 @@ class AdNetworkTest : public ::testing::Test {
 
   void Frames(int n) { engine.RunFrames(n, kDt); }
   // Frames until the network has nothing pending (bounded).
-  void Settle() { engine.RunUntil([&] { return net.pendingEvents() == 0; }, 200, kDt); }
+  void Settle() {
+    engine.RunUntil([&] { return net.pendingEvents() == 0; }, 200, kDt);
+  }
   // One press and one release, each its own frame, then a frame to deliver what follows.
   void Click(Vec2 down, Vec2 up) {
     input.Press(down);
@@ -97,8 +99,10 @@ TEST_P(AdNetworkLoads, ArriveAfterTheLatencyBetweenFramesOnly) {
   net.SetFailLoads(c.fail);
   net.SetLoadLatency(c.latency);
   std::unique_ptr<eng::AdView> view;
-  if (c.format == AdFormat::Banner) view = std::make_unique<BannerView>(services, "unit/x", AdSize::Banner, AdPosition::Top);
-  else view = std::make_unique<InterstitialAd>(services, "unit/x");
+  if (c.format == AdFormat::Banner)
+    view = std::make_unique<BannerView>(services, "unit/x", AdSize::Banner, AdPosition::Top);
+  else
+    view = std::make_unique<InterstitialAd>(services, "unit/x");
   EventLog log;
   log.Bind(*view);
 
@@ -136,15 +140,17 @@ const std::string kFailed = "failed to load: " + std::string(AdNetwork::kFailLoa
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdNetworkLoads,
-    ::testing::Values(LoadCase{"BannerLoads", AdFormat::Banner, false, AdNetwork::kDefaultLoadLatency, {"loaded"}, true},
-                      LoadCase{"InterstitialLoads", AdFormat::Interstitial, false, 0.5, {"loaded"}, true},
-                      LoadCase{"BannerFails", AdFormat::Banner, true, 0.3, {kFailed}, false},
-                      LoadCase{"InterstitialFails", AdFormat::Interstitial, true, 1.0, {kFailed}, false},
-                      LoadCase{"ZeroLatencyWaitsForTheNextFrame", AdFormat::Interstitial, false, 0, {"loaded"}, true}),
+    ::testing::Values(
+        LoadCase{"BannerLoads", AdFormat::Banner, false, AdNetwork::kDefaultLoadLatency, {"loaded"}, true},
+        LoadCase{"InterstitialLoads", AdFormat::Interstitial, false, 0.5, {"loaded"}, true},
+        LoadCase{"BannerFails", AdFormat::Banner, true, 0.3, {kFailed}, false},
+        LoadCase{"InterstitialFails", AdFormat::Interstitial, true, 1.0, {kFailed}, false},
+        LoadCase{"ZeroLatencyWaitsForTheNextFrame", AdFormat::Interstitial, false, 0, {"loaded"}, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdNetworkTest, FailingAppliesToLoadsRequestedFromThenOn) {
-  BannerView a(services, "unit/a", AdSize::Banner, AdPosition::Top), b(services, "unit/b", AdSize::Banner, AdPosition::Top);
+  BannerView a(services, "unit/a", AdSize::Banner, AdPosition::Top),
+      b(services, "unit/b", AdSize::Banner, AdPosition::Top);
   EventLog la, lb;
   la.Bind(a);
   lb.Bind(b);
@@ -213,12 +219,13 @@ TEST_P(AdNetworkBanners, SitAtTheirEdgeAcrossTheScreenOnceShownAndLoaded) {
   EXPECT_TRUE(b.HasAd()) << "hiding keeps the loaded ad";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AdNetworkBanners,
-                         ::testing::Values(BannerCase{"PortraitTop", 720, 1280, AdPosition::Top, {0, 1167.5f, 720, 112.5f}},
-                                           BannerCase{"PortraitBottom", 720, 1280, AdPosition::Bottom, {0, 0, 720, 112.5f}},
-                                           BannerCase{"SmallTop", 320, 480, AdPosition::Top, {0, 430, 320, 50}},
-                                           BannerCase{"SmallBottom", 320, 480, AdPosition::Bottom, {0, 0, 320, 50}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdNetworkBanners,
+    ::testing::Values(BannerCase{"PortraitTop", 720, 1280, AdPosition::Top, {0, 1167.5f, 720, 112.5f}},
+                      BannerCase{"PortraitBottom", 720, 1280, AdPosition::Bottom, {0, 0, 720, 112.5f}},
+                      BannerCase{"SmallTop", 320, 480, AdPosition::Top, {0, 430, 320, 50}},
+                      BannerCase{"SmallBottom", 320, 480, AdPosition::Bottom, {0, 0, 320, 50}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdNetworkTest, LoadingAloneNeverShowsABanner) {
   BannerView b(services, "unit/b", AdSize::Banner, AdPosition::Bottom);

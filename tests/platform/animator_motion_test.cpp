@@ -47,19 +47,21 @@ TEST_P(SampleChannel, GivesTheKeyedValue) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(v[i], GetParam().expected[i], 1e-5f) << "component " << i;
 }
 
-const eng::AnimationChannel kMove = Keys(0, ChannelPath::Translation, {1, 2, 4}, {{0, 0, 0, 0}, {1, 2, 0, 0}, {3, 2, 0, 0}});
+const eng::AnimationChannel kMove =
+    Keys(0, ChannelPath::Translation, {1, 2, 4}, {{0, 0, 0, 0}, {1, 2, 0, 0}, {3, 2, 0, 0}});
 const eng::AnimationChannel kTurn =
-    Keys(0, ChannelPath::Rotation, {0, 1}, {AsVec4(glm::quat(1, 0, 0, 0)), AsVec4(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)))});
+    Keys(0, ChannelPath::Rotation, {0, 1},
+         {AsVec4(glm::quat(1, 0, 0, 0)), AsVec4(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)))});
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SampleChannel,
     ::testing::Values(Sample{"HeldBeforeTheFirstKey", kMove, 0, {0, 0, 0, 0}},
                       Sample{"LinearBetweenKeys", kMove, 1.5f, {0.5f, 1, 0, 0}},
-                      Sample{"OnAKey", kMove, 2, {1, 2, 0, 0}},
-                      Sample{"LaterSpanItsOwnLength", kMove, 3, {2, 2, 0, 0}},
+                      Sample{"OnAKey", kMove, 2, {1, 2, 0, 0}}, Sample{"LaterSpanItsOwnLength", kMove, 3, {2, 2, 0, 0}},
                       Sample{"HeldAfterTheLastKey", kMove, 9, {3, 2, 0, 0}},
                       Sample{"StepHoldsUntilTheNextKey",
-                             Keys(0, ChannelPath::Translation, {0, 1}, {{1, 1, 1, 0}, {5, 5, 5, 0}}, true), 0.99f,
+                             Keys(0, ChannelPath::Translation, {0, 1}, {{1, 1, 1, 0}, {5, 5, 5, 0}}, true),
+                             0.99f,
                              {1, 1, 1, 0}},
                       Sample{"RotationsTurnAtEvenSpeed", kTurn, 0.5f,
                              AsVec4(glm::angleAxis(glm::radians(45.0f), Vec3(0, 1, 0)))}),
@@ -74,9 +76,11 @@ class AnimatorMotion : public ::testing::Test {
     auto model = std::make_shared<eng::Model>();
     model->clips.push_back({"Idle", 1, {Keys(1, ChannelPath::Translation, {0, 1}, {{0, 0, 0, 0}, {1, 0, 0, 0}})}});
     model->clips.push_back({"Jump", 1, {Keys(1, ChannelPath::Translation, {0, 1}, {{0, 0, 0, 0}, {0, 2, 0, 0}})}});
-    model->clips.push_back({"Turn", 1, {Keys(0, ChannelPath::Rotation, {0, 1},
-                                            {AsVec4(glm::quat(1, 0, 0, 0)),
-                                             AsVec4(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)))})}});
+    model->clips.push_back(
+        {"Turn",
+         1,
+         {Keys(0, ChannelPath::Rotation, {0, 1},
+               {AsVec4(glm::quat(1, 0, 0, 0)), AsVec4(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)))})}});
     eng::World& w = engine.world();
     actor = &w.CreateNode("Actor");
     root = &w.CreateNode("Root", actor);
@@ -154,8 +158,10 @@ TEST_F(AnimatorMotion, AnUnknownMotionIsAnErrorNamingTheNodeAndTheMotionIsKept) 
 
 TEST_F(AnimatorMotion, TracksOfNodesThatWereNotBuiltAreDropped) {
   auto model = std::make_shared<eng::Model>();
-  model->clips.push_back({"Idle", 1, {Keys(1, ChannelPath::Translation, {0, 1}, {{0, 0, 0, 0}, {1, 0, 0, 0}}),
-                                      Keys(5, ChannelPath::Translation, {0, 1}, {{0, 0, 0, 0}, {1, 0, 0, 0}})}});
+  model->clips.push_back({"Idle",
+                          1,
+                          {Keys(1, ChannelPath::Translation, {0, 1}, {{0, 0, 0, 0}, {1, 0, 0, 0}}),
+                           Keys(5, ChannelPath::Translation, {0, 1}, {{0, 0, 0, 0}, {1, 0, 0, 0}})}});
   EXPECT_EQ(eng::BindMotion(model, "Idle", {root, nullptr}, true).tracks.size(), 0u);
   EXPECT_EQ(eng::BindMotion(model, "Idle", {root, bone}, true).tracks.size(), 1u);
   EXPECT_TRUE(eng::BindMotion(model, "Missing", {root, bone}, true).tracks.empty());

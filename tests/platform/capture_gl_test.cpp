@@ -24,7 +24,8 @@ TEST(CaptureGl, ConsecutiveFramesAreEachCapturedAsTheyWereDrawnByTheWorker) {
   eng::Engine& engine = runner->engine();
   eng::Services& s = engine.services();
   s.pictures = eng::PictureStore(dir.path());
-  EXPECT_TRUE(engine.renderer().ReadScreenLater()->TakesOffMainThread()) << "no shared context: read on the main thread";
+  EXPECT_TRUE(engine.renderer().ReadScreenLater()->TakesOffMainThread())
+      << "no shared context: read on the main thread";
 
   // A full-screen panel whose colour changes every frame.
   eng::Node& canvas = engine.world().CreateNode("Canvas");

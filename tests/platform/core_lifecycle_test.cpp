@@ -342,8 +342,8 @@ TEST_F(Lifecycle, DestroyImmediateDuringUpdateSkipsTheDestroyedAndKeepsTheRest) 
     if (frame() == 3) world.DestroyImmediate(self.node());  // itself, mid-walk
   };
   Frames(4);
-  EXPECT_THAT(FrameEntries(2), ElementsAre("A:FixedUpdate", "B:FixedUpdate", "C:FixedUpdate", "A:Update",
-                                           "B:OnDestroy", "C:Update"));
+  EXPECT_THAT(FrameEntries(2),
+              ElementsAre("A:FixedUpdate", "B:FixedUpdate", "C:FixedUpdate", "A:Update", "B:OnDestroy", "C:Update"));
   EXPECT_EQ(CountOf("C:Update"), 3u);
   EXPECT_EQ(CountOf("A:Update"), 4u);
   EXPECT_EQ(world.roots().size(), 1u);
@@ -372,8 +372,8 @@ const ErrorKind kErrors[] = {
      }},
 };
 
-const char* const kPhases[] = {"Start", "FixedUpdate", "Update", "delayed call", "message", "sequence",
-                               "sequence step", "OnDestroy"};
+const char* const kPhases[] = {"Start",   "FixedUpdate", "Update",        "delayed call",
+                               "message", "sequence",    "sequence step", "OnDestroy"};
 
 class SetupErrors : public Lifecycle, public ::testing::WithParamInterface<std::tuple<int, const char*>> {};
 

@@ -148,15 +148,9 @@ inline eng::Sequence Probe::Steps(std::string name, std::vector<Wait> waits) {
   int i = 0;
   for (Wait w : waits) {
     switch (w.kind) {
-      case Wait::Next:
-        co_await eng::NextFrame{};
-        break;
-      case Wait::Eof:
-        co_await eng::EndOfFrame{};
-        break;
-      case Wait::Secs:
-        co_await eng::WaitSeconds{w.seconds};
-        break;
+      case Wait::Next: co_await eng::NextFrame{}; break;
+      case Wait::Eof: co_await eng::EndOfFrame{}; break;
+      case Wait::Secs: co_await eng::WaitSeconds{w.seconds}; break;
     }
     Note(name + " " + std::to_string(++i));
   }
@@ -165,15 +159,9 @@ inline eng::Sequence Probe::Steps(std::string name, std::vector<Wait> waits) {
 inline eng::Sequence Probe::After(std::vector<Wait> waits, Hook action) {
   for (Wait w : waits) {
     switch (w.kind) {
-      case Wait::Next:
-        co_await eng::NextFrame{};
-        break;
-      case Wait::Eof:
-        co_await eng::EndOfFrame{};
-        break;
-      case Wait::Secs:
-        co_await eng::WaitSeconds{w.seconds};
-        break;
+      case Wait::Next: co_await eng::NextFrame{}; break;
+      case Wait::Eof: co_await eng::EndOfFrame{}; break;
+      case Wait::Secs: co_await eng::WaitSeconds{w.seconds}; break;
     }
   }
   action(*this);

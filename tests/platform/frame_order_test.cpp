@@ -60,15 +60,15 @@ TEST_F(FrameOrder, OneFrameRunsEveryPhaseInOrder) {
   Journal f2 = FrameEntries(2);
   ASSERT_GE(f2.size(), 15u);
   Journal head(f2.begin(), f2.begin() + 15);
-  EXPECT_THAT(head, ElementsAre("C:Start",                                            // creation steps
-                                "A:FixedUpdate", "B:FixedUpdate", "C:FixedUpdate",   // one fixed step
+  EXPECT_THAT(head, ElementsAre("C:Start",                                          // creation steps
+                                "A:FixedUpdate", "B:FixedUpdate", "C:FixedUpdate",  // one fixed step
                                 "A:Update", "A:old scene still here", "B:Update", "C:Update",
-                                "A:Ping",                                             // delayed calls
-                                "A:time 1", "A:next 1",                              // sequences
-                                "render",                                             // render
-                                "A:time 2",                                           // end of frame
-                                "B:OnDestroy",                                        // deferred destroys
-                                "C:OnDestroy"));                                      // unload, newest first
+                                "A:Ping",                // delayed calls
+                                "A:time 1", "A:next 1",  // sequences
+                                "render",                // render
+                                "A:time 2",              // end of frame
+                                "B:OnDestroy",           // deferred destroys
+                                "C:OnDestroy"));         // unload, newest first
   Journal tail(f2.begin() + 15, f2.end());
   EXPECT_THAT(tail, ElementsAre("A:OnDestroy", "scene:build", "load:Next"));
   EXPECT_FALSE(bNode);
@@ -103,10 +103,10 @@ TEST_F(FrameOrder, LateUpdateHasTheLastWordBeforeRender) {
 
   Frame();
   EXPECT_THAT(FrameEntries(1), ElementsAre("A:Start", "L:Start", "A:Update", "L:Update",
-                                           "A:Pong",                          // tween completion
-                                           "A:Ping",                          // animator event
-                                           "L:LateUpdate", "L:sees x=1",      // after both
-                                           "render x=2"));                    // drawn as it left it
+                                           "A:Pong",                      // tween completion
+                                           "A:Ping",                      // animator event
+                                           "L:LateUpdate", "L:sees x=1",  // after both
+                                           "render x=2"));                // drawn as it left it
   late.SetEnabled(false);
   auto withoutFixedSteps = [&](uint64_t f) {
     Journal j = FrameEntries(f);

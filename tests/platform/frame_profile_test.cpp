@@ -60,11 +60,19 @@ struct PhaseCase {
 
 const PhaseCase kPhases[] = {
     {"Input", FramePhase::Input,
-     [](ProfileTest& t) { t.engine.AddBetweenFramesHook([n = 0](double) mutable { if (n++ == 1) Work(); }); }},
+     [](ProfileTest& t) {
+       t.engine.AddBetweenFramesHook([n = 0](double) mutable {
+         if (n++ == 1) Work();
+       });
+     }},
     {"CreationSteps", FramePhase::CreationSteps,
      [](ProfileTest& t) { t.AddProbe("P").onStart = [](Probe&) { Work(); }; }},
     {"FixedSteps", FramePhase::FixedSteps,
-     [](ProfileTest& t) { t.AddProbe("P").onFixedUpdate = [n = 0](Probe&) mutable { if (n++ == 0) Work(); }; }},
+     [](ProfileTest& t) {
+       t.AddProbe("P").onFixedUpdate = [n = 0](Probe&) mutable {
+         if (n++ == 0) Work();
+       };
+     }},
     {"Pointer", FramePhase::Pointer,
      [](ProfileTest& t) {
        eng::Node& cam = t.world.CreateNode("Main Camera");
@@ -80,17 +88,24 @@ const PhaseCase kPhases[] = {
        t.finger.Press(centre);
      }},
     {"Update", FramePhase::Update,
-     [](ProfileTest& t) { t.AddProbe("P").onUpdate = [n = 0](Probe&) mutable { if (n++ == 1) Work(); }; }},
+     [](ProfileTest& t) {
+       t.AddProbe("P").onUpdate = [n = 0](Probe&) mutable {
+         if (n++ == 1) Work();
+       };
+     }},
     {"Timers", FramePhase::Timers,
      [](ProfileTest& t) {
        Probe& p = t.AddProbe("P");
        p.onPing = [](Probe&) { Work(); };
        p.Invoke("Ping", 0);
      }},
-    {"LateUpdate", FramePhase::LateUpdate,
-     [](ProfileTest& t) { t.world.CreateNode("L").AddComponent<LateSleeper>(); }},
+    {"LateUpdate", FramePhase::LateUpdate, [](ProfileTest& t) { t.world.CreateNode("L").AddComponent<LateSleeper>(); }},
     {"Render", FramePhase::Render,
-     [](ProfileTest& t) { t.engine.AddRenderHook([n = 0]() mutable { if (n++ == 1) Work(); }); }},
+     [](ProfileTest& t) {
+       t.engine.AddRenderHook([n = 0]() mutable {
+         if (n++ == 1) Work();
+       });
+     }},
     {"EndOfFrame", FramePhase::EndOfFrame,
      [](ProfileTest& t) {
        Probe& p = t.AddProbe("P");

@@ -8,16 +8,15 @@
 #include <ostream>
 #include <string>
 
-#include "tests/platform/gl_test_support.h"
 #include "platform/render/camera.h"
-#include "platform/render/gl_renderer.h"
 #include "platform/render/drawables.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/render/lighting.h"
 #include "platform/runtime/runner.h"
 #include "platform/services/services.h"
-#include "tests/platform/storage_test_support.h"
 #include "platform/ui/ui.h"
-
+#include "tests/platform/gl_test_support.h"
+#include "tests/platform/storage_test_support.h"
 
 namespace {
 
@@ -77,7 +76,8 @@ bool Near(Rgba p, Color c, int tol = 3) {
 }
 ::testing::AssertionResult IsLitRed(Rgba p) {
   if (p.r > 140 && p.g < 10 && p.b < 10 && p.a == 255) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel " << p.r << "," << p.g << "," << p.b << "," << p.a << " is not lit red";
+  return ::testing::AssertionFailure() << "pixel " << p.r << "," << p.g << "," << p.b << "," << p.a
+                                       << " is not lit red";
 }
 
 class GlRender : public ::testing::Test {
@@ -168,8 +168,8 @@ TEST_F(GlRender, APlainSurfaceIsLitAsTheStyleSays) {
 // half), drawn through a material: each half shows its texel colour, lit.
 struct Surface {
   const char* name;
-  Vec3 vertexColor;     // linear, on every vertex
-  eng::Color baseColor; // the material's, linear
+  Vec3 vertexColor;      // linear, on every vertex
+  eng::Color baseColor;  // the material's, linear
   float metallic;
 };
 void PrintTo(const Surface& s, std::ostream* os) { *os << s.name; }
@@ -331,7 +331,8 @@ TEST_P(GlRenderHidden, SkipsDisabledRenderersAndInactiveNodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GlRenderHidden,
-                         ::testing::Values(Hidden{"RendererDisabled", true, false}, Hidden{"NodeInactive", false, true}),
+                         ::testing::Values(Hidden{"RendererDisabled", true, false},
+                                           Hidden{"NodeInactive", false, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(GlRender, BlendsSeeThroughColoursOverWhatIsBehind) {
@@ -368,8 +369,7 @@ TEST_F(GlRender, CameraRendersIntoItsTextureAndReadPixelsReadsTheActiveTarget) {
   EXPECT_TRUE(renderer.ReadPixels(0, 0, -3, 5).empty());
 
   renderer.SetActiveTarget(nullptr);
-  EXPECT_TRUE(IsLitRed(At(renderer.ReadPixels(360, 640, 1, 1), 0, 0)))
-      << "with no active target the screen is read";
+  EXPECT_TRUE(IsLitRed(At(renderer.ReadPixels(360, 640, 1, 1), 0, 0))) << "with no active target the screen is read";
 }
 
 struct Lift {
@@ -563,7 +563,8 @@ TEST_F(GlRender, DigitsAreEvenlySpaced) {
   const float cell = r.MeasureText("1", 48).x;
   ASSERT_GT(cell, 0);
   for (const char* digits : {"0", "4", "8", "7"}) EXPECT_EQ(r.MeasureText(digits, 48).x, cell) << digits;
-  for (const char* number : {"1111", "1000", "8888", "2468"}) EXPECT_EQ(r.MeasureText(number, 48).x, 4 * cell) << number;
+  for (const char* number : {"1111", "1000", "8888", "2468"})
+    EXPECT_EQ(r.MeasureText(number, 48).x, 4 * cell) << number;
 
   runner_->engine().AddRenderHook([&r] {
     r.DrawText({100, 100}, "11", 48, {1, 1, 1, 1});

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/gl_test_support.h"
 #include "platform/render/camera.h"
 #include "platform/render/drawables.h"
 #include "platform/render/gl_skinning.h"
 #include "platform/render/lighting.h"
 #include "platform/runtime/runner.h"
+#include "tests/platform/gl_test_support.h"
 
 namespace {
 
@@ -24,8 +24,9 @@ using eng::Vec3;
 using eng::Vec4;
 
 TEST(GlSkinningSource, TheVariantSkinsThePositionAndNormalInsideMainOnly) {
-  const std::string source = "#version 300 es\nlayout(location = 0) in vec3 aPos;\nin vec3 aNormal;\n"
-                             "void main() { gl_Position = vec4(aPos, 1.0); }";
+  const std::string source =
+      "#version 300 es\nlayout(location = 0) in vec3 aPos;\nin vec3 aNormal;\n"
+      "void main() { gl_Position = vec4(aPos, 1.0); }";
   const std::string v = eng::gl_skinning::SkinnedVariant(source);
   ASSERT_FALSE(v.empty());
   EXPECT_EQ(v.rfind("#version 300 es\n", 0), 0u) << "the version line stays first";

@@ -53,8 +53,9 @@ Glb Split(const std::vector<uint8_t>& b) {
   const size_t binAt = 20 + size_t{jsonLength};
   if (binAt + 8 <= b.size()) {
     const uint32_t binLength = U32(b, binAt);
-    if (binAt + 8 + binLength <= b.size()) g.bin.assign(b.begin() + static_cast<ptrdiff_t>(binAt + 8),
-                                                        b.begin() + static_cast<ptrdiff_t>(binAt + 8 + binLength));
+    if (binAt + 8 + binLength <= b.size())
+      g.bin.assign(b.begin() + static_cast<ptrdiff_t>(binAt + 8),
+                   b.begin() + static_cast<ptrdiff_t>(binAt + 8 + binLength));
   }
   g.ok = true;
   return g;
@@ -94,8 +95,18 @@ std::vector<std::pair<size_t, size_t>> Numbers(const std::string& json) {
 
 // One damage: a number of the JSON replaced by a hostile one, or a few binary bytes flipped.
 std::vector<uint8_t> Mutate(const Glb& g, std::mt19937_64& rng) {
-  static const char* kNumbers[] = {"0", "1", "3", "-1", "255", "65535", "4294967295", "4294967296",
-                                   "9223372036854775807", "18446744073709551615", "1e308", "1073741824"};
+  static const char* kNumbers[] = {"0",
+                                   "1",
+                                   "3",
+                                   "-1",
+                                   "255",
+                                   "65535",
+                                   "4294967295",
+                                   "4294967296",
+                                   "9223372036854775807",
+                                   "18446744073709551615",
+                                   "1e308",
+                                   "1073741824"};
   std::string json = g.json;
   std::vector<uint8_t> bin = g.bin;
   if (rng() % 4 != 0 || bin.empty()) {

@@ -123,9 +123,11 @@ eng::ModelPtr Load(bool withBadChannel, std::vector<std::string>* warnings = nul
 glm::mat4 RestWorld(const eng::Model& m, int node) {
   for (size_t p = 0; p < m.nodes.size(); ++p)
     for (int c : m.nodes[p].children)
-      if (c == node) return RestWorld(m, static_cast<int>(p)) * [&] {
+      if (c == node)
+        return RestWorld(m, static_cast<int>(p)) * [&] {
           const eng::ModelNode& n = m.nodes[node];
-          return glm::translate(glm::mat4(1), n.position) * glm::mat4_cast(n.rotation) * glm::scale(glm::mat4(1), n.scale);
+          return glm::translate(glm::mat4(1), n.position) * glm::mat4_cast(n.rotation) *
+                 glm::scale(glm::mat4(1), n.scale);
         }();
   const eng::ModelNode& n = m.nodes[node];
   return glm::translate(glm::mat4(1), n.position) * glm::mat4_cast(n.rotation) * glm::scale(glm::mat4(1), n.scale);
@@ -177,7 +179,11 @@ const glm::quat kSixty = glm::angleAxis(glm::radians(60.0f), glm::normalize(Vec3
 INSTANTIATE_TEST_SUITE_P(
     Wave, GltfClipKeys,
     ::testing::Values(Key{"TranslationMirrorsX", 0, 1, eng::ChannelPath::Translation, false, {-4, 5, 6, 0}},
-                      Key{"RotationMirrorsLikeTheNodes", 1, 1, eng::ChannelPath::Rotation, false,
+                      Key{"RotationMirrorsLikeTheNodes",
+                          1,
+                          1,
+                          eng::ChannelPath::Rotation,
+                          false,
                           {kSixty.x, -kSixty.y, -kSixty.z, kSixty.w}},
                       Key{"ScaleIsKeptAndStepHolds", 2, 1, eng::ChannelPath::Scale, true, {2, 3, 4, 0}},
                       Key{"CubicSplineKeepsItsValues", 3, 1, eng::ChannelPath::Translation, false, {-5, 6, 7, 0}}),
@@ -211,7 +217,9 @@ TEST_P(HostileRigs, AreRefusedNamingTheAccessor) {
   EXPECT_NE(r.error.find(GetParam().message), std::string::npos) << r.error;
 }
 
-tinygltf::Accessor& BindMatrices(tinygltf::Model& m) { return m.accessors[static_cast<size_t>(m.skins[0].inverseBindMatrices)]; }
+tinygltf::Accessor& BindMatrices(tinygltf::Model& m) {
+  return m.accessors[static_cast<size_t>(m.skins[0].inverseBindMatrices)];
+}
 tinygltf::Accessor& KeyTimes(tinygltf::Model& m) {
   return m.accessors[static_cast<size_t>(m.animations[0].samplers[0].input)];
 }
@@ -223,10 +231,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "skin 'Body' inverse bind matrices): data past its buffer"},
         HostileRig{"BindMatricesWhoseSizeWraps", [](tinygltf::Model& m) { BindMatrices(m).count = SIZE_MAX / 64 + 2; },
                    "more than a model holds"},
-        HostileRig{"BindMatricesWithAShortStride",
-                   [](tinygltf::Model& m) { m.bufferViews[static_cast<size_t>(BindMatrices(m).bufferView)].byteStride = 16; },
-                   "smaller than its 64-byte element"},
-        HostileRig{"KeyTimesAtAnOffsetPastTheBuffer", [](tinygltf::Model& m) { KeyTimes(m).byteOffset = size_t{1} << 30; },
+        HostileRig{
+            "BindMatricesWithAShortStride",
+            [](tinygltf::Model& m) { m.bufferViews[static_cast<size_t>(BindMatrices(m).bufferView)].byteStride = 16; },
+            "smaller than its 64-byte element"},
+        HostileRig{"KeyTimesAtAnOffsetPastTheBuffer",
+                   [](tinygltf::Model& m) { KeyTimes(m).byteOffset = size_t{1} << 30; },
                    "clip 'Wave' key times): data past its buffer"},
         HostileRig{"KeyTimesOfAMissingBuffer",
                    [](tinygltf::Model& m) { m.bufferViews[static_cast<size_t>(KeyTimes(m).bufferView)].buffer = 3; },

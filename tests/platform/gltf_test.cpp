@@ -9,10 +9,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,7 +229,8 @@ TEST(Gltf, BuiltNodesPlaceEveryVertexAtItsMirroredGltfPosition) {
   auto* r = child.GetComponent<eng::MeshRenderer>();
   ASSERT_TRUE(r);
   for (size_t i = 0; i < kQuad.size(); ++i)
-    ExpectNear(child.TransformPoint(r->mesh->positions[i]), Mirrored(GltfWorld(kQuad[i])), "vertex " + std::to_string(i));
+    ExpectNear(child.TransformPoint(r->mesh->positions[i]), Mirrored(GltfWorld(kQuad[i])),
+               "vertex " + std::to_string(i));
 }
 
 // In the engine's meshes the winding's cross product points out of the front: the
@@ -312,8 +313,8 @@ TEST(Gltf, WithoutDecodingTheShapesAreWholeAndNoPixelIsMade) {
 struct DamageCase {
   const char* name;
   std::function<std::vector<uint8_t>()> bytes;
-  bool loads;                 // a model comes back (without the broken part)
-  const char* message;        // in the error, or in a warning when it loads
+  bool loads;           // a model comes back (without the broken part)
+  const char* message;  // in the error, or in a warning when it loads
 };
 
 tinygltf::Accessor& Positions(tinygltf::Model& m) {
@@ -365,11 +366,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"PositionsPastTheirBuffer",
                    [] { return FixtureGlb(Damaged([](tinygltf::Model& m) { Positions(m).count = 100000; })); }, false,
                    "accessor 0 (mesh 'Plate' primitive 0 POSITION): data past its buffer"},
-        DamageCase{"ACountWhoseSizeWraps",  // (count - 1) x 12 wraps to a few bytes
-                   [] {
-                     return FixtureGlb(Damaged([](tinygltf::Model& m) { Positions(m).count = (SIZE_MAX / 12) + 2; }));
-                   },
-                   false, "more than a model holds"},
+        DamageCase{
+            "ACountWhoseSizeWraps",  // (count - 1) x 12 wraps to a few bytes
+            [] { return FixtureGlb(Damaged([](tinygltf::Model& m) { Positions(m).count = (SIZE_MAX / 12) + 2; })); },
+            false, "more than a model holds"},
         DamageCase{"AHugeCount",
                    [] { return FixtureGlb(Damaged([](tinygltf::Model& m) { Positions(m).count = size_t{1} << 40; })); },
                    false, "more than a model holds"},
@@ -381,11 +381,10 @@ INSTANTIATE_TEST_SUITE_P(
                      }));
                    },
                    false, "more than a model holds"},
-        DamageCase{"AnOffsetPastTheBuffer",
-                   [] {
-                     return FixtureGlb(Damaged([](tinygltf::Model& m) { Positions(m).byteOffset = size_t{1} << 30; }));
-                   },
-                   false, "data past its buffer"},
+        DamageCase{
+            "AnOffsetPastTheBuffer",
+            [] { return FixtureGlb(Damaged([](tinygltf::Model& m) { Positions(m).byteOffset = size_t{1} << 30; })); },
+            false, "data past its buffer"},
         DamageCase{"AViewOffsetThatWraps",
                    [] {
                      return FixtureGlb(Damaged([](tinygltf::Model& m) {
@@ -430,7 +429,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false, "nested deeper than 256"},
         DamageCase{"LinesNotTriangles",
                    [] {
-                     return FixtureGlb(Damaged([](tinygltf::Model& m) { m.meshes[0].primitives[0].mode = TINYGLTF_MODE_LINE; }));
+                     return FixtureGlb(
+                         Damaged([](tinygltf::Model& m) { m.meshes[0].primitives[0].mode = TINYGLTF_MODE_LINE; }));
                    },
                    true, "only triangle lists"}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -523,7 +523,8 @@ TEST_F(ModelLibraryTest, AMissingModelIsAnEmptyNamedNodeAndAnErrorNamingItsPlace
   eng::Node& n = engine.world().LoadTemplate("props/nothing").Instantiate(engine.world(), &parent);
   EXPECT_EQ(n.name(), "nothing");
   EXPECT_EQ(n.childCount(), 0u);
-  EXPECT_TRUE(log.Contains(eng::log::Level::Error, "Shelf/nothing: model 'props/nothing' could not be read: no such file"));
+  EXPECT_TRUE(
+      log.Contains(eng::log::Level::Error, "Shelf/nothing: model 'props/nothing' could not be read: no such file"));
   engine.Frame(1.0f / 60);  // the game goes on
 }
 

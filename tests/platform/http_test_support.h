@@ -66,9 +66,8 @@ class LocalHttpServer {
  public:
   LocalHttpServer() {
     ::signal(SIGPIPE, SIG_IGN);  // the client hangs up in the middle of the big body
-    server_.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
-      res.status = std::stoi(req.matches[1]);
-    });
+    server_.Get(R"(/status/(\d+))",
+                [](const httplib::Request& req, httplib::Response& res) { res.status = std::stoi(req.matches[1]); });
     server_.Get("/big", [body = BigBody()](const httplib::Request&, httplib::Response& res) {
       res.set_content(body, "text/plain");
     });

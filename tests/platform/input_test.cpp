@@ -43,8 +43,8 @@ TEST(Input, EdgesComeOncePerFrameAndEveryReaderSeesTheSame) {
   finger.Hold({12, 10});
   finger.Release({12, 10});
   engine.RunFrames(4, kDt);
-  const std::vector<Seen> want = {{false, false, false, 0}, {true, true, false, 1}, {true, false, false, 1},
-                                  {false, false, true, 0}};
+  const std::vector<Seen> want = {
+      {false, false, false, 0}, {true, true, false, 1}, {true, false, false, 1}, {false, false, true, 0}};
   EXPECT_EQ(w.update, want);
   EXPECT_EQ(w.fixed, want);
 }

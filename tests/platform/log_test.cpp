@@ -71,8 +71,8 @@ TEST(Log, TheSameErrorFromTheSamePlaceIsWrittenOnceThenCounted) {
   const std::string text = "storage: cannot read 'removeAds': not a 32-bit integer";
   const std::source_location here = std::source_location::current();
   for (int frame = 0; frame < 1000; ++frame) eng::log::Error(text, here);
-  eng::log::Error(text);                          // another place
-  eng::log::Error(text + " (2)", here);           // another text
+  eng::log::Error(text);                 // another place
+  eng::log::Error(text + " (2)", here);  // another text
   eng::log::Warning("a warning", here);
   eng::log::Warning("a warning", here);
   for (int i = 0; i < 3; ++i) eng::log::Info("info lines are all written");

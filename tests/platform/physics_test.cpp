@@ -51,64 +51,126 @@ TEST_P(Rays, HitTheNearestColliderOnTheDefaultLayers) {
   c.build(*this);
   float d = -1;
   EXPECT_EQ(Hit(c.from, c.dir, &d), c.node);
-  if (!c.node.empty()) { EXPECT_NEAR(d, c.distance, c.tolerance); }
+  if (!c.node.empty()) {
+    EXPECT_NEAR(d, c.distance, c.tolerance);
+  }
 }
 
-void PrintTo(const RayCase& c, std::ostream* os) { *os << c.label;
-}
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.label; }
 
 const RayCase kRays[] = {
-    {"Box", [](PhysicsTest& t) { t.Box(t.Node("B", {0, 0, 5})); }, Vec3(0), {0, 0, 1}, "B", 4.5f},
+    {"Box",
+     [](PhysicsTest& t) {
+       t.Box(t.Node("B", {0, 0, 5}));
+     },
+     Vec3(0),
+     {0, 0, 1},
+     "B",
+     4.5f},
     {"Sphere",
-     [](PhysicsTest& t) { t.Node("S", {0, 0, 5}).AddComponent<eng::SphereCollider>().radius = 1; },
-     Vec3(0), {0, 0, 1}, "S", 4},
+     [](PhysicsTest& t) {
+       t.Node("S", {0, 0, 5}).AddComponent<eng::SphereCollider>().radius = 1;
+     },
+     Vec3(0),
+     {0, 0, 1},
+     "S",
+     4},
     {"Mesh",
-     [](PhysicsTest& t) { t.Node("M", {0, 0, 5}).AddComponent<eng::MeshCollider>().mesh = BoxMesh({2, 2, 2}); },
-     Vec3(0), {0, 0, 1}, "M", 4},
+     [](PhysicsTest& t) {
+       t.Node("M", {0, 0, 5}).AddComponent<eng::MeshCollider>().mesh = BoxMesh({2, 2, 2});
+     },
+     Vec3(0),
+     {0, 0, 1},
+     "M",
+     4},
     {"ScaledBoxWithCentre",
      [](PhysicsTest& t) {
        eng::Node& n = t.Node("B", {0, 0, 5});
        n.SetLocalScale(Vec3(2));
        t.Box(n).center = {0, 0, -0.5f};  // scaled: 1 unit nearer
      },
-     Vec3(0), {0, 0, 1}, "B", 3},
+     Vec3(0),
+     {0, 0, 1},
+     "B",
+     3},
     {"TurnedBox",
      [](PhysicsTest& t) {
        eng::Node& n = t.Node("B", {0, 0, 5});
        n.SetEulerAngles({0, 45, 0});
        t.Box(n);
      },
-     Vec3(0), {0, 0, 1}, "B", 5 - std::sqrt(0.5f), 0.02f},
+     Vec3(0),
+     {0, 0, 1},
+     "B",
+     5 - std::sqrt(0.5f),
+     0.02f},
     {"NearestOfTwo",
      [](PhysicsTest& t) {
        t.Box(t.Node("Far", {0, 0, 8}));
        t.Box(t.Node("Near", {0, 0, 3}));
      },
-     Vec3(0), {0, 0, 1}, "Near", 2.5f},
-    {"DirectionNotUnit", [](PhysicsTest& t) { t.Box(t.Node("B", {0, 0, 5})); }, Vec3(0), {0, 0, 7}, "B", 4.5f},
-    {"DiagonalRay", [](PhysicsTest& t) { t.Box(t.Node("B", {3, 0, 3})); }, Vec3(0), {1, 0, 1}, "B",
-     (3 - 0.5f) * std::sqrt(2.0f), 0.02f},
-    {"BehindTheOrigin", [](PhysicsTest& t) { t.Box(t.Node("B", {0, 0, -5})); }, Vec3(0), {0, 0, 1}, "", 0},
-    {"ZeroDirection", [](PhysicsTest& t) { t.Box(t.Node("B", {0, 0, 5})); }, Vec3(0), Vec3(0), "", 0},
+     Vec3(0),
+     {0, 0, 1},
+     "Near",
+     2.5f},
+    {"DirectionNotUnit",
+     [](PhysicsTest& t) {
+       t.Box(t.Node("B", {0, 0, 5}));
+     },
+     Vec3(0),
+     {0, 0, 7},
+     "B",
+     4.5f},
+    {"DiagonalRay",
+     [](PhysicsTest& t) {
+       t.Box(t.Node("B", {3, 0, 3}));
+     },
+     Vec3(0),
+     {1, 0, 1},
+     "B",
+     (3 - 0.5f) * std::sqrt(2.0f),
+     0.02f},
+    {"BehindTheOrigin",
+     [](PhysicsTest& t) {
+       t.Box(t.Node("B", {0, 0, -5}));
+     },
+     Vec3(0),
+     {0, 0, 1},
+     "",
+     0},
+    {"ZeroDirection",
+     [](PhysicsTest& t) {
+       t.Box(t.Node("B", {0, 0, 5}));
+     },
+     Vec3(0), Vec3(0), "", 0},
     {"FromInsideABox",
      [](PhysicsTest& t) {
        t.Box(t.Node("Around"), Vec3(2));
        t.Box(t.Node("Ahead", {0, 0, 5}));
      },
-     Vec3(0), {0, 0, 1}, "Ahead", 4.5f},
+     Vec3(0),
+     {0, 0, 1},
+     "Ahead",
+     4.5f},
     {"DisabledCollider",
      [](PhysicsTest& t) {
        t.Box(t.Node("Off", {0, 0, 3})).SetEnabled(false);
        t.Box(t.Node("On", {0, 0, 6}));
      },
-     Vec3(0), {0, 0, 1}, "On", 5.5f},
+     Vec3(0),
+     {0, 0, 1},
+     "On",
+     5.5f},
     {"InactiveNode",
      [](PhysicsTest& t) {
        eng::Node& n = t.Node("Hidden", {0, 0, 3});
        t.Box(n);
        n.SetActive(false);
      },
-     Vec3(0), {0, 0, 1}, "", 0},
+     Vec3(0),
+     {0, 0, 1},
+     "",
+     0},
     {"IgnoreRaycastLayer",
      [](PhysicsTest& t) {
        eng::Node& n = t.Node("Ignored", {0, 0, 3});
@@ -116,22 +178,37 @@ const RayCase kRays[] = {
        t.Box(n);
        t.Box(t.Node("Seen", {0, 0, 6}));
      },
-     Vec3(0), {0, 0, 1}, "Seen", 5.5f},
+     Vec3(0),
+     {0, 0, 1},
+     "Seen",
+     5.5f},
     {"PlacedJewelleryLayer9",
      [](PhysicsTest& t) {
        eng::Node& n = t.Node("Piece", {0, 0, 3});
        n.SetLayer(9);
        t.Box(n);
      },
-     Vec3(0), {0, 0, 1}, "Piece", 2.5f},
-    {"TriggerIsHit", [](PhysicsTest& t) { t.Box(t.Node("T", {0, 0, 5}), Vec3(1), true); }, Vec3(0), {0, 0, 1}, "T",
+     Vec3(0),
+     {0, 0, 1},
+     "Piece",
+     2.5f},
+    {"TriggerIsHit",
+     [](PhysicsTest& t) {
+       t.Box(t.Node("T", {0, 0, 5}), Vec3(1), true);
+     },
+     Vec3(0),
+     {0, 0, 1},
+     "T",
      4.5f},
     {"ColliderOnAChildHitsTheChild",
      [](PhysicsTest& t) {
        eng::Node& p = t.Node("Parent", {0, 0, 5});
        t.Box(t.Node("Child", {0, 0, 5}, &p));
      },
-     Vec3(0), {0, 0, 1}, "Child", 4.5f},
+     Vec3(0),
+     {0, 0, 1},
+     "Child",
+     4.5f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rays, ::testing::ValuesIn(kRays),
@@ -203,17 +280,33 @@ TEST_P(RaysAfterAChange, SeeTheNewPose) {
   c.change(*this, holder, box);
   d = -1;
   EXPECT_EQ(Hit(c.from, {0, 0, 1}, &d, c.triggers), c.node);
-  if (!c.node.empty()) { EXPECT_NEAR(d, c.distance, 0.02f); }
+  if (!c.node.empty()) {
+    EXPECT_NEAR(d, c.distance, 0.02f);
+  }
 }
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.label; }
 
 using H = eng::Node;
 const ChangeCase kChanges[] = {
-    {"NodeMovedAway", [](PhysicsTest&, H&, H& b) { b.SetPosition({3, 0, 5}); }, "Wall", 19.5f},
-    {"NodeMovedAside", [](PhysicsTest&, H&, H& b) { b.SetPosition({3, 0, 5}); }, "B", 4.5f,
-     eng::Physics::QueryTriggers::Hit, {3, 0, 0}},
-    {"NodeMovedNearer", [](PhysicsTest&, H&, H& b) { b.SetPosition({0, 0, 2}); }, "B", 1.5f},
+    {"NodeMovedAway",
+     [](PhysicsTest&, H&, H& b) {
+       b.SetPosition({3, 0, 5});
+     },
+     "Wall", 19.5f},
+    {"NodeMovedAside",
+     [](PhysicsTest&, H&, H& b) {
+       b.SetPosition({3, 0, 5});
+     },
+     "B",
+     4.5f,
+     eng::Physics::QueryTriggers::Hit,
+     {3, 0, 0}},
+    {"NodeMovedNearer",
+     [](PhysicsTest&, H&, H& b) {
+       b.SetPosition({0, 0, 2});
+     },
+     "B", 1.5f},
     {"NodeMovedTwice",
      [](PhysicsTest& t, H&, H& b) {
        b.SetPosition({0, 0, 3});
@@ -231,9 +324,21 @@ const ChangeCase kChanges[] = {
        root.SetPosition({2, 0, 3.5f});
      },
      "B", 4.5f},
-    {"ParentMoved", [](PhysicsTest&, H& h, H&) { h.SetPosition({0, 0, 6}); }, "B", 5.5f},
-    {"ParentMovedAside", [](PhysicsTest&, H& h, H&) { h.SetPosition({-3, 0, 5}); }, "Wall", 19.5f},
-    {"ParentTurned", [](PhysicsTest&, H& h, H&) { h.SetEulerAngles({0, 45, 0}); }, "B", 5 - std::sqrt(0.5f)},
+    {"ParentMoved",
+     [](PhysicsTest&, H& h, H&) {
+       h.SetPosition({0, 0, 6});
+     },
+     "B", 5.5f},
+    {"ParentMovedAside",
+     [](PhysicsTest&, H& h, H&) {
+       h.SetPosition({-3, 0, 5});
+     },
+     "Wall", 19.5f},
+    {"ParentTurned",
+     [](PhysicsTest&, H& h, H&) {
+       h.SetEulerAngles({0, 45, 0});
+     },
+     "B", 5 - std::sqrt(0.5f)},
     {"NodeScaled", [](PhysicsTest&, H&, H& b) { b.SetLocalScale(Vec3(3)); }, "B", 3.5f},
     {"ParentScaled", [](PhysicsTest&, H& h, H&) { h.SetLocalScale(Vec3(0.5f)); }, "B", 4.75f},
     {"Reparented",
@@ -254,10 +359,13 @@ const ChangeCase kChanges[] = {
        h.SetActive(true);
      },
      "B", 1.5f},
-    {"ColliderDisabled", [](PhysicsTest&, H&, H& b) { b.GetComponent<eng::BoxCollider>()->SetEnabled(false); },
-     "Wall", 19.5f},
-    {"CentreMoved", [](PhysicsTest&, H&, H& b) { b.GetComponent<eng::BoxCollider>()->center = {0, 0, 1}; }, "B",
-     5.5f},
+    {"ColliderDisabled", [](PhysicsTest&, H&, H& b) { b.GetComponent<eng::BoxCollider>()->SetEnabled(false); }, "Wall",
+     19.5f},
+    {"CentreMoved",
+     [](PhysicsTest&, H&, H& b) {
+       b.GetComponent<eng::BoxCollider>()->center = {0, 0, 1};
+     },
+     "B", 5.5f},
     {"SizeGrown", [](PhysicsTest&, H&, H& b) { b.GetComponent<eng::BoxCollider>()->size *= 2.0f; }, "B", 4},
     {"MadeATrigger", [](PhysicsTest&, H&, H& b) { b.GetComponent<eng::BoxCollider>()->isTrigger = true; }, "Wall",
      19.5f, eng::Physics::QueryTriggers::Ignore},
@@ -267,21 +375,31 @@ const ChangeCase kChanges[] = {
        EXPECT_EQ(t.Hit(Vec3(0), {0, 0, 1}), "B");
        b.SetPosition({3, 0, 5});  // aside: only its bounds tell the ray where it is now
      },
-     "B", 4.5f, eng::Physics::QueryTriggers::Hit, {3, 0, 0}},
+     "B",
+     4.5f,
+     eng::Physics::QueryTriggers::Hit,
+     {3, 0, 0}},
     {"DynamicBodyMovedByCode",
      [](PhysicsTest& t, H&, H& b) {
        b.AddComponent<eng::RigidBody>().useGravity = false;
        EXPECT_EQ(t.Hit(Vec3(0), {0, 0, 1}), "B");
        b.SetPosition({3, 0, 5});
      },
-     "B", 4.5f, eng::Physics::QueryTriggers::Hit, {3, 0, 0}},
+     "B",
+     4.5f,
+     eng::Physics::QueryTriggers::Hit,
+     {3, 0, 0}},
     {"MovedThenStepped",
      [](PhysicsTest& t, H&, H& b) {
        b.SetPosition({0, 0, 9});
        t.physics.Step(0.02f);
      },
      "B", 8.5f},
-    {"AnotherNodeMoved", [](PhysicsTest& t, H&, H&) { t.world.Find("Wall")->SetPosition({0, 0, 3}); }, "Wall", 2.5f},
+    {"AnotherNodeMoved",
+     [](PhysicsTest& t, H&, H&) {
+       t.world.Find("Wall")->SetPosition({0, 0, 3});
+     },
+     "Wall", 2.5f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RaysAfterAChange, ::testing::ValuesIn(kChanges),
@@ -375,7 +493,9 @@ TEST_P(Bodies, FallUnderGravityOnlyWhenSimulated) {
   engine.RunFrames(50, 0.02f);  // 50 fixed steps
   EXPECT_NEAR(10 - n.position().y, c.expectedDrop, 0.15f);
   EXPECT_NEAR(n.position().x, 0, 1e-4f);
-  if (c.expectedDrop > 0) { EXPECT_NEAR(rb.velocity.y, -9.81f, 0.3f); }
+  if (c.expectedDrop > 0) {
+    EXPECT_NEAR(rb.velocity.y, -9.81f, 0.3f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Bodies,
@@ -480,8 +600,7 @@ TEST_P(Returns, AKinematicBodyBackInTheWorldAfterAJumpCarriesNoSpeed) {
   EXPECT_LT(glm::length(body.velocity), 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Returns,
-                         ::testing::Values(ReturnCase{"Collider", true}, ReturnCase{"Node", false}),
+INSTANTIATE_TEST_SUITE_P(Ways, Returns, ::testing::Values(ReturnCase{"Collider", true}, ReturnCase{"Node", false}),
                          [](const auto& test) { return std::string(test.param.label); });
 
 // A body left at rest for a few seconds sleeps; each of these wakes it, and it moves.
@@ -523,30 +642,46 @@ void PushWithABlade(PhysicsTest& t, eng::Node&, eng::Node&) {
 
 constexpr float kFall = 0.5f * 9.81f;  // in 1 s
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, Wakes,
-    ::testing::Values(
-        WakeCase{"FloorDisabled",
-                 [](PhysicsTest&, eng::Node& floor, eng::Node&) { floor.GetComponent<eng::BoxCollider>()->SetEnabled(false); },
-                 {0, 0.1f - kFall, 0}, 0.1f},
-        WakeCase{"FloorGone", [](PhysicsTest& fixture, eng::Node& floor, eng::Node&) { fixture.world.Destroy(floor); },
-                 {0, 0.1f - kFall, 0}, 0.1f},
-        WakeCase{"FloorMovedDown", [](PhysicsTest&, eng::Node& floor, eng::Node&) { floor.SetPosition({0, -2.5f, 0}); },
-                 {0, -1.9f, 0}, 0.05f},
-        WakeCase{"LiftedByCode", [](PhysicsTest&, eng::Node&, eng::Node& body) { body.SetPosition({0, 1.1f, 0}); },
-                 {0, 0.1f, 0}, 0.05f},
-        WakeCase{"VelocitySet",
-                 [](PhysicsTest&, eng::Node&, eng::Node& body) { body.GetComponent<eng::RigidBody>()->velocity = {2, 0, 0}; },
-                 {0.25f, 0.1f, 0}, 0.15f},
-        WakeCase{"PushedByAKinematicBlade", PushWithABlade, {0.9f, 0.1f, 0}, 0.15f}),
-    [](const auto& test) { return std::string(test.param.label); });
+INSTANTIATE_TEST_SUITE_P(Ways, Wakes,
+                         ::testing::Values(WakeCase{"FloorDisabled",
+                                                    [](PhysicsTest&, eng::Node& floor, eng::Node&) {
+                                                      floor.GetComponent<eng::BoxCollider>()->SetEnabled(false);
+                                                    },
+                                                    {0, 0.1f - kFall, 0},
+                                                    0.1f},
+                                           WakeCase{"FloorGone",
+                                                    [](PhysicsTest& fixture, eng::Node& floor, eng::Node&) {
+                                                      fixture.world.Destroy(floor);
+                                                    },
+                                                    {0, 0.1f - kFall, 0},
+                                                    0.1f},
+                                           WakeCase{"FloorMovedDown",
+                                                    [](PhysicsTest&, eng::Node& floor, eng::Node&) {
+                                                      floor.SetPosition({0, -2.5f, 0});
+                                                    },
+                                                    {0, -1.9f, 0},
+                                                    0.05f},
+                                           WakeCase{"LiftedByCode",
+                                                    [](PhysicsTest&, eng::Node&, eng::Node& body) {
+                                                      body.SetPosition({0, 1.1f, 0});
+                                                    },
+                                                    {0, 0.1f, 0},
+                                                    0.05f},
+                                           WakeCase{"VelocitySet",
+                                                    [](PhysicsTest&, eng::Node&, eng::Node& body) {
+                                                      body.GetComponent<eng::RigidBody>()->velocity = {2, 0, 0};
+                                                    },
+                                                    {0.25f, 0.1f, 0},
+                                                    0.15f},
+                                           WakeCase{"PushedByAKinematicBlade", PushWithABlade, {0.9f, 0.1f, 0}, 0.15f}),
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // What a collider moves with follows the scene as it changes after the first steps:
 // bodies switched off and on, a node moved under a body, another collider taking over.
 struct LineageCase {
   const char* label;
   std::function<void(PhysicsTest&, eng::Node& n)> change;  // after 10 steps
-  float expectedY;  // 40 steps later
+  float expectedY;                                         // 40 steps later
 };
 
 class Lineages : public PhysicsTest, public ::testing::WithParamInterface<LineageCase> {};
@@ -565,34 +700,34 @@ TEST_P(Lineages, WhatAColliderMovesWithFollowsTheScene) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, Lineages,
-    ::testing::Values(
-        LineageCase{"Unchanged", [](PhysicsTest&, eng::Node&) {}, 1},
-        LineageCase{"BodySwitchedOn",
-                    [](PhysicsTest&, eng::Node& n) { n.GetComponent<eng::RigidBody>()->SetEnabled(true); }, 0.1f},
-        LineageCase{"BodySwitchedOnThenOffMidFall",
-                    [](PhysicsTest& fixture, eng::Node& n) {
-                      n.GetComponent<eng::RigidBody>()->SetEnabled(true);
-                      fixture.engine.RunFrames(10, 0.02f);  // 0.2 s: about 0.2 down
-                      n.GetComponent<eng::RigidBody>()->SetEnabled(false);
-                    },
-                    0.784f},
-        LineageCase{"LargerColliderTakesOver",  // the first enabled collider is the body
-                    [](PhysicsTest&, eng::Node& n) {
-                      n.GetComponent<eng::RigidBody>()->SetEnabled(true);
-                      n.GetComponent<eng::BoxCollider>()->SetEnabled(false);
-                    },
-                    0.5f},
-        LineageCase{"MovedUnderAKinematicBody",  // follows the body, which does not fall
-                    [](PhysicsTest& fixture, eng::Node& n) {
-                      eng::Node& holder = fixture.Node("Holder", {0, 3, 0});
-                      holder.AddComponent<eng::RigidBody>().isKinematic = true;
-                      n.GetComponent<eng::RigidBody>()->SetEnabled(true);
-                      n.SetParent(&holder);
-                      fixture.engine.RunFrames(5, 0.02f);
-                      n.GetComponent<eng::RigidBody>()->SetEnabled(false);  // the holder's now
-                      holder.SetPosition({0, 4, 0});
-                    },
-                    1.95f}),
+    ::testing::Values(LineageCase{"Unchanged", [](PhysicsTest&, eng::Node&) {}, 1},
+                      LineageCase{
+                          "BodySwitchedOn",
+                          [](PhysicsTest&, eng::Node& n) { n.GetComponent<eng::RigidBody>()->SetEnabled(true); }, 0.1f},
+                      LineageCase{"BodySwitchedOnThenOffMidFall",
+                                  [](PhysicsTest& fixture, eng::Node& n) {
+                                    n.GetComponent<eng::RigidBody>()->SetEnabled(true);
+                                    fixture.engine.RunFrames(10, 0.02f);  // 0.2 s: about 0.2 down
+                                    n.GetComponent<eng::RigidBody>()->SetEnabled(false);
+                                  },
+                                  0.784f},
+                      LineageCase{"LargerColliderTakesOver",  // the first enabled collider is the body
+                                  [](PhysicsTest&, eng::Node& n) {
+                                    n.GetComponent<eng::RigidBody>()->SetEnabled(true);
+                                    n.GetComponent<eng::BoxCollider>()->SetEnabled(false);
+                                  },
+                                  0.5f},
+                      LineageCase{"MovedUnderAKinematicBody",  // follows the body, which does not fall
+                                  [](PhysicsTest& fixture, eng::Node& n) {
+                                    eng::Node& holder = fixture.Node("Holder", {0, 3, 0});
+                                    holder.AddComponent<eng::RigidBody>().isKinematic = true;
+                                    n.GetComponent<eng::RigidBody>()->SetEnabled(true);
+                                    n.SetParent(&holder);
+                                    fixture.engine.RunFrames(5, 0.02f);
+                                    n.GetComponent<eng::RigidBody>()->SetEnabled(false);  // the holder's now
+                                    holder.SetPosition({0, 4, 0});
+                                  },
+                                  1.95f}),
     [](const auto& test) { return std::string(test.param.label); });
 
 // Re-parenting alone (no body or collider switched) changes what a collider moves with.
@@ -646,7 +781,7 @@ TEST_F(PhysicsTest, MovingTriggerCutsEachPatchOnceInItsPath) {
     engine.Frame(0.02f);
   }
   EXPECT_EQ(Events(), (coretest::Journal{"Clipper:OnTriggerEnter Patch0", "Clipper:OnTriggerEnter Patch1",
-                                        "Clipper:OnTriggerEnter Patch2"}));
+                                         "Clipper:OnTriggerEnter Patch2"}));
 }
 
 TEST_F(PhysicsTest, TriggerFiresAgainOnlyAfterLeaving) {
@@ -742,15 +877,15 @@ TEST_P(EventTeardown, ACallbackMayEndTheOtherSideOfItsPair) {
     case Teardown::DestroyOther:  // deferred: both sides of every pair still hear it
     case Teardown::DisableOther:  // the pair's other side still hears this one
     case Teardown::Throw:
-      EXPECT_EQ(CountOf("Zone:OnTriggerEnter In0") + CountOf("Zone:OnTriggerEnter In1") +
-                    CountOf("Zone:OnTriggerEnter In2"),
-                3u);
+      EXPECT_EQ(
+          CountOf("Zone:OnTriggerEnter In0") + CountOf("Zone:OnTriggerEnter In1") + CountOf("Zone:OnTriggerEnter In2"),
+          3u);
       EXPECT_EQ(CountOf("In1:OnTriggerEnter Zone"), 1u);
       break;
     case Teardown::DestroyImmediateOther:
-      EXPECT_EQ(CountOf("Zone:OnTriggerEnter In0") + CountOf("Zone:OnTriggerEnter In1") +
-                    CountOf("Zone:OnTriggerEnter In2"),
-                3u);
+      EXPECT_EQ(
+          CountOf("Zone:OnTriggerEnter In0") + CountOf("Zone:OnTriggerEnter In1") + CountOf("Zone:OnTriggerEnter In2"),
+          3u);
       EXPECT_EQ(CountOf("In1:OnTriggerEnter Zone"), 0u);  // gone before its turn
       break;
     case Teardown::DestroyImmediateSelf:
@@ -758,7 +893,9 @@ TEST_P(EventTeardown, ACallbackMayEndTheOtherSideOfItsPair) {
       EXPECT_FALSE(zoneRef);
       break;
   }
-  if (GetParam() == Teardown::Throw) { EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "/Zone")); }
+  if (GetParam() == Teardown::Throw) {
+    EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "/Zone"));
+  }
   Box(Node("Late", {0, 0, 0}), Vec3(0.2f));  // the world goes on
   engine.RunFrames(3, 0.02f);
 }

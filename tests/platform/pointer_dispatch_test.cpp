@@ -83,7 +83,10 @@ TEST_P(Presses, GoToTheNearestColliderTheCameraRaySees) {
 const PressCase kPresses[] = {
     {"Plain", [](PointerTest&) {}, "Target"},
     {"NearerColliderInFront",
-     [](PointerTest& t) { t.Listen(t.Node("Front", {0, 0, -2})).node().AddComponent<eng::BoxCollider>(); }, "Front"},
+     [](PointerTest& t) {
+       t.Listen(t.Node("Front", {0, 0, -2})).node().AddComponent<eng::BoxCollider>();
+     },
+     "Front"},
     {"TriggerColliderIsTappable",  // a loose object of a bonus level
      [](PointerTest& t) {
        eng::Node& n = t.Node("Loose", {0, 0, -2});
@@ -107,10 +110,12 @@ const PressCase kPresses[] = {
        t.Listen(n);
      },
      "Target"},
-    {"NoMainCamera",
-     [](PointerTest& t) { t.world.Find("Main Camera")->SetTag("Untagged"); }, ""},
+    {"NoMainCamera", [](PointerTest& t) { t.world.Find("Main Camera")->SetTag("Untagged"); }, ""},
     {"BehindTheCamera",
-     [](PointerTest& t) { t.world.Find("Main Camera")->SetPosition({0, 0, 10}); }, ""},
+     [](PointerTest& t) {
+       t.world.Find("Main Camera")->SetPosition({0, 0, 10});
+     },
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Presses, ::testing::ValuesIn(kPresses),

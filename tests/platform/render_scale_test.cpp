@@ -69,8 +69,8 @@ TEST_P(RenderScaleSettles, WithoutHunting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Costs, RenderScaleSettles,
-                         ::testing::Values(SettleCase{4, 20, 0.75f}, SettleCase{2, 10, 1.0f},
-                                           SettleCase{3, 40, 0.5f}, SettleCase{1, 28, 0.75f}));
+                         ::testing::Values(SettleCase{4, 20, 0.75f}, SettleCase{2, 10, 1.0f}, SettleCase{3, 40, 0.5f},
+                                           SettleCase{1, 28, 0.75f}));
 
 // Climbing back after a heavy stretch, it stops a step early where the next step would
 // leave the frame little room (a frame of 90% of the budget), rather than live at the edge.

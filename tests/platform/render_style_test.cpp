@@ -107,8 +107,8 @@ TEST(RenderStyle, ShadowBoxesOfNearbyCamerasLieOnTheSameTexelGrid) {
 }
 
 TEST(RenderStyle, TheFrustumKeepsWhatMayShowAndDropsWhatCannot) {
-  const eng::Mat4 viewProj = glm::perspectiveLH_NO(glm::radians(60.0f), 1.0f, 0.1f, 50.0f) *
-                             glm::lookAtLH(Vec3(0, 0, -5), Vec3(0), eng::kUp);
+  const eng::Mat4 viewProj =
+      glm::perspectiveLH_NO(glm::radians(60.0f), 1.0f, 0.1f, 50.0f) * glm::lookAtLH(Vec3(0, 0, -5), Vec3(0), eng::kUp);
   const eng::Frustum f = eng::Frustum::FromViewProj(viewProj);
   struct Case {
     const char* name;
@@ -116,12 +116,9 @@ TEST(RenderStyle, TheFrustumKeepsWhatMayShowAndDropsWhatCannot) {
     float scale;
     bool kept;
   } cases[] = {
-      {"InFront", {0, 0, 0}, 1, true},
-      {"Behind", {0, 0, -8}, 1, false},
-      {"FarLeft", {-20, 0, 0}, 1, false},
-      {"StraddlingTheLeftEdge", {-3.3f, 0, 0}, 1, true},
-      {"PastFarClip", {0, 0, 60}, 1, false},
-      {"HugeAroundTheEye", {0, 0, -5}, 40, true},
+      {"InFront", {0, 0, 0}, 1, true},       {"Behind", {0, 0, -8}, 1, false},
+      {"FarLeft", {-20, 0, 0}, 1, false},    {"StraddlingTheLeftEdge", {-3.3f, 0, 0}, 1, true},
+      {"PastFarClip", {0, 0, 60}, 1, false}, {"HugeAroundTheEye", {0, 0, -5}, 40, true},
   };
   for (const Case& c : cases) {
     const eng::Mat4 model = glm::translate(eng::Mat4(1), c.at) * glm::scale(eng::Mat4(1), Vec3(c.scale));

@@ -17,8 +17,8 @@ using ::testing::HasSubstr;
   for (int i = 0; i < 3; ++i) {
     float d = std::fmod(std::abs(a[i] - b[i]), 360.0f);
     if (std::min(d, 360.0f - d) > tol)
-      return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                           << b.y << ", " << b.z << ")";
+      return ::testing::AssertionFailure()
+             << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
   }
   return ::testing::AssertionSuccess();
 }
@@ -59,17 +59,17 @@ TEST_P(EulerAngles, ReadBackInZeroTo360) {
   EXPECT_TRUE(SameRotation(n.localRotation(), q));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EulerAngles,
-    ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{0, 180, 0}, {0, 180, 0}},
-                      EulerCase{{0, -90, 0}, {0, 270, 0}}, EulerCase{{0, 450, 0}, {0, 90, 0}},
-                      EulerCase{{30, 45, 60}, {30, 45, 60}}, EulerCase{{-30, -45, -60}, {330, 315, 300}},
-                      EulerCase{{10, 200, 350}, {10, 200, 350}}, EulerCase{{80, 0, 0}, {80, 0, 0}},
-                      EulerCase{{0, 0, -1e-4f}, {0, 0, 360 - 1e-4f}},
-                      // Past 90 in x the same rotation reads with x folded back.
-                      EulerCase{{120, 0, 0}, {60, 180, 180}},
-                      // Gimbal lock: z folds into y.
-                      EulerCase{{90, 30, 0}, {90, 30, 0}}, EulerCase{{270, 0, 0}, {270, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Table, EulerAngles,
+                         ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{0, 180, 0}, {0, 180, 0}},
+                                           EulerCase{{0, -90, 0}, {0, 270, 0}}, EulerCase{{0, 450, 0}, {0, 90, 0}},
+                                           EulerCase{{30, 45, 60}, {30, 45, 60}},
+                                           EulerCase{{-30, -45, -60}, {330, 315, 300}},
+                                           EulerCase{{10, 200, 350}, {10, 200, 350}}, EulerCase{{80, 0, 0}, {80, 0, 0}},
+                                           EulerCase{{0, 0, -1e-4f}, {0, 0, 360 - 1e-4f}},
+                                           // Past 90 in x the same rotation reads with x folded back.
+                                           EulerCase{{120, 0, 0}, {60, 180, 180}},
+                                           // Gimbal lock: z folds into y.
+                                           EulerCase{{90, 30, 0}, {90, 30, 0}}, EulerCase{{270, 0, 0}, {270, 0, 0}}));
 
 // Applied z, then x, then y: the rotation is Ry * Rx * Rz.
 TEST(EulerAngles, AppliedZThenXThenY) {
@@ -156,16 +156,14 @@ TEST_P(Reparent, KeepsTheWorldPose) {
   EXPECT_TRUE(Near(kid.position(), kidPos));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Reparent,
-                         ::testing::Values(ReparentCase{"Identity", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0},
-                                                        {0, 0, 0}, {1, 1, 1}},
-                                           ReparentCase{"Moved", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {-4, 0, 9},
-                                                        {0, 0, 0}, {1, 1, 1}},
-                                           ReparentCase{"Turned", {1, 2, 3}, {0, 90, 0}, {1, 1, 1}, {0, 0, 0},
-                                                        {30, 200, 10}, {1, 1, 1}},
-                                           ReparentCase{"Scaled", {1, 0, 0}, {0, 45, 0}, {2, 2, 2}, {0, 1, 0},
-                                                        {0, 0, 90}, {0.5f, 0.5f, 0.5f}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Reparent,
+    ::testing::Values(ReparentCase{"Identity", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+                      ReparentCase{"Moved", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {-4, 0, 9}, {0, 0, 0}, {1, 1, 1}},
+                      ReparentCase{"Turned", {1, 2, 3}, {0, 90, 0}, {1, 1, 1}, {0, 0, 0}, {30, 200, 10}, {1, 1, 1}},
+                      ReparentCase{
+                          "Scaled", {1, 0, 0}, {0, 45, 0}, {2, 2, 2}, {0, 1, 0}, {0, 0, 90}, {0.5f, 0.5f, 0.5f}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SceneGraph, ReparentWithoutKeepingThePoseKeepsTheLocalPose) {
   eng::Node& b = world.CreateNode("B");
@@ -224,8 +222,8 @@ TEST_F(SceneGraph, ActiveInHierarchyFollowsTheAncestors) {
     bool active;
     bool a, b, c;  // activeInHierarchy afterwards
   };
-  const Step steps[] = {{&b, false, true, false, false}, {&c, false, true, false, false},
-                        {&b, true, true, true, false},   {&c, true, true, true, true},
+  const Step steps[] = {{&b, false, true, false, false},  {&c, false, true, false, false},
+                        {&b, true, true, true, false},    {&c, true, true, true, true},
                         {&a, false, false, false, false}, {&a, true, true, true, true}};
   for (const Step& s : steps) {
     s.node->SetActive(s.active);

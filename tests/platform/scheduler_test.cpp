@@ -36,7 +36,9 @@ TEST_P(DelayedOnce, RunsOnceInTheDueFrame) {
   Probe& p = AddProbe("P");
   p.onUpdate = [&](Probe& self) {
     if (frame() == 1) self.Invoke("Ping", GetParam().delay);
-    if (frame() == 1) { EXPECT_TRUE(self.IsInvoking("Ping")); }
+    if (frame() == 1) {
+      EXPECT_TRUE(self.IsInvoking("Ping"));
+    }
   };
   Frames(static_cast<int>(GetParam().frame) + 30);
   EXPECT_THAT(FramesOf(journal, "P:Ping"), ElementsAre(GetParam().frame));
@@ -197,7 +199,8 @@ TEST_P(UnknownName, LogsTheClassAndTheMethod) {
   Probe& p = AddProbe("P", &world.CreateNode("Root"));
   Frame();
   GetParam().call(p);
-  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, GetParam().fragment)) << ::testing::PrintToString(cap.lines().size());
+  EXPECT_TRUE(cap.Contains(eng::log::Level::Error, GetParam().fragment))
+      << ::testing::PrintToString(cap.lines().size());
   EXPECT_TRUE(cap.Contains(eng::log::Level::Error, "/Root/P"));
   EXPECT_EQ(cap.Count(eng::log::Level::Error), 1u);
   EXPECT_FALSE(p.IsInvoking("Nope"));
@@ -250,8 +253,9 @@ TEST_P(ArgumentMismatch, CallsWithTheDefaultAndLogsBothTypes) {
   EXPECT_TRUE(Logged("P:Take 0"));
   EXPECT_EQ(cap.Count(eng::log::Level::Error), lines);
   if (GetParam().givenName) {
-    EXPECT_TRUE(cap.Contains(eng::log::Level::Error, std::string("Method Probe.Take on /Ads/P takes int but was given ") +
-                                                          GetParam().givenName))
+    EXPECT_TRUE(
+        cap.Contains(eng::log::Level::Error,
+                     std::string("Method Probe.Take on /Ads/P takes int but was given ") + GetParam().givenName))
         << (cap.lines().empty() ? std::string("no line") : cap.lines().back().text);
   }
   EXPECT_TRUE(p.CallMethod("Take", 3));  // the right type: no line
@@ -261,8 +265,7 @@ TEST_P(ArgumentMismatch, CallsWithTheDefaultAndLogsBothTypes) {
 
 INSTANTIATE_TEST_SUITE_P(Given, ArgumentMismatch,
                          ::testing::Values(MismatchCase{"String", std::string("7"), "string"},
-                                           MismatchCase{"Nothing", {}, nullptr},
-                                           MismatchCase{"Float", 7.0f, "float"},
+                                           MismatchCase{"Nothing", {}, nullptr}, MismatchCase{"Float", 7.0f, "float"},
                                            MismatchCase{"Bool", true, "bool"},
                                            MismatchCase{"Node", eng::Ref<eng::Node>(), "node"}),
                          [](const auto& test) { return std::string(test.param.label); });

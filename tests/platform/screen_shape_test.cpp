@@ -25,7 +25,7 @@ struct ShapeCase {
 
 TEST(ScreenShape, TheScreenIs1080WideAndAsTallAsTheDrawable) {
   const ShapeCase cases[] = {
-      {1080, 1920, 1920}, {540, 960, 1920},   {720, 1280, 1920},  // 9:16
+      {1080, 1920, 1920}, {540, 960, 1920},   {720, 1280, 1920},   // 9:16
       {1080, 2340, 2340}, {720, 1560, 2340},  {1170, 2532, 2337},  // 9:19.5 and a phone of about it
       {1080, 2520, 2520}, {360, 840, 2520},                        // 9:21
       {1920, 1080, 1920}, {1000, 1000, 1920},                      // wider than 9:16: the reference
@@ -47,8 +47,8 @@ TEST(ScreenShape, UnitsMapToTheDrawablesPixelsAndBack) {
     Vec2 offset;  // where the screen's bottom-left corner lands
     float scale;
   } cases[] = {
-      {{1080, 1920}, {0, 0}, 1.0f},        {{540, 960}, {0, 0}, 0.5f},
-      {{1080, 2340}, {0, 0}, 1.0f},        {{1440, 3360}, {0, 0}, 1440.0f / 1080},
+      {{1080, 1920}, {0, 0}, 1.0f},         {{540, 960}, {0, 0}, 0.5f},
+      {{1080, 2340}, {0, 0}, 1.0f},         {{1440, 3360}, {0, 0}, 1440.0f / 1080},
       {{720, 1680}, {0, 0}, 720.0f / 1080}, {{1920, 1080}, {(1920 - 607.5f) / 2, 0}, 1080.0f / 1920},
   };
   for (const Case& c : cases) {
@@ -73,7 +73,7 @@ TEST(ScreenShape, UnitsMapToTheDrawablesPixelsAndBack) {
 // points (top-left origin, maybe fewer than its pixels) map through the same fit.
 TEST(ScreenShape, APointerLandsWhereTheButtonIsDrawn) {
   struct Case {
-    Vec2 drawable;       // pixels
+    Vec2 drawable;  // pixels
     float pixelsPerPoint;
   } cases[] = {{{540, 960}, 1}, {{1080, 2340}, 2}, {{1080, 2520}, 3}, {{1600, 900}, 1}, {{828, 1792}, 2}};
   const Vec2 buttons[] = {{540, 165}, {960, 520}, {195, 555}, {540, 1672}};

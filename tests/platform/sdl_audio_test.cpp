@@ -32,7 +32,8 @@ class SdlAudioTest : public ::testing::Test {
     clip->sampleRate = 22050;
     clip->samples.resize(static_cast<size_t>(seconds * clip->sampleRate));
     for (size_t i = 0; i < clip->samples.size(); ++i)
-      clip->samples[i] = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * double(i) / clip->sampleRate));
+      clip->samples[i] =
+          static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * double(i) / clip->sampleRate));
     return clip;
   }
   void Frames(int n) { engine_->RunFrames(n, 1.0f / 60); }

@@ -16,7 +16,7 @@ TEST(SdlInputMapping, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
   } cases[] = {
       {{360, 640}, {0, 0}, {0, 1280}},      {{360, 640}, {360, 640}, {720, 0}},
       {{360, 640}, {180, 320}, {360, 640}}, {{720, 640}, {180, 0}, {0, 1280}},  // letterboxed
-      {{720, 640}, {10, 320}, {0, 640}},                                       // in the bar: clamped
+      {{720, 640}, {10, 320}, {0, 640}},                                        // in the bar: clamped
   };
   for (const Case& c : cases) {
     const Vec2 s = eng::SdlInput::WindowToScreen(c.point, c.window, {720, 1280});
@@ -70,7 +70,8 @@ TEST(SdlInputEvents, TwoClicksBetweenFramesAreTwoTapsInOrder) {
   struct Seen {
     bool down;
     Vec2 at;
-  } expected[] = {{true, {180, 960}}, {false, {180, 960}}, {true, {360, 640}}, {false, {360, 640}}, {false, {360, 640}}};
+  } expected[] = {
+      {true, {180, 960}}, {false, {180, 960}}, {true, {360, 640}}, {false, {360, 640}}, {false, {360, 640}}};
   for (const Seen& e : expected) {
     const eng::PointerState s = in.Poll();
     EXPECT_EQ(s.down, e.down);

@@ -48,19 +48,17 @@ TEST_P(SequenceWaits, EachStepRunsInItsFrame) {
   EXPECT_EQ(p.runningCoroutines(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SequenceWaits,
-                         ::testing::Values(WaitCase{"Next", {kNext}, {1, 2}},
-                                           WaitCase{"NextThrice", {kNext, kNext, kNext}, {1, 2, 3, 4}},
-                                           WaitCase{"EndOfFrame", {kEof}, {1, 1}},
-                                           WaitCase{"EndOfFrameTwice", {kEof, kEof}, {1, 1, 2}},
-                                           WaitCase{"EofThenNext", {kEof, kNext}, {1, 1, 2}},
-                                           WaitCase{"NextThenEof", {kNext, kEof}, {1, 2, 2}},
-                                           WaitCase{"ZeroSeconds", {Secs(0)}, {1, 2}},
-                                           WaitCase{"OneFrameOfSeconds", {Secs(kDt)}, {1, 2}},
-                                           WaitCase{"TenthOfASecond", {Secs(0.1)}, {1, 7}},
-                                           WaitCase{"SecondsThenNext", {Secs(0.05), kNext}, {1, 4, 5}},
-                                           WaitCase{"Mixed", {kNext, Secs(0.05), kEof, kNext}, {1, 2, 5, 5, 6}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SequenceWaits,
+    ::testing::Values(WaitCase{"Next", {kNext}, {1, 2}}, WaitCase{"NextThrice", {kNext, kNext, kNext}, {1, 2, 3, 4}},
+                      WaitCase{"EndOfFrame", {kEof}, {1, 1}}, WaitCase{"EndOfFrameTwice", {kEof, kEof}, {1, 1, 2}},
+                      WaitCase{"EofThenNext", {kEof, kNext}, {1, 1, 2}},
+                      WaitCase{"NextThenEof", {kNext, kEof}, {1, 2, 2}}, WaitCase{"ZeroSeconds", {Secs(0)}, {1, 2}},
+                      WaitCase{"OneFrameOfSeconds", {Secs(kDt)}, {1, 2}},
+                      WaitCase{"TenthOfASecond", {Secs(0.1)}, {1, 7}},
+                      WaitCase{"SecondsThenNext", {Secs(0.05), kNext}, {1, 4, 5}},
+                      WaitCase{"Mixed", {kNext, Secs(0.05), kEof, kNext}, {1, 2, 5, 5, 6}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A ticking sequence (one tick a frame, in the sequence phase), acted on in frame 3's
 // Update: how many ticks it has made after 8 frames and whether it still runs.
@@ -117,25 +115,27 @@ INSTANTIATE_TEST_SUITE_P(
         // Disabling the behaviour does not end its sequences.
         EndCase{"Disable", [](CoreTest&, Probe& p, eng::SequenceId) { p.SetEnabled(false); }, 8, true},
         EndCase{"DeactivateNode", [](CoreTest&, Probe& p, eng::SequenceId) { p.node().SetActive(false); }, 2, false},
-        EndCase{"DeactivateParent",
-                [](CoreTest&, Probe& p, eng::SequenceId) { p.node().parent()->SetActive(false); }, 2, false},
+        EndCase{"DeactivateParent", [](CoreTest&, Probe& p, eng::SequenceId) { p.node().parent()->SetActive(false); },
+                2, false},
         // Destroy takes effect at the end of the frame: that frame's tick still runs.
         EndCase{"Destroy", [](CoreTest&, Probe& p, eng::SequenceId) { WorldOf(p).Destroy(p.node()); }, 3, false},
-        EndCase{"DestroyParent",
-                [](CoreTest&, Probe& p, eng::SequenceId) { WorldOf(p).Destroy(*p.node().parent()); }, 3, false},
-        EndCase{"DestroyImmediate",
-                [](CoreTest&, Probe& p, eng::SequenceId) { WorldOf(p).DestroyImmediate(p.node()); }, 2, false},
-        EndCase{"DestroyWithDelay",
-                [](CoreTest&, Probe& p, eng::SequenceId) { WorldOf(p).Destroy(p.node(), 0.05); }, 6, false}),
+        EndCase{"DestroyParent", [](CoreTest&, Probe& p, eng::SequenceId) { WorldOf(p).Destroy(*p.node().parent()); },
+                3, false},
+        EndCase{"DestroyImmediate", [](CoreTest&, Probe& p, eng::SequenceId) { WorldOf(p).DestroyImmediate(p.node()); },
+                2, false},
+        EndCase{"DestroyWithDelay", [](CoreTest&, Probe& p, eng::SequenceId) { WorldOf(p).Destroy(p.node(), 0.05); }, 6,
+                false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Sequences, ASequenceThatStopsItselfEndsAtItsNextWait) {
   Probe& p = AddProbe("P");
-  p.StartCoroutine(p.After({kNext}, [](Probe& self) {
-    self.Note("stopping");
-    self.StopAllCoroutines();
-    self.Note("still in the step");
-  }), "self");
+  p.StartCoroutine(p.After({kNext},
+                           [](Probe& self) {
+                             self.Note("stopping");
+                             self.StopAllCoroutines();
+                             self.Note("still in the step");
+                           }),
+                   "self");
   p.StartCoroutine(p.After({kNext, kNext}, [](Probe& self) {
     self.StopCoroutine("self");  // already over: nothing happens
     self.Note("second");
@@ -155,10 +155,10 @@ TEST_F(Sequences, SeveralRunSideBySideInStartOrder) {
   EXPECT_EQ(p.runningCoroutines(), 2u);
   EXPECT_EQ(world.scheduler().RunningCount(), 3u);
   Frames(4);
-  EXPECT_THAT(FrameEntries(1), ElementsAre("P:Start", "Q:Start", "P:Update", "Q:Update", "P:a 1", "Q:b 1", "P:c 1",
-                                           "Q:b 2"));
-  EXPECT_THAT(FrameEntries(2), ElementsAre("P:FixedUpdate", "Q:FixedUpdate", "P:Update", "Q:Update", "P:a 2",
-                                           "P:c 2", "Q:b 3"));
+  EXPECT_THAT(FrameEntries(1),
+              ElementsAre("P:Start", "Q:Start", "P:Update", "Q:Update", "P:a 1", "Q:b 1", "P:c 1", "Q:b 2"));
+  EXPECT_THAT(FrameEntries(2),
+              ElementsAre("P:FixedUpdate", "Q:FixedUpdate", "P:Update", "Q:Update", "P:a 2", "P:c 2", "Q:b 3"));
   EXPECT_THAT(FrameEntries(3), ElementsAre("P:FixedUpdate", "Q:FixedUpdate", "P:Update", "Q:Update", "P:a 3"));
   EXPECT_EQ(world.scheduler().RunningCount(), 0u);
 }

@@ -73,7 +73,8 @@ TEST(RecordingObjectBridge, UnknownMembersAndWrongKindsThrowNamingThem) {
       {"no such method", [&] { (void)bridge->Call(activity, "getContext"); }, "getContext"},
       {"no such field", [&] { (void)bridge->Get(activity, "packageName"); }, "packageName"},
       {"a call on null", [&] { (void)bridge->Call(HostValue{}, "size"); }, "size"},
-      {"flags not an integer", [&] { (void)bridge->Call(manager, "getInstalledPackages", {std::string("0")}); }, "flags"},
+      {"flags not an integer", [&] { (void)bridge->Call(manager, "getInstalledPackages", {std::string("0")}); },
+       "flags"},
       {"get past the end", [&] { (void)bridge->Call(list, "get", {1}); }, "get(1)"},
       {"get before the start", [&] { (void)bridge->Call(list, "get", {-1}); }, "get(-1)"},
       {"a string read as an integer", [&] { (void)eng::AsInt(std::string("3"), "size"); }, "size"},
@@ -97,14 +98,14 @@ TEST(InstalledApps, FlatpakAppDirsAndReverseDomainDesktopFiles) {
   const fs::path flatpak = root / "flatpak-app", apps = root / "applications";
   MakeDir(flatpak / "org.gnome.Calculator");
   MakeDir(flatpak / "com.facebook.katana");
-  MakeDir(flatpak / ".hidden.dir");     // not an id
+  MakeDir(flatpak / ".hidden.dir");       // not an id
   Touch(flatpak / "org.not.ADirectory");  // a file, not an installation
   MakeDir(apps);
   Touch(apps / "org.mozilla.firefox.desktop");
   Touch(apps / "org.gnome.Calculator.desktop");  // the same app twice
   Touch(apps / "gimp.desktop");                  // not a reverse-domain name
   Touch(apps / "org.example.Notes.txt");
-  MakeDir(apps / "org.example.Dir.desktop");     // a directory
+  MakeDir(apps / "org.example.Dir.desktop");  // a directory
   const eng::InstalledAppSources sources{{flatpak, root / "missing"}, {apps}};
   EXPECT_EQ(eng::InstalledAppIds(sources),
             (std::vector<std::string>{"com.facebook.katana", "org.gnome.Calculator", "org.mozilla.firefox"}));
@@ -112,19 +113,19 @@ TEST(InstalledApps, FlatpakAppDirsAndReverseDomainDesktopFiles) {
 
 TEST(InstalledApps, ReverseDomainIds) {
   for (auto [id, ok] : std::vector<std::pair<std::string, bool>>{{"com.facebook.katana", true},
-                                                                  {"org.gnome.Nautilus", true},
-                                                                  {"a.b", true},
-                                                                  {"com.my-app_2.X", true},
-                                                                  {"gimp", false},
-                                                                  {"", false},
-                                                                  {".com.a", false},
-                                                                  {"com..a", false},
-                                                                  {"com.a.", false},
-                                                                  {"1com.a", false},
-                                                                  {"com.a b", false},
-                                                                  {"com/a.b", false},
-                                                                  {"com.a;rm", false},
-                                                                  {std::string(256, 'a') + ".b", false}})
+                                                                 {"org.gnome.Nautilus", true},
+                                                                 {"a.b", true},
+                                                                 {"com.my-app_2.X", true},
+                                                                 {"gimp", false},
+                                                                 {"", false},
+                                                                 {".com.a", false},
+                                                                 {"com..a", false},
+                                                                 {"com.a.", false},
+                                                                 {"1com.a", false},
+                                                                 {"com.a b", false},
+                                                                 {"com/a.b", false},
+                                                                 {"com.a;rm", false},
+                                                                 {std::string(256, 'a') + ".b", false}})
     EXPECT_EQ(eng::IsReverseDomainId(id), ok) << id;
 }
 
@@ -158,10 +159,9 @@ TEST(InstalledAppSources, DefaultsFollowTheXdgAndFlatpakConventions) {
   ScopedEnv dataHome("XDG_DATA_HOME", "");
   ScopedEnv dataDirs("XDG_DATA_DIRS", "");
   const auto s = eng::InstalledAppSources::FromEnvironment();
-  EXPECT_EQ(s.flatpakAppDirs,
-            (std::vector<fs::path>{"/home/tester/.local/share/flatpak/app", "/var/lib/flatpak/app"}));
+  EXPECT_EQ(s.flatpakAppDirs, (std::vector<fs::path>{"/home/tester/.local/share/flatpak/app", "/var/lib/flatpak/app"}));
   EXPECT_EQ(s.applicationDirs, (std::vector<fs::path>{"/home/tester/.local/share/applications",
-                                                       "/usr/local/share/applications", "/usr/share/applications"}));
+                                                      "/usr/local/share/applications", "/usr/share/applications"}));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(ScreenCapture, TheFileIsTheFrameDrawnWhenItWasAskedFor) {
   f.engine->RunFrames(2);
   ASSERT_TRUE(f.services().CaptureScreenshot("screenshot.png"));
   EXPECT_FALSE(f.services().pictures.Exists("screenshot.png"));  // not before the frame is drawn
-  f.engine->Frame(1.0f / 60);  // frame 3 draws and is read at its end
+  f.engine->Frame(1.0f / 60);                                    // frame 3 draws and is read at its end
   f.services().capture->Flush();
   EXPECT_EQ(f.services().capture->inFlight(), 0u);
 

@@ -146,7 +146,14 @@ TEST(TextPrefix, KeepsWholeCharactersUpToTheLimitAndStopsAtOnce) {
       {"longer body", {"abcdefgh"}, 5, "abcde", 5, false},
       {"over pieces", {"ab", "cd", "efg"}, 5, "abcde", 5, false},
       {"two-byte characters", {"\xC3\xA9\xC3\xA9\xC3\xA9"}, 2, "\xC3\xA9\xC3\xA9", 2, false},
-      {"a character split over pieces", {"a\xE2\x82", "\xAC" "b"}, 2, "a\xE2\x82\xAC", 2, false},
+      {"a character split over pieces",
+       {"a\xE2\x82",
+        "\xAC"
+        "b"},
+       2,
+       "a\xE2\x82\xAC",
+       2,
+       false},
       {"the last character still incomplete", {"a\xF0\x9F\x98"}, 2, "a\xF0\x9F\x98", 2, true},
       {"stray continuation bytes count one each", {"\x80\x80\x80"}, 2, "\x80\x80", 2, false},
       {"no characters wanted", {"abc"}, 0, "", 0, false},
@@ -166,8 +173,8 @@ TEST(TextPrefix, KeepsWholeCharactersUpToTheLimitAndStopsAtOnce) {
 TEST(RecordingHttpClient, AnswersFromItsScriptsAndKeepsTheRequests) {
   eng::RecordingHttpClient http;
   http.Script("http://a/", {.status = 404, .body = "not here"});
-  http.Script("http://broken/", {.status = 200, .body = "0123456789", .failure = HttpFailure::ReadFailed,
-                                 .pieceSize = 4});
+  http.Script("http://broken/",
+              {.status = 200, .body = "0123456789", .failure = HttpFailure::ReadFailed, .pieceSize = 4});
   std::string got;
   auto collect = [&](std::string_view piece) {
     got += piece;

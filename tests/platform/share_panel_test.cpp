@@ -34,10 +34,12 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr float kDt = 1.0f / 60;
-const std::string kShareText = "Your body is an empty canvas so, decorate!\nhttps://example.org/store/apps/details?id=com.x\n";
+const std::string kShareText =
+    "Your body is an empty canvas so, decorate!\nhttps://example.org/store/apps/details?id=com.x\n";
 
 bool Inside(const ScreenRect& inner, const ScreenRect& outer) {
-  return inner.x >= outer.x - 0.01f && inner.y >= outer.y - 0.01f && inner.x + inner.width <= outer.x + outer.width + 0.01f &&
+  return inner.x >= outer.x - 0.01f && inner.y >= outer.y - 0.01f &&
+         inner.x + inner.width <= outer.x + outer.width + 0.01f &&
          inner.y + inner.height <= outer.y + outer.height + 0.01f;
 }
 bool Overlap(const ScreenRect& a, const ScreenRect& b) {
@@ -164,7 +166,12 @@ TEST(SharePanelButtons, EachButtonDoesItsOneThing) {
     bool closes;
   };
   const Case cases[] = {
-      {"copy link", &SharePanelLayout::copyLink, kShareText, {"https://example.org/store/apps/details?id=com.x"}, false, false},
+      {"copy link",
+       &SharePanelLayout::copyLink,
+       kShareText,
+       {"https://example.org/store/apps/details?id=com.x"},
+       false,
+       false},
       {"copy without a link", &SharePanelLayout::copyLink, "Hello world!", {"Hello world!"}, false, false},
       {"open picture", &SharePanelLayout::openPicture, kShareText, {}, true, false},
       {"close", &SharePanelLayout::close, kShareText, {}, false, true},

@@ -114,7 +114,8 @@ TEST(StorageDataDir, ARelativeXdgDataHomeIsIgnored) {
   for (const char* xdg : {"relative/data", "", "."}) {
     SCOPED_TRACE(xdg);
     storage_test::ScopedEnv xdgVar("XDG_DATA_HOME", xdg);
-    EXPECT_EQ(eng::ResolveDataDir(std::nullopt, "Studio", "Salon"), home.path() / ".local" / "share" / "Studio" / "Salon");
+    EXPECT_EQ(eng::ResolveDataDir(std::nullopt, "Studio", "Salon"),
+              home.path() / ".local" / "share" / "Studio" / "Salon");
   }
 }
 
@@ -139,8 +140,8 @@ TEST(StorageDataDirLock, OnlyAPlainFileInItsPlaceIsLocked) {
   };
   const Case cases[] = {
       {"nothing there", [](const fs::path&, const fs::path&) {}, true, ""},
-      {"an earlier game's file", [](const fs::path& d, const fs::path&) { storage_test::PutFile(d / "salon.lock", "1"); },
-       true, ""},
+      {"an earlier game's file",
+       [](const fs::path& d, const fs::path&) { storage_test::PutFile(d / "salon.lock", "1"); }, true, ""},
       {"a dangling link",
        [](const fs::path& d, const fs::path& o) { fs::create_symlink(o / "missing", d / "salon.lock"); }, false,
        "symbolic link"},

@@ -95,7 +95,7 @@ TEST(StorageFiles, WriteLeftoversAreRemovedAndNothingElse) {
   TempDir outside;
   const std::vector<std::string> leftovers = {".screenshot.png.tmp-a1B2c3", ".prefs.tmp-ZZZZZZ",
                                               ".01-01-2027_10:00:00_screenshot.png.tmp-000000"};
-  const std::vector<std::string> kept = {"screenshot.png", ".hidden", "notes.tmp-abcdef", ".a.tmp-abc",
+  const std::vector<std::string> kept = {"screenshot.png", ".hidden",       "notes.tmp-abcdef", ".a.tmp-abc",
                                          ".a.tmp-abcdefg", ".a.tmp-ab_de!", ".tmp-abcdef"};
   for (const auto& name : leftovers) storage_test::PutFile(dir / name, "half");
   for (const auto& name : kept) storage_test::PutFile(dir / name, "mine");
@@ -122,7 +122,7 @@ TEST(StorageFiles, TheCleanUpKnowsTheNamingOfAWritesTempFile) {
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     const rlimit tiny{1, limit.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &tiny);  // the write past 1 byte raises SIGXFSZ...
+    ::setrlimit(RLIMIT_FSIZE, &tiny);                             // the write past 1 byte raises SIGXFSZ...
     ::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });  // ...which kills it mid-write
     const std::vector<uint8_t> bytes(4096, 7);
     eng::WriteFile(dir / "screenshot.png", bytes);
@@ -146,7 +146,7 @@ TEST(StorageFiles, FormatsTheLocalTime) {
   const Case cases[] = {
       {"UTC0", "%Y-%m-%d_%H-%M-%S", "2021-03-04_05-06-07"},
       {"XYZ-2", "%Y-%m-%d_%H-%M-%S", "2021-03-04_07-06-07"},  // two hours east
-      {"XYZ+6", "%d.%m.%Y %H:%M", "03.03.2021 23:06"},         // six hours west: the day before
+      {"XYZ+6", "%d.%m.%Y %H:%M", "03.03.2021 23:06"},        // six hours west: the day before
       {"UTC0", "", ""},
       {"UTC0", "shot", "shot"},
   };

@@ -45,8 +45,8 @@ TEST(StoragePng, OneColourPicturesComeBackWholeAndSmall) {
     int w, h;
     std::array<uint8_t, 4> colour;
   };
-  const Case cases[] = {{1080, 1920, {0, 0, 0, 0}},     {1, 1, {10, 20, 30, 255}}, {9, 3, {200, 100, 50, 128}},
-                        {8, 2, {255, 255, 255, 255}}, {17, 5, {0, 0, 0, 255}},    {640, 7, {1, 2, 3, 4}}};
+  const Case cases[] = {{1080, 1920, {0, 0, 0, 0}},   {1, 1, {10, 20, 30, 255}}, {9, 3, {200, 100, 50, 128}},
+                        {8, 2, {255, 255, 255, 255}}, {17, 5, {0, 0, 0, 255}},   {640, 7, {1, 2, 3, 4}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " alpha " + std::to_string(c.colour[3]));
     Image img(c.w, c.h);

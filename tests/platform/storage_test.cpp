@@ -1,8 +1,8 @@
 // Preferences: values survive reopening and a SIGKILL right after the write, missing
 // keys give the default, and a damaged or unreachable file never crashes nor changes.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -216,7 +216,7 @@ TEST_F(StoragePreferences, ASymlinkInPlaceOfTheFileIsNotFollowed) {
 TEST_F(StoragePreferences, AFileInADirectoryReachedThroughLinksIsSaved) {
   namespace fs = std::filesystem;
   fs::create_directories(dir / "real" / "data");
-  fs::create_directory_symlink(dir / "real", dir / "home");     // a link above the directory
+  fs::create_directory_symlink(dir / "real", dir / "home");           // a link above the directory
   fs::create_directory_symlink(dir / "home" / "data", dir / "data");  // and the directory itself
   const fs::path cases[] = {dir / "home" / "data" / "prefs.sqlite", dir / "data" / "prefs.sqlite"};
   int value = 0;

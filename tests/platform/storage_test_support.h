@@ -66,8 +66,8 @@ inline bool RunThenKill(const std::function<void()>& work) {
 inline bool InChildThatCannotWrite(const std::filesystem::path& dir, const std::function<bool()>& check) {
   namespace fs = std::filesystem;
   const fs::perms before = fs::status(dir).permissions();
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
   const pid_t pid = ::fork();
   if (pid == 0) {
     constexpr uid_t kNobody = 65534;

@@ -26,9 +26,7 @@ float AngleBetween(Quat a, Quat b) {
   return static_cast<float>(glm::degrees(2 * std::atan2(v, std::abs(double(d.w)))));
 }
 
-MATCHER_P2(NearVec, expected, tolerance, "") {
-  return glm::length(arg - expected) <= tolerance;
-}
+MATCHER_P2(NearVec, expected, tolerance, "") { return glm::length(arg - expected) <= tolerance; }
 
 // Receives completion calls by name and writes them into a journal.
 class TweenReceiver : public eng::Behaviour {
@@ -133,13 +131,20 @@ struct NameCase {
 
 TEST(TweenEaseNames, ReadsTheUsualSpellings) {
   const NameCase cases[] = {
-      {"ease-out-expo", Ease::OutExpo},       {"easeOutExpo", Ease::OutExpo},
-      {"EaseOutExpo", Ease::OutExpo},         {"ease_out_exponential", Ease::OutExpo},
-      {"ease-in-bounce", Ease::InBounce},     {"ease-out-back", Ease::OutBack},
-      {"Linear", Ease::Linear},               {"in out elastic", Ease::InOutElastic},
-      {"OutQuad", Ease::OutQuad},             {"easeInOutCubic", Ease::InOutCubic},
-      {"wobbly", std::nullopt},               {"", std::nullopt},
-      {"ease", std::nullopt},                 {"ease-out-expox", std::nullopt},
+      {"ease-out-expo", Ease::OutExpo},
+      {"easeOutExpo", Ease::OutExpo},
+      {"EaseOutExpo", Ease::OutExpo},
+      {"ease_out_exponential", Ease::OutExpo},
+      {"ease-in-bounce", Ease::InBounce},
+      {"ease-out-back", Ease::OutBack},
+      {"Linear", Ease::Linear},
+      {"in out elastic", Ease::InOutElastic},
+      {"OutQuad", Ease::OutQuad},
+      {"easeInOutCubic", Ease::InOutCubic},
+      {"wobbly", std::nullopt},
+      {"", std::nullopt},
+      {"ease", std::nullopt},
+      {"ease-out-expox", std::nullopt},
   };
   for (const NameCase& c : cases) EXPECT_EQ(eng::EaseFromName(c.name), c.ease) << c.name;
 }
@@ -197,9 +202,7 @@ TEST_P(EndValues, ReachesItsTargetExactlyOnItsLastFrame) {
   switch (c.kind) {
     case Kind::Move: EXPECT_THAT(n.position(), NearVec(target, 1e-5f)); break;
     case Kind::MoveLocal: EXPECT_EQ(n.localPosition(), target); break;
-    case Kind::MoveY:
-      EXPECT_THAT(n.position(), NearVec(Vec3(startWorld.x, target.y, startWorld.z), 1e-5f));
-      break;
+    case Kind::MoveY: EXPECT_THAT(n.position(), NearVec(Vec3(startWorld.x, target.y, startWorld.z), 1e-5f)); break;
     case Kind::Scale:
       EXPECT_EQ(n.localScale(), target);
       EXPECT_THAT(n.localPosition(), NearVec(startLocal, 1e-6f));
@@ -221,17 +224,14 @@ TEST_P(EndValues, ReachesItsTargetExactlyOnItsLastFrame) {
   EXPECT_EQ(tweens.count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EndValues,
-                         ::testing::Values(EndCase{"MoveDefaultTime", Kind::Move, -1, 60},
-                                           EndCase{"MoveQuarter", Kind::Move, 0.25f, 15},
-                                           EndCase{"MoveLocal", Kind::MoveLocal, 2, 120},
-                                           EndCase{"MoveY", Kind::MoveY, 0.5f, 30},
-                                           EndCase{"ScaleDefaultTime", Kind::Scale, -1, 60},
-                                           EndCase{"Scale", Kind::Scale, 1.5f, 90},
-                                           EndCase{"RotateDefaultTime", Kind::Rotate, -1, 60},
-                                           EndCase{"RotateLocal", Kind::RotateLocal, 0.5f, 30},
-                                           EndCase{"ZeroTime", Kind::Move, 0, 1}),
-                         [](const auto& test) { return std::string(test.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EndValues,
+    ::testing::Values(EndCase{"MoveDefaultTime", Kind::Move, -1, 60}, EndCase{"MoveQuarter", Kind::Move, 0.25f, 15},
+                      EndCase{"MoveLocal", Kind::MoveLocal, 2, 120}, EndCase{"MoveY", Kind::MoveY, 0.5f, 30},
+                      EndCase{"ScaleDefaultTime", Kind::Scale, -1, 60}, EndCase{"Scale", Kind::Scale, 1.5f, 90},
+                      EndCase{"RotateDefaultTime", Kind::Rotate, -1, 60},
+                      EndCase{"RotateLocal", Kind::RotateLocal, 0.5f, 30}, EndCase{"ZeroTime", Kind::Move, 0, 1}),
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(TweenTest, WorldMoveUnderAMovingParentStillEndsOnTheWorldTarget) {
   eng::Node& parent = Make("Parent");
@@ -342,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(Tween, Turns,
                                            TurnCase{"LidOpenTo150", {10, 0, 0}, {150, 0, 0}, {80, 0, 0}, true},
                                            TurnCase{"PastMinus90", {240, 0, 0}, {0, 0, 0}, {300, 0, 0}, false},
                                            TurnCase{"TurnedLidShut", {110, 30, 0}, {0, 30, 0}, {55, 30, 0}, true},
-                                           TurnCase{"PlainReadingKept", {30, 200, 0}, {0, 180, 0}, {15, 190, 0}, false}),
+                                           TurnCase{
+                                               "PlainReadingKept", {30, 200, 0}, {0, 180, 0}, {15, 190, 0}, false}),
                          [](const auto& test) { return std::string(test.param.label); });
 
 // ---- delay, loop, ping-pong ---------------------------------------------------------
@@ -369,7 +370,7 @@ struct LoopCase {
   LoopType loop;
   int count;
   std::vector<std::pair<int, float>> samples;  // frame (from the start), expected x
-  int doneFrame;                                // 0: never within the run
+  int doneFrame;                               // 0: never within the run
   float endX;
 };
 
@@ -400,12 +401,13 @@ TEST_P(Loops, CyclesAsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, Loops,
-    ::testing::Values(LoopCase{"None", LoopType::None, 5, {{15, 0.5f}, {29, 29 / 30.0f}}, 30, 1},
-                      LoopCase{"LoopThrice", LoopType::Loop, 3, {{15, 0.5f}, {45, 0.5f}, {75, 0.5f}, {85, 25 / 30.0f}}, 90, 1},
-                      LoopCase{"LoopForever", LoopType::Loop, -1, {{15, 0.5f}, {315, 0.5f}, {320, 20 / 30.0f}}, 0, 0},
-                      LoopCase{"PingPongOnce", LoopType::PingPong, 1, {{15, 0.5f}, {30, 1}, {45, 0.5f}, {55, 5 / 30.0f}}, 60, 0},
-                      LoopCase{"PingPongTwice", LoopType::PingPong, 2, {{30, 1}, {60, 0}, {75, 0.5f}, {90, 1}}, 120, 0},
-                      LoopCase{"PingPongForever", LoopType::PingPong, -1, {{30, 1}, {60, 0}, {330, 1}, {345, 0.5f}}, 0, 0}),
+    ::testing::Values(
+        LoopCase{"None", LoopType::None, 5, {{15, 0.5f}, {29, 29 / 30.0f}}, 30, 1},
+        LoopCase{"LoopThrice", LoopType::Loop, 3, {{15, 0.5f}, {45, 0.5f}, {75, 0.5f}, {85, 25 / 30.0f}}, 90, 1},
+        LoopCase{"LoopForever", LoopType::Loop, -1, {{15, 0.5f}, {315, 0.5f}, {320, 20 / 30.0f}}, 0, 0},
+        LoopCase{"PingPongOnce", LoopType::PingPong, 1, {{15, 0.5f}, {30, 1}, {45, 0.5f}, {55, 5 / 30.0f}}, 60, 0},
+        LoopCase{"PingPongTwice", LoopType::PingPong, 2, {{30, 1}, {60, 0}, {75, 0.5f}, {90, 1}}, 120, 0},
+        LoopCase{"PingPongForever", LoopType::PingPong, -1, {{30, 1}, {60, 0}, {330, 1}, {345, 0.5f}}, 0, 0}),
     [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(TweenTest, EndlessPingPongPulseOfAHint) {
@@ -461,15 +463,15 @@ TEST_P(Completions, CallTheNamedMethodOnTheTargetWithItsArgument) {
   EXPECT_EQ(calls.size(), c.expected.empty() ? 0u : 1u);  // once only
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Args, Completions,
-    ::testing::Values(CompletionCase{"NoArgument", "Done", {}, "Done"},
-                      CompletionCase{"Int", "TakeInt", 7, "TakeInt 7"},
-                      CompletionCase{"Float", "TakeFloat", 0.5f, "TakeFloat 0.500000"},
-                      CompletionCase{"String", "TakeString", std::string("lid"), "TakeString lid"},
-                      CompletionCase{"NodeArgument", "TakeNode", eng::Ref<eng::Node>(), "TakeNode Emoji"},
-                      CompletionCase{"UnknownMethod", "Nope", {}, ""}),
-    [](const auto& test) { return std::string(test.param.label); });
+INSTANTIATE_TEST_SUITE_P(Args, Completions,
+                         ::testing::Values(CompletionCase{"NoArgument", "Done", {}, "Done"},
+                                           CompletionCase{"Int", "TakeInt", 7, "TakeInt 7"},
+                                           CompletionCase{"Float", "TakeFloat", 0.5f, "TakeFloat 0.500000"},
+                                           CompletionCase{"String", "TakeString", std::string("lid"), "TakeString lid"},
+                                           CompletionCase{"NodeArgument", "TakeNode", eng::Ref<eng::Node>(),
+                                                          "TakeNode Emoji"},
+                                           CompletionCase{"UnknownMethod", "Nope", {}, ""}),
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(TweenTest, ACompletionThatStartsATweenChainsWithoutLosingAFrame) {
   // A piece back to its rack: turn, then on completion move, then on completion enable.

@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSize = 192;             // pixels of the picture's side
-constexpr float kFaceShare = 0.9f;     // of the photo's side: the head, with its hair
+constexpr int kSize = 192;          // pixels of the picture's side
+constexpr float kFaceShare = 0.9f;  // of the photo's side: the head, with its hair
 constexpr int kMaxSeeds = 40;
 constexpr int64_t kMaxFrames = 60 * 90;
 
@@ -73,7 +73,8 @@ eng::Image PhotoOf(bool male, const fs::path& scratch) {
     while (!otherKind && run.Frame(false)) {  // nobody sees the frames: only the photo is rendered
       if (!checked && CharacterSelection::instance) {
         checked = true;
-        std::cerr << "make_avatars: seed " << seed << " draws a " << (CharacterSelection::instance->isMale() ? "man" : "woman") << "\n";
+        std::cerr << "make_avatars: seed " << seed << " draws a "
+                  << (CharacterSelection::instance->isMale() ? "man" : "woman") << "\n";
         otherKind = CharacterSelection::instance->isMale() != male;
       }
       Manager* m = world.FindObjectOfType<Manager>();
