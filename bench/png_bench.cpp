@@ -47,12 +47,8 @@ const eng::Image& SharePicture() {
   return picture;
 }
 
-void BM_EncodeSharePicture(benchmark::State& state) {
-  const eng::Image& picture = SharePicture();
-  if (picture.rgba.empty()) {
-    state.SkipWithError("no offscreen GL context");
-    return;
-  }
+// Encodes the picture once an iteration and reports the file's size.
+void EncodeEachIteration(benchmark::State& state, const eng::Image& picture) {
   size_t bytes = 0;
   for (auto _ : state) {
     auto png = eng::EncodePng(picture);
@@ -65,22 +61,21 @@ void BM_EncodeSharePicture(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
+
+void BM_EncodeSharePicture(benchmark::State& state) {
+  const eng::Image& picture = SharePicture();
+  if (picture.rgba.empty()) {
+    state.SkipWithError("no offscreen GL context");
+    return;
+  }
+  EncodeEachIteration(state, picture);
+}
 BENCHMARK(BM_EncodeSharePicture)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The share picture of a headless run: the null renderer's blank screen.
 void BM_EncodeBlankSharePicture(benchmark::State& state) {
   const eng::Image blank(1080, 1920);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    auto png = eng::EncodePng(blank);
-    if (!png) {
-      state.SkipWithError("encoding failed");
-      return;
-    }
-    bytes = png->size();
-    benchmark::DoNotOptimize(png->data());
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  EncodeEachIteration(state, blank);
 }
 BENCHMARK(BM_EncodeBlankSharePicture)->Unit(benchmark::kMillisecond)->MinTime(1);
 

@@ -121,19 +121,27 @@ struct ScrapeCase {
 
 class Scrapes : public ::testing::TestWithParam<ScrapeCase> {};
 
+// The repair level's kit, its broken part and its playing flag.
+struct ScrapedKit {
+  eng::Ref<eng::Node> kit, broken;
+  const bool* isPlaying;
+};
+ScrapedKit ScrapedKitOf(eng::World& world, int level) {
+  if (level == 2) {
+    Level_2& l = OnCamera<Level_2>(world);
+    return {l.BlushContainer, l.BlushBroken, &l.isPlaying};
+  }
+  Level_4& l = OnCamera<Level_4>(world);
+  return {l.MirrorHandle, l.MirrorBroken, &l.isPlaying};
+}
+
 TEST_P(Scrapes, PiecesLeaveOnlyOverTheLipAndVanishTwoSecondsAfterLanding) {
   const ScrapeCase& c = GetParam();
   HeadlessGame game(1, 1, true, "Level_" + std::to_string(c.level));
   eng::World& world = game.engine().world();
-  eng::Ref<eng::Node> kit, broken;
-  const bool* isPlaying = nullptr;
-  if (c.level == 2) {
-    Level_2& l = OnCamera<Level_2>(world);
-    kit = l.BlushContainer, broken = l.BlushBroken, isPlaying = &l.isPlaying;
-  } else {
-    Level_4& l = OnCamera<Level_4>(world);
-    kit = l.MirrorHandle, broken = l.MirrorBroken, isPlaying = &l.isPlaying;
-  }
+  const ScrapedKit scraped = ScrapedKitOf(world, c.level);
+  const eng::Ref<eng::Node> kit = scraped.kit, broken = scraped.broken;
+  const bool* isPlaying = scraped.isPlaying;
   ASSERT_TRUE(kit && broken);
   struct Watched {
     eng::Ref<eng::Node> piece;
@@ -174,15 +182,9 @@ TEST_P(Scrapes, PiecesOffTheKitFallCalmlyOutOfSight) {
   const ScrapeCase& c = GetParam();
   HeadlessGame game(1, 1, true, "Level_" + std::to_string(c.level));
   eng::World& world = game.engine().world();
-  eng::Ref<eng::Node> kit, broken;
-  const bool* isPlaying = nullptr;
-  if (c.level == 2) {
-    Level_2& l = OnCamera<Level_2>(world);
-    kit = l.BlushContainer, broken = l.BlushBroken, isPlaying = &l.isPlaying;
-  } else {
-    Level_4& l = OnCamera<Level_4>(world);
-    kit = l.MirrorHandle, broken = l.MirrorBroken, isPlaying = &l.isPlaying;
-  }
+  const ScrapedKit scraped = ScrapedKitOf(world, c.level);
+  const eng::Ref<eng::Node> kit = scraped.kit, broken = scraped.broken;
+  const bool* isPlaying = scraped.isPlaying;
   ASSERT_TRUE(kit && broken);
   struct Watched {
     eng::Ref<eng::Node> piece;
