@@ -64,15 +64,16 @@ inline constexpr eng::Vec2 kHintPanel{540, 1672};    // just below a top banner
 inline constexpr eng::Vec2 kStrokeMeter{540, 1560};  // just below the hint panel
 inline constexpr eng::Vec2 kStrokeMeterSize{560, 44};
 inline constexpr eng::Vec2 kRestartButton{540, 165};
-inline constexpr eng::Vec2 kPostShareButton{960, 520};  // beside the reaction bar
+inline constexpr eng::Vec2 kPostShareButton{876, 520};  // beside the reaction bar, 24 apart
 inline constexpr eng::Vec2 kAlertToast{540, 1470};
 inline constexpr eng::Vec2 kAlertToastSize{840, 114};
 // The post's reactions: the area over the photo, the height they rise to, the bar.
 inline constexpr eng::Vec2 kReactionArea{540, 1045};
 inline constexpr eng::Vec2 kReactionAreaSize{720, 600};
 inline constexpr float kReactionTop = 1470;
-inline constexpr eng::Vec2 kReactionBar{293, 520};
-inline constexpr float kReactionStep = 165;
+// Four 144-wide reactions and the 180-wide Share, 24 apart, centred as one row.
+inline constexpr eng::Vec2 kReactionBar{186, 520};
+inline constexpr float kReactionStep = 168;
 // The main menu: play in the middle, sound and share below it, then the three links,
 // all clear of the start button.
 inline constexpr eng::Vec2 kMenuPlay{540, 930};
