@@ -1,5 +1,6 @@
 // The bonus levels "Level_1" .. "Level_5": five single-screen makeup-kit puzzles on a
-// dressing table, seen from the player's side.
+// dressing table, seen from the player's side (the two repair levels from straight above,
+// so a new part is taken where it is drawn over its well).
 #pragma once
 
 #include "game/bonus_levels.h"

@@ -11,38 +11,45 @@
 namespace eng {
 namespace gl {
 
+namespace {
+// Throws the object's log, deleting it, when its status query says it failed: one check
+// for a shader's compile and a program's link, which differ only in the calls they use.
+template <class GetStatus, class GetLog, class Delete>
+void ThrowUnless(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, Delete remove, const char* failed) {
+  GLint ok = 0;
+  getStatus(object, status, &ok);
+  if (ok) return;
+  char info[1024] = {};
+  getLog(object, sizeof info, nullptr, info);
+  remove(object);
+  throw std::runtime_error(std::string(failed) + info);
+}
+}  // namespace
+
 GLuint Compile(GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char info[1024] = {};
-    glGetShaderInfoLog(s, sizeof info, nullptr, info);
-    glDeleteShader(s);
-    throw std::runtime_error(std::string("GL shader does not compile: ") + info);
-  }
+  ThrowUnless(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, "GL shader does not compile: ");
   return s;
 }
 
 GLuint Link(const char* vs, const char* fs) {
   GLuint v = Compile(GL_VERTEX_SHADER, vs);
-  GLuint f = Compile(GL_FRAGMENT_SHADER, fs);
+  GLuint f = 0;
+  try {
+    f = Compile(GL_FRAGMENT_SHADER, fs);
+  } catch (...) {
+    glDeleteShader(v);  // the vertex shader is not left behind by a fragment shader's error
+    throw;
+  }
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
   glLinkProgram(p);
   glDeleteShader(v);
   glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char info[1024] = {};
-    glGetProgramInfoLog(p, sizeof info, nullptr, info);
-    glDeleteProgram(p);
-    throw std::runtime_error(std::string("GL program does not link: ") + info);
-  }
+  ThrowUnless(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, "GL program does not link: ");
   return p;
 }
 
