@@ -174,6 +174,7 @@ void BuildFeedback(eng::World& w, const UiParts& ui) {
   eng::Node& root = MakeNode(w, "PlayFeedback", nullptr);
   auto& feedback = root.AddComponent<PlayFeedback>();
   feedback.nearRing = &BuildNearRing(w, *ui.canvas);
+  feedback.taskMarker = &BuildTaskMarker(w, *ui.canvas);
   eng::Node& badge = MakeNode(w, "FeedbackBadge", ui.canvas);
   badge.AddComponent<eng::RectTransform>().size = {440, 124};
   auto& panel = badge.AddComponent<eng::UiImage>();

@@ -87,6 +87,22 @@ eng::Node& Badge(eng::World& w, std::string name, eng::Button& button, std::stri
   return n;
 }
 
+// The hint's yellow ring of dots, centred on its node.
+constexpr int kHintDots = 8;
+constexpr float kHintRingRadius = 62, kHintDot = 18;
+eng::Node& HintRing(eng::World& w, const std::string& name, eng::Node* parent, Vec3 at = Vec3(0)) {
+  eng::Node& marker = MakeNode(w, name, parent, {at});
+  marker.AddComponent<eng::RectTransform>().size = {2 * kHintRingRadius, 2 * kHintRingRadius};
+  for (int k = 0; k < kHintDots; ++k) {
+    const float a = glm::two_pi<float>() * static_cast<float>(k) / kHintDots;
+    eng::Node& dot = MakeNode(w, "Dot", &marker, {Vec3(std::cos(a), std::sin(a), 0) * kHintRingRadius});
+    dot.AddComponent<eng::RectTransform>().size = {kHintDot, kHintDot};
+    RoundedPanel(dot, {1.0f, 0.85f, 0.1f, 1}, kHintDot * 0.5f, 4);
+  }
+  marker.SetActive(false);
+  return marker;
+}
+
 }  // namespace
 
 // Each marker is a ring of dots centred on its point as the face close-up shows it: the
@@ -94,8 +110,6 @@ eng::Node& Badge(eng::World& w, std::string name, eng::Button& button, std::stri
 // there spans drag::kPixelsPerUnit pixels.
 void BuildHintPoints(eng::World& w, eng::Node& hintPoints, const eng::Model& customer) {
   constexpr float kSideRaise = 100;  // the director raises a sideways group's hint by this
-  constexpr int kDots = 8;
-  constexpr float kRingRadius = 62, kDot = 18;
   for (int g = 0; g < kGroups; ++g) {
     eng::Node& group = MakeNode(w, "HintGroup" + std::to_string(g), &hintPoints);
     const auto points = GroupPoints(customer, g);
@@ -108,19 +122,13 @@ void BuildHintPoints(eng::World& w, eng::Node& hintPoints, const eng::Model& cus
       Vec2 at = offset * drag::kPixelsPerUnit;
       if (g <= 1) at.y -= kSideRaise;
       eng::Node& point = MakeNode(w, "HintPoint" + std::to_string(p), &group, {Vec3(at, 0)});
-      eng::Node& marker = MakeNode(w, "Marker", &point);
-      marker.AddComponent<eng::RectTransform>().size = {2 * kRingRadius, 2 * kRingRadius};
-      for (int k = 0; k < kDots; ++k) {
-        const float a = glm::two_pi<float>() * static_cast<float>(k) / kDots;
-        eng::Node& dot = MakeNode(w, "Dot", &marker, {Vec3(std::cos(a), std::sin(a), 0) * kRingRadius});
-        dot.AddComponent<eng::RectTransform>().size = {kDot, kDot};
-        RoundedPanel(dot, {1.0f, 0.85f, 0.1f, 1}, kDot * 0.5f, 4);
-      }
-      marker.SetActive(false);
+      HintRing(w, "Marker", &point);
     }
     group.SetActive(false);
   }
 }
+
+eng::Node& BuildTaskMarker(eng::World& w, eng::Node& canvas) { return HintRing(w, "TaskMarker", &canvas); }
 
 namespace {
 

@@ -57,6 +57,9 @@ UiParts BuildUi(eng::World& world);
 // lies relative to its group on the face close-up.
 void BuildHintPoints(eng::World& world, eng::Node& hintPoints, const eng::Model& customer);
 
+// The hint's ring for a grooming task's spot, on the canvas, hidden (PlayFeedback places it).
+eng::Node& BuildTaskMarker(eng::World& world, eng::Node& canvas);
+
 // Profile pictures of the post: 0 for women, 1 for men. Read only where the renderer
 // shows pictures: headless they keep their names and no pixels, like the models' textures.
 std::vector<std::shared_ptr<eng::Sprite>> ProfileSprites(const eng::Context& context);

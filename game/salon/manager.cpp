@@ -116,7 +116,7 @@ void Manager::ClipperSelection() {
 void Manager::BlackHeadRemoverSelection() {
   eng::Need(tools, "tools").toolsSelection(Tools::BlackHeadRemover, true);
   MakeCameraLive(kBlackHeadRemoverCamera);
-  ShowTextHint("Swipe to control the tool");
+  ShowTextHint(kPlaceRemoverHint);
   eng::Need(blackHeads, "blackHeads").SetEnabled(true);
 }
 
@@ -133,7 +133,7 @@ void Manager::BottleSelection() {
 void Manager::BlackHeadsStripSelection() {
   eng::Need(tools, "tools").toolsSelection(Tools::BlackHeadsStrip, true);
   MakeCameraLive(kFaceCamera);
-  ShowTextHint("Swipe to control the tool");
+  ShowTextHint(kPlaceStripHint);
   eng::Need(BlackHeadsStrip, "BlackHeadsStrip").SetEnabled(true);
 }
 

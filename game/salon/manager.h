@@ -69,6 +69,16 @@ class Manager : public eng::Behaviour {
   static constexpr const char* kNoAd = "Ad Not Available";
   // The first step's text, shown with the pointing hint.
   static constexpr const char* kMarkPointHint = "Mark the circled point with the highlighter";
+  // The swipe counts only from a press made after the lock: a finger still down from the
+  // drag does nothing.
+  static constexpr const char* kLiftToPierceHint = "Lift your finger, then swipe to pierce";
+  // The blackhead tasks, stage by stage: bring the tool onto the circled spot, then what
+  // the held finger does there.
+  static constexpr const char* kPlaceRemoverHint = "Drag the remover onto the circled blackhead";
+  static constexpr const char* kHoldRemoverHint = "Hold your finger down to draw the blackhead out";
+  static constexpr const char* kPlaceStripHint = "Drag the strip onto the circled spot";
+  static constexpr const char* kStripSettingHint = "Wait while the strip sets on the skin";
+  static constexpr const char* kPeelStripHint = "Press and hold to peel the strip off";
 
   // Process-start values of the statics (tests, a fresh run).
   static void ResetStaticState() {

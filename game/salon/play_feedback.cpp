@@ -6,6 +6,7 @@
 #include "game/main_camera.h"
 #include "game/salon/manager.h"
 #include "game/shell/audio_manager.h"
+#include "game/tools/grooming.h"
 #include "game/tools/jewellery.h"
 #include "game/tools/tools_controller.h"
 #include "platform/audio/audio.h"
@@ -137,7 +138,47 @@ void PlayFeedback::LateUpdate() {
                         tools->selectedTool == ToolsController::Tools::Highlighter &&
                         tools->lastDetectedPoint.get() == target;
   if (onTarget != near_) ShowNear(onTarget);
-  ShowNearSign(director ? NearedPoint(*director) : nullptr);
+  const TaskSpot task = director ? CurrentTaskSpot(*director) : TaskSpot{};
+  ShowTaskMarker(task.spot);
+  const bool taskNear = task.spot && task.ruleNode &&
+                        eng::XYDistance(task.ruleNode->position(), task.spot->position()) < task.nearDistance;
+  ShowNearSign(taskNear ? task.spot : director ? NearedPoint(*director) : nullptr);
+}
+
+PlayFeedback::TaskSpot PlayFeedback::CurrentTaskSpot(const Manager& director) {
+  const ToolsController* tools = director.tools.get();
+  if (!tools || Manager::isPointPlaced) return {};
+  switch (tools->selectedTool) {
+    case ToolsController::Tools::BlackHeadsStrip: {
+      const BlackHeadsStrip* strip = director.BlackHeadsStrip.get();
+      const eng::Node* place = strip && strip->isActiveAndEnabled() ? strip->selectedPoint.get() : nullptr;
+      if (!place || place->childCount() == 0) return {};
+      const auto i = static_cast<long long>(place->siblingIndex());
+      const eng::Node& tool = strip->node();
+      if (i >= static_cast<long long>(tool.childCount())) return {};
+      return {&place->child(0), &tool.child(i), kStripNearDistance};
+    }
+    case ToolsController::Tools::BlackHeadRemover: {
+      const BlackHeads* remover = director.blackHeads.get();
+      if (!remover || !remover->isActiveAndEnabled() || !remover->selectedPoint) return {};
+      return {remover->selectedPoint.get(), &remover->node(), kRemoverNearDistance};
+    }
+    case ToolsController::Tools::Bottle: {
+      const Bottle* bottle = director.bottleScript.get();
+      if (!bottle || !bottle->isActiveAndEnabled() || !bottle->selectedPoint) return {};
+      return {bottle->selectedPoint.get(), &bottle->node(), 0};
+    }
+    default: return {};
+  }
+}
+
+void PlayFeedback::ShowTaskMarker(const eng::Node* spot) {
+  eng::Node* marker = taskMarker.get();
+  if (!marker) return;
+  const eng::Camera* main = eng::Camera::Main(ctx());
+  const bool shown = spot && main;
+  if (shown) marker->SetPosition(main->WorldToScreenPoint(spot->position()) * eng::Vec3(1, 1, 0));
+  if (marker->activeSelf() != shown) marker->SetActive(shown);
 }
 
 const eng::Node* PlayFeedback::NearedPoint(const Manager& director) {

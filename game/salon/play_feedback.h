@@ -4,6 +4,9 @@
 // place it, a green ring shows round the point; a wrong release gets a
 // small refusal (a shaking word, a low sound); a marked point, a finished stroke, a
 // placed piece and a finished task get a sparkle burst, a pop and a word.
+// A grooming task's spot (the strip's anchor, the drawn blackhead, the drawn dust patch)
+// gets a ring of its own until its tool locks there or the patch is washed off, and the
+// green ring shows once the strip or the remover comes close.
 // The tools and the director raise the cues (Raise); every live PlayFeedback of the
 // engine hears them. Its sounds are muted with the switchboard's.
 // Does NOT: change any rule, state or timing of the game; it only reads and shows.
@@ -46,6 +49,7 @@ class PlayFeedback : public eng::Behaviour {
   eng::Ref<eng::AudioSource> pop, refusal;
   eng::Ref<eng::Node> hintPoints;  // the pointing hints, whose ring shows "near"
   eng::Ref<eng::Node> nearRing;    // on the canvas: the ring round the point a tool or piece nears
+  eng::Ref<eng::Node> taskMarker;  // on the canvas: the ring round the spot a grooming task's tool goes to
 
   static constexpr float kWordSeconds = 0.9f;
   static constexpr float kSparkleSeconds = 0.35f;
@@ -54,6 +58,11 @@ class PlayFeedback : public eng::Behaviour {
   // pointer pixels), four times the distance it locks at; a held piece from the
   // distance a release places it at.
   static constexpr float kToolNearDistance = 0.04f;
+  // The strip and the remover show near from these xy-distances of their spot: twice the
+  // strip's lock distance (it locks from 150 pointer pixels already), four times the
+  // remover's, as the needle.
+  static constexpr float kStripNearDistance = 0.1f;
+  static constexpr float kRemoverNearDistance = 0.048f;
 
   // Tells every live PlayFeedback of the engine; `where` is the world place it happened.
   static void Raise(eng::Context& engine, Cue cue, eng::Vec3 where);
@@ -65,7 +74,8 @@ class PlayFeedback : public eng::Behaviour {
   [[nodiscard]] const std::vector<Cue>& heard() const { return heard_; }
   // Whether the highlighter now rests on the point the director asks for.
   [[nodiscard]] bool near() const { return near_; }
-  // Whether the needle, the loop or a held piece is now near the point (the ring shows).
+  // Whether the needle, the loop or a held piece is now near the point, or the strip or
+  // the remover near its spot (the ring shows).
   [[nodiscard]] bool nearSign() const { return nearSign_; }
 
  protected:
@@ -81,6 +91,15 @@ class PlayFeedback : public eng::Behaviour {
   // null when none is.
   [[nodiscard]] const eng::Node* NearedPoint(const Manager& director);
   void ShowNearSign(const eng::Node* point);
+  // The spot the selected grooming tool is to be brought to, the node its rule measures
+  // from and the distance it shows near from; no spot once it is locked or done.
+  struct TaskSpot {
+    const eng::Node* spot = nullptr;
+    const eng::Node* ruleNode = nullptr;
+    float nearDistance = 0;  // 0: no near sign (the bottle sprays as soon as it is near)
+  };
+  [[nodiscard]] static TaskSpot CurrentTaskSpot(const Manager& director);
+  void ShowTaskMarker(const eng::Node* spot);
 
   std::vector<Cue> heard_;
   bool near_ = false;

@@ -13,12 +13,9 @@
 #include "platform/tween/tween.h"
 
 namespace {
-constexpr float kRemoverLockDistance = 0.012f;
 constexpr float kExtractionDone = 0.005f;
 constexpr float kExtractionStep = 0.00005f;
-constexpr float kStripLockDistance = 0.05f;
 constexpr float kPeelStep = 5;
-constexpr float kWashDistance = 0.02f;
 constexpr float kWashStep = 0.0025f;
 constexpr int kDustDraw = 4;
 
@@ -42,11 +39,12 @@ void BlackHeads::Update() {
   if (!drawn) return;
   eng::Node& spot = *drawn;
   if (!Manager::isPointPlaced) {
-    if (eng::XYDistance(spot.position(), tool.position()) < kRemoverLockDistance) {
+    if (eng::XYDistance(spot.position(), tool.position()) < kLockDistance) {
       Manager::isPointPlaced = true;
       tool.SetPosition(spot.position());
       tool.child(0).SetActive(false);
       PlayFeedback::Raise(ctx(), Cue::StepDone, spot.position());
+      OnMainCamera<Manager>(ctx()).ShowTextHint(Manager::kHoldRemoverHint);
     }
   }
   if (!Manager::isPointPlaced || !ctx().input().GetMouseButton(0)) return;
@@ -95,11 +93,12 @@ void BlackHeadsStrip::Update() {
   const int i = PlaceIndex();
   if (selectedPoint && !Manager::isPointPlaced) {
     eng::Node& anchor = selectedPoint->child(0);
-    if (eng::XYDistance(anchor.position(), node().child(i).position()) < kStripLockDistance) {
+    if (eng::XYDistance(anchor.position(), node().child(i).position()) < kLockDistance) {
       Manager::isPointPlaced = true;
       node().SetPosition(anchor.position());
       StartCoroutine(StripPlacingAnimation(), "StripPlacingAnimation");
       PlayFeedback::Raise(ctx(), Cue::StepDone, anchor.position());
+      OnMainCamera<Manager>(ctx()).ShowTextHint(Manager::kStripSettingHint);
     }
   }
   if (!Manager::isPointPlaced || !ctx().input().GetMouseButton(0) || !isStripping) return;
@@ -132,7 +131,10 @@ eng::Sequence BlackHeadsStrip::StripPlacingAnimation() {
   }
 }
 
-void BlackHeadsStrip::Delay() { isStripping = true; }
+void BlackHeadsStrip::Delay() {
+  isStripping = true;
+  OnMainCamera<Manager>(ctx()).ShowTextHint(Manager::kPeelStripHint);
+}
 
 // Spray bottle.
 

@@ -16,6 +16,9 @@ class BlackHeads : public eng::Behaviour {
   eng::Ref<eng::Node> selectedPoint;
   float counter = 0;
 
+  // The xy-distance below which the remover locks on the drawn blackhead.
+  static constexpr float kLockDistance = 0.012f;
+
   void Start() override;
   void Update() override;
   // How far the press has drawn the blackhead out (0 to 1); nothing before the lock.
@@ -30,6 +33,9 @@ class BlackHeadsStrip : public eng::Behaviour {
   eng::Ref<eng::Node> BlackHeads;
   eng::Ref<eng::Node> selectedPoint;
   std::vector<eng::Ref<eng::SkinnedMesh>> Strip;
+
+  // The xy-distance below which the drawn place's strip piece locks on the place's anchor.
+  static constexpr float kLockDistance = 0.05f;
 
   void Start() override;
   void Update() override;
@@ -61,6 +67,9 @@ class Bottle : public eng::Behaviour {
   eng::Ref<eng::ParticleSystem> water;
   eng::Ref<eng::Node> dust;
   eng::Ref<eng::Node> selectedPoint;
+
+  // The xy-distance below which the bottle's node washes the drawn patch.
+  static constexpr float kWashDistance = 0.02f;
 
   void Update() override { Functionality(); }
   void RandomSelection();

@@ -47,7 +47,7 @@ void NiddleControls::Update() {
 
 std::optional<float> NiddleControls::strokeProgress() const {
   const ToolsController* controller = toolsController.get();
-  if (!isActiveAndEnabled() || !Manager::isPointPlaced || !isMouseDown || !controller) return std::nullopt;
+  if (!isActiveAndEnabled() || !Manager::isPointPlaced || !controller) return std::nullopt;
   switch (controller->selectedTool) {
     case ToolsController::Tools::Loop: return counter / kLoopDegreesToPierce;
     case ToolsController::Tools::Niddle: return counter / kNeedleTravelToPierce;

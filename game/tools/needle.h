@@ -20,8 +20,9 @@ class NiddleControls : public eng::Behaviour {
   bool isMouseDown = false;
 
   void Update() override;
-  // How far the swipe has got toward the piercing (0 to 1 and past it); nothing unless
-  // the tool is locked on its point and the finger is down.
+  // How far the swipe has got toward the piercing (0 to 1 and past it) from the lock on,
+  // so the meter shows, still empty, under a finger held on from the drag (whose swipe
+  // does not count); nothing before the lock.
   [[nodiscard]] std::optional<float> strokeProgress() const;
 };
 

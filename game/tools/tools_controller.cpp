@@ -133,6 +133,7 @@ void ToolsController::LockNeedleOrLoop() {
   if (eng::XYDistance(tool.position(), point->position()) < kLockDistance) {
     Manager::isPointPlaced = true;
     tool.SetPosition(point->position());
+    OnMainCamera<Manager>(ctx()).ShowTextHint(Manager::kLiftToPierceHint);
   }
 }
 

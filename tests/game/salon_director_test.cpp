@@ -161,12 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Grooming{"Clipper", &Manager::ClipperSelection, Tools::Clipper, 1, "Swipe to shave the beard",
                                [](Salon& s) -> eng::Behaviour& { return *s.clippers; }},
                       Grooming{"Remover", &Manager::BlackHeadRemoverSelection, Tools::BlackHeadRemover, 5,
-                               "Swipe to control the tool", [](Salon& s) -> eng::Behaviour& { return *s.remover; }},
+                               Manager::kPlaceRemoverHint, [](Salon& s) -> eng::Behaviour& { return *s.remover; }},
                       Grooming{"Bottle", &Manager::BottleSelection, Tools::Bottle, 1,
                                "Drag the tool on dust to wash face",
                                [](Salon& s) -> eng::Behaviour& { return *s.bottle; }},
                       Grooming{"Strip", &Manager::BlackHeadsStripSelection, Tools::BlackHeadsStrip, 1,
-                               "Swipe to control the tool", [](Salon& s) -> eng::Behaviour& { return *s.strip; }}),
+                               Manager::kPlaceStripHint, [](Salon& s) -> eng::Behaviour& { return *s.strip; }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Director, StartGameSwitchesTheStartPanelAndFreesTheTools) {
