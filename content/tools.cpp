@@ -120,6 +120,10 @@ eng::Node& BuildBottle(eng::World& w, eng::Node& tray, Bottle*& script) {
 
 eng::Node& BuildRemover(eng::World& w, eng::Node& tray, BlackHeads*& script) {
   eng::Node& tool = Tool(w, tray, "BlackHeadRemover", 8, true);
+  // Child 0, which the lock hides: a dot in the loop's middle, where the remover acts,
+  // to aim with; at the lock the loop sits round the blackhead and the dot goes. The
+  // model must stay whole, the player keeps holding it.
+  MakeShape(w, "AimDot", &tool, meshes::Ball(0.004f), {0.96f, 0.42f, 0.58f, 1}, {{0, 0, -0.004f}});
   PlaceModel(w, "tools/blackhead_remover", &tool);
   script = &tool.AddComponent<BlackHeads>();
   script->SetEnabled(false);

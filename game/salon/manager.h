@@ -71,7 +71,7 @@ class Manager : public eng::Behaviour {
   static constexpr const char* kMarkPointHint = "Mark the circled point with the highlighter";
   // The swipe counts only from a press made after the lock: a finger still down from the
   // drag does nothing.
-  static constexpr const char* kLiftToPierceHint = "Lift your finger, then swipe to pierce";
+  static constexpr const char* kLiftToPierceHint = "Lift your finger, then swipe up and down to pierce";
   // The blackhead tasks, stage by stage: bring the tool onto the circled spot, then what
   // the held finger does there.
   static constexpr const char* kPlaceRemoverHint = "Drag the remover onto the circled blackhead";

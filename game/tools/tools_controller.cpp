@@ -133,7 +133,8 @@ void ToolsController::LockNeedleOrLoop() {
   if (eng::XYDistance(tool.position(), point->position()) < kLockDistance) {
     Manager::isPointPlaced = true;
     tool.SetPosition(point->position());
-    OnMainCamera<Manager>(ctx()).ShowTextHint(Manager::kLiftToPierceHint);
+    // Not for the hidden tool of a finished piercing, which locks again on its point.
+    if (tool.activeInHierarchy()) OnMainCamera<Manager>(ctx()).ShowTextHint(Manager::kLiftToPierceHint);
   }
 }
 

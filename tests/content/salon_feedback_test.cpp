@@ -14,6 +14,7 @@
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
 #include "game/salon/play_feedback.h"
+#include "game/salon/stroke_meter.h"
 #include "game/salon/player_controller.h"
 #include "game/shell/audio_manager.h"
 #include "game/statics.h"
@@ -22,6 +23,7 @@
 #include "game/tools/jewellery.h"
 #include "game/tools/tools_controller.h"
 #include "platform/audio/audio.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
@@ -57,6 +59,15 @@ class SalonFeedback : public content_test::SalonEngineTest {
     ASSERT_TRUE(engine->RunUntil([&] { return container.activeInHierarchy(); }, 60 * 10, kDt));
     ASSERT_EQ(tools().selectedTool, Tools::Highlighter);
   }
+  // Seated, and the director hands the visit to a grooming task as its draw would.
+  void StartTask(int customer, void (Manager::*select)()) {
+    ASSERT_TRUE(LoadSalonDrawing(customer));
+    auto* staging = world().FindObjectOfType<PlayerController>();
+    ASSERT_TRUE(engine->RunUntil([&] { return staging->startButton->activeInHierarchy(); }, 60 * 20, kDt));
+    (director().*select)();
+    engine->RunFrames(1, kDt);
+  }
+  std::string Hint() { return director().textHint->text; }
   eng::Node& RightPoint() { return *director().selectedPointTransform->parent(); }
   eng::Node* WrongPoint() {
     eng::Node& group = *RightPoint().parent();
@@ -326,6 +337,157 @@ TEST_F(SalonFeedback, TheNearRingShowsAToolOrAHeldPieceCloseToThePoint) {
   piece.OnPointerUp();  // placed
   feedback().LateUpdate();
   EXPECT_FALSE(feedback().nearSign()) << "let go";
+}
+
+// The strip visit, stage by stage: the text says to bring the strip to its spot, which
+// has its ring; the green ring shows from twice the lock distance of the piece (xy only);
+// at the lock the ring goes and the text says to wait, and once the strip may be peeled,
+// to hold; the held finger peels it off.
+TEST_F(SalonFeedback, TheStripVisitSaysAndShowsEachStage) {
+  ASSERT_NO_FATAL_FAILURE(StartTask(1, &Manager::BlackHeadsStripSelection));
+  BlackHeadsStrip& strip = *director().BlackHeadsStrip;
+  EXPECT_EQ(Hint(), Manager::kPlaceStripHint);
+  eng::Node& anchor = strip.selectedPoint->child(0);
+  eng::Node& tool = strip.node();
+  eng::Node& piece = tool.child(static_cast<long long>(strip.selectedPoint->siblingIndex()));
+  eng::Node& marker = *feedback().taskMarker;
+  eng::Node& ring = *feedback().nearRing;
+  engine->RunFrames(60, kDt);  // the tool's tween to its place
+  ASSERT_FALSE(Manager::isPointPlaced);
+  EXPECT_TRUE(marker.activeInHierarchy());
+  const eng::Vec3 s = eng::Camera::Main(*engine)->WorldToScreenPoint(anchor.position());
+  EXPECT_NEAR(marker.position().x, s.x, 0.5f);
+  EXPECT_NEAR(marker.position().y, s.y, 0.5f);
+  struct Case {
+    const char* what;
+    eng::Vec3 offset;  // of the piece from the anchor
+    bool near;
+  };
+  const float d = PlayFeedback::kStripNearDistance;
+  const Case cases[] = {{"far off", {0.3f, 0, 0}, false},
+                        {"just outside", {0, 1.01f * d, 0}, false},
+                        {"just inside", {0.99f * d, 0, 0}, true},
+                        {"inside, far in depth", {-0.7f * d, 0.7f * d, 0.4f}, true}};
+  ASSERT_GT(d * 0.7f, BlackHeadsStrip::kLockDistance) << "near cases that would lock";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tool.SetPosition(tool.position() + anchor.position() + c.offset - piece.position());
+    engine->RunFrames(1, kDt);
+    ASSERT_FALSE(Manager::isPointPlaced);
+    EXPECT_EQ(feedback().nearSign(), c.near);
+    EXPECT_EQ(ring.activeSelf(), c.near);
+    EXPECT_TRUE(marker.activeSelf()) << "the spot keeps its ring until the lock";
+    if (c.near) {
+      EXPECT_NEAR(ring.position().x, marker.position().x, 0.5f);
+    }
+  }
+  tool.SetPosition(tool.position() + anchor.position() - piece.position());
+  engine->RunFrames(1, kDt);
+  ASSERT_TRUE(Manager::isPointPlaced);
+  EXPECT_EQ(Hint(), Manager::kStripSettingHint);
+  EXPECT_FALSE(marker.activeSelf());
+  EXPECT_FALSE(feedback().nearSign());
+  ASSERT_TRUE(engine->RunUntil([&] { return strip.isStripping; }, 60 * 10, kDt));
+  EXPECT_EQ(Hint(), Manager::kPeelStripHint);
+  eng::ScriptedInput finger;
+  engine->input().SetSource(&finger);
+  finger.Set({{540, 400}, true, 1});
+  engine->RunFrames(30, kDt);
+  EXPECT_FALSE(strip.isActiveAndEnabled()) << "peeled off";
+  engine->input().SetSource(nullptr);
+}
+
+// The remover: its text and ring send it to the drawn blackhead, the green ring shows
+// from four times its lock distance, and at the lock the text says to hold.
+TEST_F(SalonFeedback, TheRemoverVisitSaysAndShowsEachStage) {
+  ASSERT_NO_FATAL_FAILURE(StartTask(2, &Manager::BlackHeadRemoverSelection));
+  BlackHeads& remover = *director().blackHeads;
+  EXPECT_EQ(Hint(), Manager::kPlaceRemoverHint);
+  engine->RunFrames(60, kDt);
+  eng::Node& spot = *remover.selectedPoint;
+  eng::Node& tool = remover.node();
+  eng::Node& marker = *feedback().taskMarker;
+  EXPECT_TRUE(marker.activeSelf());
+  const float d = PlayFeedback::kRemoverNearDistance;
+  for (auto [offset, near] : {std::pair{eng::Vec3(1.01f * d, 0, 0), false}, std::pair{eng::Vec3(0, 0.99f * d, 0), true}}) {
+    tool.SetPosition(spot.position() + offset);
+    engine->RunFrames(1, kDt);
+    ASSERT_FALSE(Manager::isPointPlaced);
+    EXPECT_EQ(feedback().nearSign(), near) << offset.x << ", " << offset.y;
+  }
+  tool.SetPosition(spot.position() + eng::Vec3(0, 0, 0.05f));
+  engine->RunFrames(1, kDt);
+  ASSERT_TRUE(Manager::isPointPlaced);
+  EXPECT_EQ(Hint(), Manager::kHoldRemoverHint);
+  EXPECT_FALSE(tool.child(0).activeSelf()) << "the lock hides child 0, the aim dot";
+  EXPECT_TRUE(tool.child(static_cast<long long>(tool.childCount() - 1)).activeInHierarchy())
+      << "the remover itself stays in the hand";
+  EXPECT_FALSE(marker.activeSelf());
+  EXPECT_FALSE(feedback().nearSign());
+}
+
+// The bottle's patch has the ring until it is washed off; the bottle has no near sign
+// (within its reach it sprays at once).
+TEST_F(SalonFeedback, TheDustPatchHasItsRingUntilItIsWashedOff) {
+  ASSERT_NO_FATAL_FAILURE(StartTask(4, &Manager::BottleSelection));
+  Bottle& bottle = *director().bottleScript;
+  eng::Node& patch = *bottle.selectedPoint;
+  eng::Node& marker = *feedback().taskMarker;
+  EXPECT_TRUE(marker.activeSelf());
+  engine->RunFrames(60, kDt);  // the tool's tween to its place
+  const eng::Vec3 s = eng::Camera::Main(*engine)->WorldToScreenPoint(patch.position());
+  EXPECT_NEAR(marker.position().x, s.x, 0.5f);
+  EXPECT_NEAR(marker.position().y, s.y, 0.5f);
+  eng::Node& tool = *director().tools->bottle;
+  tool.SetPosition(tool.position() + patch.position() - bottle.node().position() + eng::Vec3(0.01f, 0, 0));
+  engine->RunFrames(1, kDt);
+  EXPECT_FALSE(feedback().nearSign());
+  patch.SetLocalScale(eng::Vec3(0));
+  engine->RunFrames(2, kDt);
+  EXPECT_FALSE(marker.activeSelf()) << "washed off";
+}
+
+// At the needle's or loop's lock the text says to lift the finger and swipe again, and
+// the meter shows, empty, under the finger still down from the drag; the fresh press's
+// swipe fills it.
+TEST_F(SalonFeedback, TheLockSaysToLiftTheFingerAndShowsTheMeter) {
+  ASSERT_NO_FATAL_FAILURE(StartPiercing());
+  tools().lastDetectedPoint = &RightPoint();  // as the highlighter's ray found it
+  director().ClickOnPoint(RightPoint());
+  const std::string placeHint = Hint();
+  engine->RunFrames(150, kDt);  // the piercing tool to its place, and ready
+  ASSERT_FALSE(Manager::isPointPlaced);
+  EXPECT_EQ(Hint(), placeHint) << "nothing new before the lock";
+  eng::ScriptedInput finger;
+  engine->input().SetSource(&finger);
+  StrokeMeter& meter = *world().FindObjectOfType<StrokeMeter>();
+  finger.Set({{540, 900}, true, 1});  // down, dragging
+  engine->RunFrames(1, kDt);
+  tools().selectedToolTransform->SetPosition(RightPoint().position() + eng::Vec3(0.003f, 0, 0));
+  engine->RunFrames(2, kDt);
+  ASSERT_TRUE(Manager::isPointPlaced);
+  EXPECT_EQ(Hint(), Manager::kLiftToPierceHint);
+  ASSERT_TRUE(meter.shown());
+  EXPECT_EQ(*meter.shown(), 0) << "the held finger's swipe does not count";
+  finger.Set({{540, 700}, true, 1});
+  engine->RunFrames(2, kDt);
+  ASSERT_TRUE(meter.shown());
+  EXPECT_EQ(*meter.shown(), 0);
+  finger.Set({{540, 700}, false, 0});
+  engine->RunFrames(1, kDt);
+  EXPECT_FALSE(meter.shown()) << "lifted";
+  finger.Set({{540, 700}, true, 1});
+  engine->RunFrames(1, kDt);
+  finger.Set({{540, 500}, true, 1});
+  engine->RunFrames(1, kDt);
+  ASSERT_TRUE(meter.shown());
+  EXPECT_GT(*meter.shown(), 0) << "a fresh press's swipe counts";
+  finger.Set({{540, 500}, false, 0});
+  director().NiddleFunction();  // pierced: the tool hides, the rack comes
+  const std::string rackHint = Hint();
+  engine->RunFrames(3, kDt);
+  EXPECT_EQ(Hint(), rackHint) << "the hidden tool's lock says nothing";
+  engine->input().SetSource(nullptr);
 }
 
 // The word goes over the place it answers, or under it where the hint leaves no room

@@ -16,6 +16,7 @@
 #include "game/salon/cam_controller.h"
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
+#include "game/salon/play_feedback.h"
 #include "game/salon/player_controller.h"
 #include "game/salon/work_framing.h"
 #include "game/statics.h"
@@ -160,12 +161,14 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
       const eng::Node& model = tool.child(static_cast<long long>(tool.childCount() - 1));
       return model.TransformPoint(end.inModel);
     };
+    // `drawn`: the node whose origin is the drawn working end, for a tool without a model.
     auto check = [&](eng::Node& tool, const eng::Node& ruleNode, const End& end, const eng::Node& target, int camera,
-                     int place, eng::Node* framed, float reach = 0) {
+                     int place, eng::Node* framed, float reach = 0, const eng::Node* drawn = nullptr) {
       tool.SetPosition(PlaceOf(place));
       eng::Camera& cam = View(camera, framed);
       BringOver(tool, ruleNode, target.position());
-      const Vec3 a = cam.WorldToScreenPoint(drawnEnd(tool, end)), b = cam.WorldToScreenPoint(target.position());
+      const Vec3 a = cam.WorldToScreenPoint(drawn ? drawn->position() : drawnEnd(tool, end)),
+                 b = cam.WorldToScreenPoint(target.position());
       EXPECT_LT(glm::length(XY(a) - XY(b)), kDrawnTolerance)
           << end.tool << " at " << target.path() << ", customer " << customer << ": drawn (" << a.x << ", " << a.y
           << "), acts at (" << b.x << ", " << b.y << ")";
@@ -216,6 +219,32 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
     for (long long k = 0; k < 4; ++k)
       check(bottle, *bottle.FindChild("Nozzle"), nozzle, dust.child(k), kFace, kBottlePlace, nullptr,
             0.015f);  // washes within 0.02
+    // The strip: its sheet (the drawn strip) is centred on the drawn place's piece, the
+    // node the rule measures; with the piece over the place's anchor, the sheet is seen
+    // on the anchor, and once laid (the tool on the anchor, as the lock puts it) exactly
+    // there. Held, it rides at its rest depth, in front of the skin: the forehead's and
+    // the chin's anchors lie 0.1 deeper and are seen up to kStripParallax apart, well
+    // inside the 150 pixels it locks from.
+    constexpr float kStripParallax = 40;
+    eng::Node& strip = *tools->BlackHeadsRemoverStrip;
+    eng::Node& places = *CharacterSelection::instance->blackHeads_strip[static_cast<size_t>(customer)];
+    ASSERT_EQ(places.childCount(), strip.childCount());
+    for (size_t k = 0; k < places.childCount(); ++k) {
+      SCOPED_TRACE("strip place " + std::to_string(k) + ", customer " + std::to_string(customer));
+      eng::Node& piece = strip.child(static_cast<long long>(k));
+      eng::Node& anchor = places.child(static_cast<long long>(k)).child(0);
+      const eng::Node& sheet = piece.child(0);
+      strip.SetPosition(PlaceOf(kStripPlace));
+      eng::Camera& cam = View(kFace);
+      BringOver(strip, piece, anchor.position());
+      EXPECT_LT(glm::length(XY(sheet.position()) - XY(piece.position())), 1e-5f) << "the sheet is off its piece";
+      const Vec2 held = XY(cam.WorldToScreenPoint(sheet.position())), at = XY(cam.WorldToScreenPoint(anchor.position()));
+      EXPECT_LT(glm::length(held - at), kStripParallax) << "held (" << held.x << ", " << held.y << "), acts at ("
+                                                        << at.x << ", " << at.y << ")";
+      strip.SetPosition(anchor.position());
+      const Vec2 laid = XY(cam.WorldToScreenPoint(sheet.position()));
+      EXPECT_LT(glm::length(laid - at), 1.0f) << "laid (" << laid.x << ", " << laid.y << ")";
+    }
     eng::Node& remover = *tools->blackHeadRemover;
     eng::Node& heads = *CharacterSelection::instance->blackHead[static_cast<size_t>(customer)];
     for (size_t k = 0; k < heads.childCount(); ++k)
@@ -260,6 +289,63 @@ TEST_F(ToolsUnderFinger, EachHintMarkerSitsOnItsPoint) {
             << "customer " << customer << " group " << g << " point " << p << ": marker (" << marker.x << ", "
             << marker.y << "), point (" << point.x << ", " << point.y << ")";
       }
+    }
+  }
+}
+
+// A grooming task's ring sits on the point its rule measures the tool against: the
+// drawn strip place's anchor, the drawn blackhead, the drawn dust patch, for every place
+// each customer has, under the camera the task is worked in.
+TEST_F(ToolsUnderFinger, EachTaskMarkerSitsOnItsRulePoint) {
+  constexpr float kMarkerTolerance = 2;  // reference pixels
+  for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
+    Pose(2);
+    Manager& director = *eng::Camera::Main(*engine)->node().GetComponent<Manager>();
+    PlayFeedback& feedback = *world().FindObjectOfType<PlayFeedback>();
+    eng::Node& marker = *feedback.taskMarker;
+    struct Task {
+      const char* what;
+      ToolsController::Tools tool;
+      int camera;
+      eng::Behaviour* behaviour;
+      eng::Ref<eng::Node>* drawn;  // the behaviour's selectedPoint
+      eng::Node* group;
+      long long places;
+      bool anchored;  // the rule point is the place's child 0
+    };
+    CharacterSelection& roster = *CharacterSelection::instance;
+    const auto c = static_cast<size_t>(customer);
+    BlackHeadsStrip& strip = *director.BlackHeadsStrip;
+    BlackHeads& remover = *director.blackHeads;
+    Bottle& bottle = *director.bottleScript;
+    const Task tasks[] = {
+        {"strip", ToolsController::Tools::BlackHeadsStrip, kFace, &strip, &strip.selectedPoint,
+         roster.blackHeads_strip[c].get(), static_cast<long long>(roster.blackHeads_strip[c]->childCount()), true},
+        {"remover", ToolsController::Tools::BlackHeadRemover, kRemoverCam, &remover, &remover.selectedPoint,
+         roster.blackHead[c].get(), static_cast<long long>(roster.blackHead[c]->childCount()), false},
+        {"bottle", ToolsController::Tools::Bottle, kFace, &bottle, &bottle.selectedPoint, roster.dust[c].get(), 4,
+         false},
+    };
+    for (const Task& t : tasks) {
+      tools->selectedTool = t.tool;
+      t.behaviour->SetEnabled(true);
+      eng::Camera& cam = View(t.camera);
+      ASSERT_GT(t.places, 0) << t.what;
+      for (long long k = 0; k < t.places; ++k) {
+        eng::Node& place = t.group->child(k);
+        *t.drawn = &place;
+        const eng::Node& rulePoint = t.anchored ? place.child(0) : place;
+        feedback.LateUpdate();
+        ASSERT_TRUE(marker.activeSelf()) << t.what << " " << place.path();
+        const Vec3 s = cam.WorldToScreenPoint(rulePoint.position());
+        EXPECT_LT(glm::length(XY(marker.position()) - XY(s)), kMarkerTolerance)
+            << t.what << " at " << rulePoint.path() << ", customer " << customer << ": marker (" << marker.position().x
+            << ", " << marker.position().y << "), rule point (" << s.x << ", " << s.y << ")";
+      }
+      t.behaviour->SetEnabled(false);
+      feedback.LateUpdate();
+      EXPECT_FALSE(marker.activeSelf()) << t.what << ": no task, no ring";
     }
   }
 }
