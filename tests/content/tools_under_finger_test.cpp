@@ -23,6 +23,7 @@
 #include "game/tools/grooming.h"
 #include "game/tools/jewellery.h"
 #include "game/tools/keep_on_screen.h"
+#include "game/tools/needle.h"
 #include "game/tools/tools_controller.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -208,6 +209,8 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
         }
         point.SetLocalScale(Vec3(0.5f));
         eng::Node& piercer = work.loop ? *tools->loop : *tools->niddle;
+        // Turned as the director turns it for the group.
+        piercer.SetEulerAngles(group.RequireComponent<ToolRotaionValue>().rotationValue);
         check(piercer, piercer, work.loop ? ring : needleTip, point, kFace, work.loop ? kLoopPlace : kNeedlePlace,
               &point.child(0));
       }
