@@ -122,7 +122,7 @@ void BuildLevel5Scene(eng::World& w) {
     drag.Lvl5 = &level;
   }
 
-  BuildStars(w, {0, kTableTop + 1.6f, 3.0f}, 2.0f);
+  BuildStars(w, {0, kTableTop + 1.6f, 3.0f}, StarsBeside(2.0f));
   auto& flourish = MakeNode(w, "PairFlourish", nullptr).AddComponent<PairFlourish>();
   flourish.level = &level;
   flourish.leftBurst = &Burst(w, "LeftBurst", 10);

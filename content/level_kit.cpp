@@ -4,10 +4,12 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "content/meshes.h"
 #include "content/shell.h"
+#include "game/levels/carried_shadow.h"
 #include "game/levels/level_events.h"
 #include "game/levels/motion.h"
 #include "platform/physics/physics.h"
@@ -216,13 +218,52 @@ void BindLevelButtons(const LevelUi& ui, eng::Behaviour& level) {
   BindClick(*ui.skip, level, "Next");
 }
 
-void BuildStars(eng::World& w, Vec3 centre, float spread) {
+StarPlaces StarsBeside(float spread) { return {{-spread, 0, 0}, {spread, 0, 0}}; }
+
+void BuildStars(eng::World& w, Vec3 centre, const StarPlaces& places) {
   eng::MeshPtr star = meshes::Star(0.42f, 0.19f, 0.16f);
-  for (float side : {-1.0f, 1.0f}) {
-    eng::Node& n = MakeShape(w, side < 0 ? "StarLeft" : "StarRight", nullptr, star, kGold,
-                             {centre + Vec3(side * spread, 0, 0), {-20, side * 30, 0}});
+  for (auto [name, at, side] :
+       {std::tuple{"StarLeft", places.left, -1.0f}, std::tuple{"StarRight", places.right, 1.0f}}) {
+    eng::Node& n = MakeShape(w, name, nullptr, star, kGold, {centre + at, {-20, side * 30, 0}, Vec3(places.scale)});
     n.AddComponent<Rotate>();
   }
+}
+
+namespace {
+// A disc of radius 1 in the xz plane, dark in the middle and fading out to its rim.
+eng::MeshPtr SoftDisc() {
+  static const eng::MeshPtr disc = [] {
+    auto m = std::make_shared<eng::Mesh>();
+    m->name = "soft disc";
+    constexpr int kSegments = 24;
+    const struct { float r, alpha; } rings[] = {{0, 1}, {0.45f, 0.8f}, {1, 0}};
+    for (const auto& ring : rings)
+      for (int s = 0; s < kSegments; ++s) {
+        const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
+        m->positions.push_back({ring.r * std::cos(a), 0, ring.r * std::sin(a)});
+        m->normals.push_back({0, 1, 0});
+        m->colors.push_back({1, 1, 1, ring.alpha});
+      }
+    for (uint32_t ring = 0; ring + 1 < std::size(rings); ++ring)
+      for (uint32_t s = 0; s < kSegments; ++s) {
+        const uint32_t n = (s + 1) % kSegments, in = ring * kSegments, out = in + kSegments;
+        m->indices.insert(m->indices.end(), {in + s, out + s, out + n, in + s, out + n, in + n});
+      }
+    return m;
+  }();
+  return disc;
+}
+}  // namespace
+
+void AddCarriedShadow(eng::World& w, eng::Node& part, float radius) {
+  eng::Node& disc = MakeShape(w, part.name() + "Shadow", nullptr, SoftDisc(), {0.30f, 0.22f, 0.20f, 0.4f});
+  disc.RequireComponent<eng::MeshRenderer>().castShadows = false;
+  auto& shadow = part.AddComponent<CarriedShadow>();
+  shadow.disc = &disc;
+  shadow.surfaceLayers = 1u << kSurfaceLayer;
+  shadow.radius = radius;
+  shadow.darkness = 0.4f;
+  shadow.highest = 3;  // the parts wait about 2 over the table: still growing there
 }
 
 FingerMapping FollowFinger(const eng::Camera& camera, float height, Vec3 from, Vec3 to) {

@@ -60,8 +60,19 @@ LevelUi BuildLevelUi(eng::World& w, int level, const std::string& hint);
 // Next and Skip both call the level's Next.
 void BindLevelButtons(const LevelUi& ui, eng::Behaviour& level);
 
-// Two gold stars spinning on either side of a point, for the finished kit to land between.
-void BuildStars(eng::World& w, eng::Vec3 centre, float spread);
+// Two gold stars spinning on either side of where the finished kit lands, each at its
+// own place (world units from the kit's final position), clear of every part of the kit.
+struct StarPlaces {
+  eng::Vec3 left, right;
+  float scale = 1;  // smaller where the room beside the kit is short
+};
+// The usual places: level with the kit, `spread` to either side.
+StarPlaces StarsBeside(float spread);
+void BuildStars(eng::World& w, eng::Vec3 centre, const StarPlaces& places);
+
+// A soft round shadow that lies under `part` while it is carried (radius in world units
+// with the part just above the surface), on the surfaces of the levels' layer.
+void AddCarriedShadow(eng::World& w, eng::Node& part, float radius);
 
 // The fields of a draggable item (TouchInputDirection, TouchOffset) that make an item at
 // this height follow the finger on its way between two points, where the drag's fixed

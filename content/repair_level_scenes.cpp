@@ -399,6 +399,7 @@ struct RepairFields {
 };
 struct RepairEnd {
   Vec3 finalAt;
+  StarPlaces stars;
   int number;
   const char* hint;
 };
@@ -409,7 +410,7 @@ template <class L>
 void FinishRepairLevel(eng::World& w, eng::Camera& camera, const RepairParts& parts, const RepairFields<L>& fields,
                        const RepairEnd& end) {
   eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {end.finalAt});
-  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), 2.0f);
+  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), end.stars);
 
   const LevelUi ui = BuildLevelUi(w, end.number, end.hint);
   auto& level = camera.node().AddComponent<L>();
@@ -459,10 +460,11 @@ void BuildLevel2Scene(eng::World& w) {
   AddItemShapes(w, newPan, Item::Blush, {0.98f, 0.55f, 0.62f, 1});
   newPan.AddComponent<eng::MeshCollider>().mesh = Block(ItemSize(Item::Blush) + Vec3(0, 0.1f, 0));
   MakeNewPart(newPan, slot, panHome, {0, -3.9f - well.depth + 0.05f, 0}, camera);
+  AddCarriedShadow(w, newPan, ItemSize(Item::Blush).x * 0.5f);
 
   FinishRepairLevel<Level_2>(w, camera, {&compact, &newPan, &broken, &scraper},
                              {&Level_2::BlushContainer, &Level_2::BlushFixed, &Level_2::BlushBroken},
-                             {{0, -2.0f, 1.2f}, 2, "Scrape the broken blush\nout of the compact"});
+                             {{0, -2.0f, 1.2f}, StarsBeside(2.0f), 2, "Scrape the broken blush\nout of the compact"});
 }
 
 void BuildLevel4Scene(eng::World& w) {
@@ -509,10 +511,15 @@ void BuildLevel4Scene(eng::World& w) {
 
   eng::Node& scraper = BuildScraper(w, {5.5f, -2.9f, 1}, {0.55f, 0.78f, 0.74f, 1});
   MakeNewPart(newGlass, slot, glassHome, {0, -4.25f - well.depth + 0.02f, 1}, camera);
+  AddCarriedShadow(w, newGlass, kGlassRadius);
 
   FinishRepairLevel<Level_4>(w, camera, {&mirror, &newGlass, &broken, &scraper},
                              {&Level_4::MirrorHandle, &Level_4::MirrorFixed, &Level_4::MirrorBroken},
-                             {{0.45f, -3.0f, 2.2f}, 4, "Scrape the broken glass\nout of the mirror"});
+                             {{0.45f, -3.0f, 2.2f},
+                              // The handle lies to the left: that star stands above it.
+                              {{-2.0f, 0, 0.85f}, {2.0f, 0, 0}},
+                              4,
+                              "Scrape the broken glass\nout of the mirror"});
 }
 
 }  // namespace content

@@ -151,7 +151,7 @@ void CottonBall(eng::World& w, eng::Node& parent, eng::Node& garbage, Vec3 at, f
 struct SortingEnd {
   Vec3 casePlace;
   Vec3 finalAt;
-  float starSpread;
+  StarPlaces stars;
   int number;
   const char* hint;
 };
@@ -160,7 +160,7 @@ template <class L>
 void FinishSortingLevel(eng::World& w, eng::Camera& camera, const Sorting& kit, const SortingEnd& end) {
   SlideIn(w, *kit.container, end.casePlace);
   eng::Node& finalPosition = MakeNode(w, "FinalPosition", nullptr, {end.finalAt});
-  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), end.starSpread);
+  BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), end.stars);
 
   const LevelUi ui = BuildLevelUi(w, end.number, end.hint);
   auto& level = camera.node().AddComponent<L>();
@@ -225,9 +225,12 @@ void BuildLevel1Scene(eng::World& w) {
   const float radii[] = {0.2f, 0.22f, 0.19f, 0.2f};
   for (int i = 0; i < 4; ++i) CottonBall(w, clutter, garbage, brush + balls[i], radii[i], i);
 
-  FinishSortingLevel<Level_1>(
-      w, camera, kit,
-      {casePlace, {0, kTableTop + 0.4f, 2.7f}, 2.05f, 1, "Sort the makeup into the case,\nthen tap the cotton away"});
+  FinishSortingLevel<Level_1>(w, camera, kit,
+                              {casePlace,
+                               {0, kTableTop + 0.4f, 2.7f},
+                               StarsBeside(2.05f),
+                               1,
+                               "Sort the makeup into the case,\nthen tap the cotton away"});
 }
 
 void BuildLevel3Scene(eng::World& w) {
@@ -274,7 +277,13 @@ void BuildLevel3Scene(eng::World& w) {
   BuildPieces(w, kit, body, casePlace, pieces, camera, 0.5f, 0.76f);
 
   FinishSortingLevel<Level_3>(w, camera, kit,
-                              {casePlace, {0, kTableTop + 1.0f, 2.4f}, 2.1f, 3, "Put each polish in its colour"});
+                              {casePlace,
+                               {0, kTableTop + 1.0f, 2.4f},
+                               // Under the case's two front corners, a little smaller: beside it they
+                               // would meet its sides, and the panel is close below.
+                               {{-1.65f, -0.2f, -1.9f}, {1.65f, -0.2f, -1.9f}, 0.8f},
+                               3,
+                               "Put each polish in its colour"});
 }
 
 }  // namespace content

@@ -14,6 +14,7 @@
 #include "content/content.h"
 #include "game/bonus_levels.h"
 #include "game/levels/briefcase_level.h"
+#include "game/levels/carried_shadow.h"
 #include "game/levels/pair_flourish.h"
 #include "game/levels/pieces.h"
 #include "game/levels/repair_levels.h"
@@ -24,6 +25,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/drawables.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
 #include "platform/ui/ui.h"
@@ -497,6 +499,65 @@ INSTANTIATE_TEST_SUITE_P(
       };
       return std::string(test.param.scene) + "_" + n(test.param.offset.x) + "_" + n(test.param.offset.y);
     });
+
+// The new part, carried high over the table, throws no slanted shadow of its own: a soft
+// disc lies close under it instead (the light's slant would put it a part's width off),
+// wider and fainter over the table than over the kit, which is nearer; once placed, the
+// part throws its own shadow again and the disc is gone.
+TEST_F(LevelContent, ACarriedNewPartHasASoftShadowCloseUnderIt) {
+  for (const char* scene : {"Level_2", "Level_4"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    engine->RunFrames(150, kDt);
+    const bool blush = std::string(scene) == "Level_2";
+    eng::Node* broken = engine->world().Find(blush ? "BrokenPan" : "BrokenGlass");
+    eng::Node* part = engine->world().Find(blush ? "NewPan" : "NewGlass");
+    ASSERT_TRUE(broken && part);
+    for (size_t i = 0; i < broken->childCount(); ++i) engine->world().Destroy(broken->child(static_cast<long long>(i)));
+    engine->RunFrames(120, kDt);  // the new part waits, high over the table
+    auto& shadow = part->RequireComponent<CarriedShadow>();
+    ASSERT_TRUE(shadow.disc);
+    eng::Node& disc = *shadow.disc;
+    auto ownShadows = [&] {
+      std::vector<eng::MeshRenderer*> parts;
+      part->GetComponentsInChildren<eng::MeshRenderer>(parts, true);
+      EXPECT_FALSE(parts.empty());
+      return static_cast<size_t>(std::count_if(parts.begin(), parts.end(), [](auto* r) { return r->castShadows; }));
+    };
+    auto darkness = [&] { return disc.RequireComponent<eng::MeshRenderer>().color.a; };
+
+    EXPECT_TRUE(shadow.carried());
+    EXPECT_TRUE(disc.activeInHierarchy());
+    EXPECT_EQ(ownShadows(), 0u);
+    const float height = part->position().y - disc.position().y;
+    EXPECT_GT(height, 1.0f);
+    EXPECT_LT(Ground(disc.position(), part->position()), 0.25f * height) << "under the part, not off to one side";
+    const float overTable = disc.localScale().x, overTableDark = darkness();
+    EXPECT_LT(overTableDark, shadow.darkness);
+
+    // Over the kit the surface is nearer: a smaller, darker disc on the kit.
+    const Vec3 slot = part->RequireComponent<DragObjectWithTouch>().inContainerPosition->position();
+    part->SetPosition({slot.x, part->position().y, slot.z});
+    engine->RunFrames(1, kDt);
+    EXPECT_GT(disc.position().y, slot.y - 0.2f) << "on the kit's floor, not the table under it";
+    EXPECT_LT(disc.localScale().x, overTable);
+    EXPECT_GT(darkness(), overTableDark);
+    EXPECT_GT(disc.localScale().x, shadow.radius) << "wider than the part when high";
+
+    part->RequireComponent<DragObjectWithTouch>().OnPointerUp();
+    engine->RunFrames(1, kDt);
+    ASSERT_TRUE(part->RequireComponent<DragObjectWithTouch>().isPointPlaced);
+    EXPECT_FALSE(shadow.carried());
+    EXPECT_FALSE(disc.activeSelf());
+    EXPECT_GT(ownShadows(), 0u);
+    EXPECT_EQ(ownShadows(), [&] {
+      std::vector<eng::MeshRenderer*> parts;
+      part->GetComponentsInChildren<eng::MeshRenderer>(parts, true);
+      return parts.size();
+    }());
+  }
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+}
 
 TEST_F(LevelContent, NextAndSkipOfEveryLevelGoBackToTheSalon) {
   for (int n = 1; n <= 5; ++n) {

@@ -1,7 +1,8 @@
 // The bonus levels on phones of three shapes (9:16, 9:19.5, 9:21) with the top banner
 // shown: the kit in play stays clear of the banner, the level's title and the hint; a
 // new part waiting to be placed leaves the hint readable; and the finished kit with its
-// two stars lands clear of the banner, the title and the level-end panel.
+// two stars lands clear of the banner, the title and the level-end panel, the stars
+// clear of every part of the kit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +90,16 @@ class LevelLayout : public ::testing::TestWithParam<Case> {
     }
     return box;
   }
+  // Each part of the node and everything under it, on the screen: a kit of several
+  // parts (a mirror and its handle) leaves room between them.
+  std::vector<Box> DrawnParts(const eng::Node& node) const {
+    std::vector<eng::MeshRenderer*> parts;
+    node.GetComponentsInChildren<eng::MeshRenderer>(parts, false);
+    std::vector<Box> boxes;
+    for (const eng::MeshRenderer* r : parts)
+      if (Box b = Drawn(r->node()); !b.empty()) boxes.push_back(b);
+    return boxes;
+  }
   Box Ui(const std::string& name) const {
     eng::Node* n = engine->world().Find(name);
     if (!n) n = FindUnder(name);
@@ -112,16 +123,18 @@ class LevelLayout : public ::testing::TestWithParam<Case> {
     ADD_FAILURE() << "no banner shown";
     return {};
   }
-  // What a spinning star (100 degrees a second) covers over a turn.
-  Box DrawnOverATurn(const char* star) {
-    eng::Node* n = engine->world().Find(star);
-    EXPECT_NE(n, nullptr) << star;
-    Box box;
-    for (int i = 0; n && i < 36; ++i) {
-      box.Add(Drawn(*n));
+  // What the two spinning stars (100 degrees a second) cover over a turn.
+  std::pair<Box, Box> StarsOverATurn() {
+    eng::Node* left = engine->world().Find("StarLeft");
+    eng::Node* right = engine->world().Find("StarRight");
+    EXPECT_TRUE(left && right);
+    std::pair<Box, Box> boxes;
+    for (int i = 0; left && right && i < 36; ++i) {
+      boxes.first.Add(Drawn(*left));
+      boxes.second.Add(Drawn(*right));
       engine->RunFrames(6, kDt);
     }
-    return box;
+    return boxes;
   }
   // The item released where its slot lies (ground plane), as a finger would leave it.
   static void DropInSlot(DragObjectWithTouch& item) {
@@ -184,8 +197,13 @@ TEST_P(LevelLayout, KitsKeepClearOfTheBannerTheTitleAndTheHint) {
   const Box panel = Ui("LevelEndUI");
   ASSERT_TRUE(engine->world().Find("Canvas")->child(3).activeSelf()) << "the level-end panel shows";
   ExpectClear(Drawn(*kit), "the finished kit", {{"banner", banner}, {"title", title}, {"level-end panel", panel}});
-  for (const char* star : {"StarLeft", "StarRight"})
-    ExpectClear(DrawnOverATurn(star), star, {{"banner", banner}, {"title", title}, {"level-end panel", panel}});
+  const std::vector<Box> kitParts = DrawnParts(*kit);
+  ASSERT_FALSE(kitParts.empty());
+  const auto [left, right] = StarsOverATurn();
+  for (const auto& [star, box] : {std::pair{"StarLeft", left}, std::pair{"StarRight", right}}) {
+    ExpectClear(box, star, {{"banner", banner}, {"title", title}, {"level-end panel", panel}});
+    for (const Box& part : kitParts) EXPECT_FALSE(box.Meets(part)) << star << " " << box << " meets the kit's " << part;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LevelLayout,

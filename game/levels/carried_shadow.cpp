@@ -1,0 +1,51 @@
+#include "game/levels/carried_shadow.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "game/levels/pieces.h"
+#include "platform/core/context.h"
+#include "platform/core/setup_error.h"
+#include "platform/physics/physics.h"
+#include "platform/render/drawables.h"
+#include "platform/render/lighting.h"
+
+void CarriedShadow::Start() {
+  if (!disc) throw eng::SetupError("CarriedShadow on " + node().path() + " has no disc");
+  item_ = node().GetComponent<DragObjectWithTouch>();
+  ShowDisc(false);
+}
+
+void CarriedShadow::LateUpdate() {
+  eng::Node* d = disc.get();
+  if (!d) return;
+  const DragObjectWithTouch* item = item_.get();
+  eng::RaycastHit hit;
+  const bool over = !(item && item->isPointPlaced) &&
+                    ctx().physics().Raycast(node().position(), {0, -1, 0}, hit, eng::Physics::kInfinity, surfaceLayers,
+                                            eng::Physics::QueryTriggers::Ignore);
+  const float height = over ? node().position().y - hit.point.y : 0;
+  const bool carried = over && height > kRestingHeight;
+  if (carried != carried_) {
+    carried_ = carried;
+    CastOwnShadow(!carried);
+    ShowDisc(carried);
+  }
+  if (!carried) return;
+  const float k = std::clamp(height / highest, 0.0f, 1.0f);
+  const eng::Vec3 toLight = eng::Style().toLight;
+  const eng::Vec3 lean = kLean * height * eng::Vec3(-toLight.x, 0, -toLight.z) / toLight.y;
+  d->SetPosition(hit.point + lean + eng::Vec3(0, 0.01f, 0));
+  d->SetLocalScale(eng::Vec3(radius * (1 + (kWidest - 1) * k)));
+  if (auto* r = d->GetComponent<eng::MeshRenderer>()) r->color.a = darkness * (1 - (1 - kFaintest) * k);
+}
+
+void CarriedShadow::ShowDisc(bool show) {
+  if (eng::Node* d = disc.get(); d && d->activeSelf() != show) d->SetActive(show);
+}
+
+void CarriedShadow::CastOwnShadow(bool cast) {
+  std::vector<eng::MeshRenderer*> parts;
+  node().GetComponentsInChildren<eng::MeshRenderer>(parts, true);
+  for (eng::MeshRenderer* r : parts) r->castShadows = cast;
+}
