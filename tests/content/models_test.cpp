@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "content/content.h"
@@ -172,6 +174,48 @@ TEST(CommittedModels, TheSalonsPropsStayWithinTheirShareOfAFrame) {
   EXPECT_LE(triangles, 40000u);
   RecordProperty("draws", static_cast<int>(draws));
   RecordProperty("triangles", static_cast<int>(triangles));
+}
+
+// A man's stubble is a shell over the skin whose alpha fades out: where the shell ends,
+// the alpha must already be nought, or its edge shows as a stair step along the skin's
+// faces (seen beside the jaw in the ear's side view).
+TEST(CommittedModels, TheStubbleFadesOutBeforeItsShellEnds) {
+  int withStubble = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::string path = std::string(SALON_ASSETS_DIR) + "/customers/customer" + std::to_string(i) + ".glb";
+    eng::ModelLoadResult r = eng::LoadModel(path, {false});
+    ASSERT_TRUE(r.model) << r.error;
+    const int node = r.model->FindNode("Stubble");
+    if (node < 0 || r.model->nodes[node].mesh < 0) continue;
+    ++withStubble;
+    for (const eng::ModelPrimitive& p : r.model->meshes[r.model->nodes[node].mesh].primitives) {
+      const eng::Mesh& m = *p.mesh;
+      ASSERT_EQ(m.colors.size(), m.positions.size()) << path;
+      // Vertices welded by place (the file splits them by normal), edges counted by use.
+      std::map<std::tuple<int, int, int>, uint32_t> weld;
+      std::vector<uint32_t> id(m.positions.size());
+      for (size_t v = 0; v < m.positions.size(); ++v) {
+        const eng::Vec3 q = glm::round(m.positions[v] * 1e4f);
+        id[v] = weld.emplace(std::make_tuple(int(q.x), int(q.y), int(q.z)), uint32_t(weld.size())).first->second;
+      }
+      std::map<std::pair<uint32_t, uint32_t>, std::pair<int, float>> edges;  // uses, the larger alpha
+      for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+          const uint32_t a = m.indices[t + k], b = m.indices[t + (k + 1) % 3];
+          auto& e = edges[std::minmax(id[a], id[b])];
+          ++e.first;
+          e.second = std::max({e.second, m.colors[a].w, m.colors[b].w});
+        }
+      int open = 0;
+      for (const auto& [key, e] : edges)
+        if (e.first == 1) {
+          ++open;
+          EXPECT_LT(e.second, 0.01f) << path << ": the shell ends where its alpha is " << e.second;
+        }
+      EXPECT_GT(open, 0) << path << ": a shell over part of the face has an edge";
+    }
+  }
+  EXPECT_GE(withStubble, 3) << "the three men have stubble";
 }
 
 }  // namespace

@@ -354,15 +354,15 @@ def build_stubble(look, face, skin, mats):
     density = {}
     for v in src.vertices:
         g = to_game(v.co) - HEAD
-        if g.z > 0.25 * r:
-            # Faded out towards the cut behind the jaw: a face there would end in a hard
-            # stair-step edge along the skin's faces (seen in the side view).
-            towards_cut = min(1.0, (g.z - 0.25 * r) / (0.5 * r))
-            density[v.index] = looks.stubble_density(g.x / s, g.y / s) * towards_cut
+        # Faded out towards the back of the jaw, where the front view's ellipse would wrap.
+        towards_back = min(1.0, max(0.0, (g.z - 0.25 * r) / (0.5 * r)))
+        density[v.index] = looks.stubble_density(g.x / s, g.y / s) * towards_back
+    # Every face that has any stubble, so that the shell's own edge runs through vertices
+    # of none: an edge with some would be a hard stair step along the skin's faces.
     part, keep = Part(), {}
     alphas = []
     for p in src.polygons:
-        if not all(i in density for i in p.vertices) or max(density[i] for i in p.vertices) <= 0:
+        if max(density[i] for i in p.vertices) <= 0:
             continue
         for i in p.vertices:
             if i not in keep:
