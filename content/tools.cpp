@@ -108,7 +108,9 @@ eng::Node& BuildClipper(eng::World& w, eng::Node& tray, Clippers*& script) {
 eng::Node& BuildBottle(eng::World& w, eng::Node& tray, Bottle*& script) {
   eng::Node& tool = Tool(w, tray, "Bottle", 7, true);
   // The nozzle sprays; the task hides the whole bottle (the nozzle's parent) when done.
-  eng::Node& nozzle = MakeNode(w, "Nozzle", &tool);
+  // Its spray leaves along its +z: turned to the camera, the mist is seen bursting off
+  // the face round the nozzle, where a spray into the face would stay behind the bottle.
+  eng::Node& nozzle = MakeNode(w, "Nozzle", &tool, {{0, 0, 0}, {0, 180, 0}});
   auto& water = nozzle.AddComponent<eng::ParticleSystem>();
   script = &nozzle.AddComponent<Bottle>();
   script->water = &water;

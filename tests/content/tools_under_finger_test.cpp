@@ -29,6 +29,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/drawables.h"
 #include "platform/render/model_template.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
@@ -351,6 +352,18 @@ TEST_F(ToolsUnderFinger, EachTaskMarkerSitsOnItsRulePoint) {
       EXPECT_FALSE(marker.activeSelf()) << t.what << ": no task, no ring";
     }
   }
+}
+
+// The bottle's water leaves its nozzle towards the camera, so the mist is seen round the
+// nozzle; sprayed into the face it would stay hidden behind the bottle.
+TEST_F(ToolsUnderFinger, TheSprayComesOffTheFaceTowardsTheCamera) {
+  ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(0));
+  Pose(2);
+  eng::Camera& cam = View(kFace);
+  eng::Node& nozzle = *tools->bottle->FindChild("Nozzle");
+  ASSERT_NE(nozzle.GetComponent<eng::ParticleSystem>(), nullptr);
+  const Vec3 toCamera = glm::normalize(cam.node().position() - nozzle.position());
+  EXPECT_GT(glm::dot(nozzle.forward(), toCamera), 0.9f);
 }
 
 // Wherever the rack stops (its place, customer 5's 0.04 higher, or y = 2.675 after a piece
