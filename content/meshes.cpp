@@ -95,9 +95,13 @@ eng::MeshPtr MakeStrip() {
     float x0 = -0.5f + static_cast<float>(c) / cols, x1 = x0 + 1.0f / cols;
     AddQuad(*m, {x0, -0.5f, 0}, {x1, -0.5f, 0}, {x1, 0.5f, 0}, {x0, 0.5f, 0}, {0, 0, -1});
     for (float x : {x0, x1, x1, x0}) {
-      lift.deltas.push_back(Vec3(0, 0, -0.15f));
-      float t = x + 0.5f;  // the peel starts at one end
-      peel.deltas.push_back(Vec3(0, 0.2f * t, -0.6f * t * t));
+      const float t = x + 0.5f;  // 0 at the end the strip is peeled to
+      const float s = 2 * x;     // -1 and 1 at the ends
+      // Lifted: off the skin, both ends curled up towards the camera, so seen from the
+      // front it is shorter but centred where it is held, and unrolls as it settles.
+      lift.deltas.push_back(Vec3(-0.35f * x * s * s, 0, -0.15f - 0.25f * s * s));
+      // Peeled: the far end pulled up and back over the strip.
+      peel.deltas.push_back(Vec3(-0.6f * t * t, 0.2f * t, -0.6f * t * t));
     }
   }
   m->blendShapes.push_back(std::move(lift));

@@ -16,8 +16,10 @@ namespace content::meshes {
 // A pair of eyes on the face side (local +z); blend shape 0
 // closes both lids.
 [[nodiscard]] eng::MeshPtr Eyes();
-// A thin strip lying in the xy plane; blend shape 0 lifts it off the skin (settling
-// runs it from 100 to 0), blend shape 1 curls it away (the peel).
+// A thin strip lying in the xy plane; blend shape 0 lifts it off the skin, its ends
+// curled up about its middle (settling runs it from 100 to 0), blend shape 1 curls it
+// away from one end (the peel). Both shorten it as the front view sees it, so the
+// laying and the peel show.
 [[nodiscard]] eng::MeshPtr Strip();
 
 // The bonus levels' shapes. Each call builds a new mesh (they are made once per scene).

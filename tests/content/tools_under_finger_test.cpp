@@ -354,6 +354,41 @@ TEST_F(ToolsUnderFinger, EachTaskMarkerSitsOnItsRulePoint) {
   }
 }
 
+// Seen in the face view the laid strip is whole; lifted (as it is held and comes before
+// it settles) and peeled it is clearly shorter, so both the laying and the peel show;
+// lifted, it is still centred on its piece, where its rule acts.
+TEST_F(ToolsUnderFinger, TheStripIsSeenToSettleAndToPeel) {
+  ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(0));
+  Pose(2);
+  eng::Node& strip = *tools->BlackHeadsRemoverStrip;
+  eng::Node& anchor = CharacterSelection::instance->blackHeads_strip[0]->child(0).child(0);
+  strip.SetPosition(anchor.position());
+  eng::Camera& cam = View(kFace);
+  const eng::Node& sheet = strip.child(0).child(0);
+  const eng::Mesh& mesh = *sheet.RequireComponent<eng::SkinnedMesh>().mesh;
+  ASSERT_EQ(mesh.blendShapes.size(), 2u);
+  // The on-screen length of the sheet at full weight of `shape` (-1: laid).
+  // The on-screen span in x of the sheet at full weight of `shape` (-1: laid).
+  auto seen = [&](int shape) {
+    float lo = 1e9f, hi = -1e9f;
+    for (size_t v = 0; v < mesh.positions.size(); ++v) {
+      Vec3 p = mesh.positions[v];
+      if (shape >= 0) p += mesh.blendShapes[static_cast<size_t>(shape)].deltas[v];
+      const float x = cam.WorldToScreenPoint(sheet.TransformPoint(p)).x;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    return Vec2(lo, hi);
+  };
+  auto length = [](Vec2 span) { return span.y - span.x; };
+  const float laid = length(seen(-1));
+  EXPECT_GT(laid, 150) << "the nose strip is a clear sheet";
+  EXPECT_LT(length(seen(0)), 0.8f * laid) << "lifted";
+  EXPECT_LT(length(seen(1)), 0.6f * laid) << "peeled";
+  const float pieceX = cam.WorldToScreenPoint(strip.child(0).position()).x;
+  EXPECT_NEAR((seen(0).x + seen(0).y) / 2, pieceX, 4) << "the lifted strip is off its piece";
+}
+
 // The bottle's water leaves its nozzle towards the camera, so the mist is seen round the
 // nozzle; sprayed into the face it would stay hidden behind the bottle.
 TEST_F(ToolsUnderFinger, TheSprayComesOffTheFaceTowardsTheCamera) {
