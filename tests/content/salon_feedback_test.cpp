@@ -14,8 +14,8 @@
 #include "game/salon/character_selection.h"
 #include "game/salon/manager.h"
 #include "game/salon/play_feedback.h"
-#include "game/salon/stroke_meter.h"
 #include "game/salon/player_controller.h"
+#include "game/salon/stroke_meter.h"
 #include "game/shell/audio_manager.h"
 #include "game/statics.h"
 #include "game/tools/cut_tuft.h"
@@ -409,7 +409,8 @@ TEST_F(SalonFeedback, TheRemoverVisitSaysAndShowsEachStage) {
   eng::Node& marker = *feedback().taskMarker;
   EXPECT_TRUE(marker.activeSelf());
   const float d = PlayFeedback::kRemoverNearDistance;
-  for (auto [offset, near] : {std::pair{eng::Vec3(1.01f * d, 0, 0), false}, std::pair{eng::Vec3(0, 0.99f * d, 0), true}}) {
+  for (auto [offset, near] :
+       {std::pair{eng::Vec3(1.01f * d, 0, 0), false}, std::pair{eng::Vec3(0, 0.99f * d, 0), true}}) {
     tool.SetPosition(spot.position() + offset);
     engine->RunFrames(1, kDt);
     ASSERT_FALSE(Manager::isPointPlaced);

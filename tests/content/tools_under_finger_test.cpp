@@ -242,9 +242,10 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
       eng::Camera& cam = View(kFace);
       BringOver(strip, piece, anchor.position());
       EXPECT_LT(glm::length(XY(sheet.position()) - XY(piece.position())), 1e-5f) << "the sheet is off its piece";
-      const Vec2 held = XY(cam.WorldToScreenPoint(sheet.position())), at = XY(cam.WorldToScreenPoint(anchor.position()));
-      EXPECT_LT(glm::length(held - at), kStripParallax) << "held (" << held.x << ", " << held.y << "), acts at ("
-                                                        << at.x << ", " << at.y << ")";
+      const Vec2 held = XY(cam.WorldToScreenPoint(sheet.position())),
+                 at = XY(cam.WorldToScreenPoint(anchor.position()));
+      EXPECT_LT(glm::length(held - at), kStripParallax)
+          << "held (" << held.x << ", " << held.y << "), acts at (" << at.x << ", " << at.y << ")";
       strip.SetPosition(anchor.position());
       const Vec2 laid = XY(cam.WorldToScreenPoint(sheet.position()));
       EXPECT_LT(glm::length(laid - at), 1.0f) << "laid (" << laid.x << ", " << laid.y << ")";
