@@ -9,6 +9,7 @@
 #include "content/level_kit.h"
 #include "content/level_scenes.h"
 #include "content/meshes.h"
+#include "game/levels/level_cheers.h"
 #include "game/levels/motion.h"
 #include "game/levels/pieces.h"
 #include "game/levels/sorting_levels.h"
@@ -163,6 +164,10 @@ void FinishSortingLevel(eng::World& w, eng::Camera& camera, const Sorting& kit, 
   BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), end.stars);
 
   const LevelUi ui = BuildLevelUi(w, end.number, end.hint);
+  LevelCheers& cheers = BuildLevelCheers(w, ui, camera);
+  for (DragObjectWithTouch* item : w.FindObjectsOfType<DragObjectWithTouch>()) cheers.items.emplace_back(item);
+  for (FallingObjects* object : w.FindObjectsOfType<FallingObjects>()) cheers.loose.emplace_back(object);
+  cheers.endAt = &finalPosition;
   auto& level = camera.node().AddComponent<L>();
   level.HintText = ui.hintText;
   level.Container = kit.container;
