@@ -236,7 +236,7 @@ LevelCheers& BuildLevelCheers(eng::World& w, const LevelUi& ui, const eng::Camer
   eng::ParticleSystem& sparkle = BuildStarBurst(w, "Sparkle", camera, 1.6f);
   sparkle.rate = 0;
   sparkle.burstOnPlay = 12;
-  sparkle.size = 0.22f;
+  sparkle.size = 0.28f;
   feedback.sparkle = &sparkle;
   auto source = [&](const char* name, eng::AudioClipPtr clip) {
     auto& s = MakeNode(w, name, &root).AddComponent<eng::AudioSource>();

@@ -444,6 +444,38 @@ TEST_F(LevelContent, AMatchedPairFlourishesThenIsGone) {
   EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
 }
 
+// A sorting item is taken where the player sees it over its slot's outline: carried at
+// its own height, drawn over the outline (the camera looks down at a slant), it lies well
+// within its catch distance of the slot; drawn over another item's outline it is not
+// taken.
+TEST_F(LevelContent, ASortingItemDrawnOverItsOutlineIsTakenAndOverAnotherIsNot) {
+  // Level 1's compartments lie closer together than its items' parallax: see the report.
+  for (const char* scene : {"Level_3"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    engine->RunFrames(200, kDt);
+    const eng::Camera& cam = *eng::Camera::Main(*engine);
+    // Where the item lies in the ground plane when it is drawn over this point.
+    auto drawnOver = [&](const DragObjectWithTouch& item, Vec3 point) {
+      const Vec3 s = cam.WorldToScreenPoint(point);
+      const eng::Ray r = cam.ScreenPointToRay({s.x, s.y});
+      const float h = item.node().position().y;
+      return r.origin + r.direction * ((h - r.origin.y) / r.direction.y);
+    };
+    const std::vector<DragObjectWithTouch*> items = engine->world().FindObjectsOfType<DragObjectWithTouch>();
+    ASSERT_GE(items.size(), 4u);
+    for (const DragObjectWithTouch* item : items) {
+      const Vec3 slot = item->inContainerPosition->position();
+      EXPECT_LT(Ground(drawnOver(*item, slot), slot), item->catchDistance - 0.15f) << item->node().path();
+      for (const DragObjectWithTouch* other : items) {
+        if (other == item) continue;
+        EXPECT_GE(Ground(drawnOver(*item, other->inContainerPosition->position()), slot), item->catchDistance)
+            << item->node().path() << " over the outline of " << other->node().path();
+      }
+    }
+  }
+}
+
 // The new part of a repair level is taken when the player lets go of it over its well,
 // as the well is drawn: a finger carries it from where it waits to a point of the well's
 // floor on the screen and lets go. Its middle over the middle third of the well is taken;
