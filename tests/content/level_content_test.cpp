@@ -446,13 +446,17 @@ TEST_F(LevelContent, AMatchedPairFlourishesThenIsGone) {
 
 // A sorting item is taken where the player sees it over its slot's outline: carried at
 // its own height, drawn over the outline (the camera looks down at a slant), it lies well
-// within its catch distance of the slot; drawn over another item's outline it is not
-// taken.
-TEST_F(LevelContent, ASortingItemDrawnOverItsOutlineIsTakenAndOverAnotherIsNot) {
-  // Level 1's compartments lie closer together than its items' parallax: see the report.
-  for (const char* scene : {"Level_3"}) {
-    SCOPED_TRACE(scene);
-    Load(scene);
+// within its catch distance of the slot. In Level 3, drawn over another item's outline
+// it is not taken; Level 1's compartments are wide and far apart, and an item drawn over
+// a neighbour's outline may still be taken into its own.
+TEST_F(LevelContent, ASortingItemDrawnOverItsOutlineIsTaken) {
+  struct Case {
+    const char* scene;
+    bool refusedOverANeighbour;
+  };
+  for (const Case c : {Case{"Level_1", false}, Case{"Level_3", true}}) {
+    SCOPED_TRACE(c.scene);
+    Load(c.scene);
     engine->RunFrames(200, kDt);
     const eng::Camera& cam = *eng::Camera::Main(*engine);
     // Where the item lies in the ground plane when it is drawn over this point.
@@ -467,6 +471,7 @@ TEST_F(LevelContent, ASortingItemDrawnOverItsOutlineIsTakenAndOverAnotherIsNot) 
     for (const DragObjectWithTouch* item : items) {
       const Vec3 slot = item->inContainerPosition->position();
       EXPECT_LT(Ground(drawnOver(*item, slot), slot), item->catchDistance - 0.15f) << item->node().path();
+      if (!c.refusedOverANeighbour) continue;
       for (const DragObjectWithTouch* other : items) {
         if (other == item) continue;
         EXPECT_GE(Ground(drawnOver(*item, other->inContainerPosition->position()), slot), item->catchDistance)
