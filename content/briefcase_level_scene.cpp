@@ -9,6 +9,7 @@
 #include "content/level_scenes.h"
 #include "content/meshes.h"
 #include "game/levels/briefcase_level.h"
+#include "game/levels/level_cheers.h"
 #include "game/levels/motion.h"
 #include "game/levels/pair_flourish.h"
 #include "game/levels/pieces.h"
@@ -56,16 +57,6 @@ void BuildHalf(eng::World& w, eng::Node& briefcase, float side, Color leather, C
   MakeShape(w, "Ring", &half, meshes::Cylinder(), kGoldMetal, {{0, 0.125f, 0}, {0, 0, 0}, {1.0f, 0.02f, 1.0f}});
   MakeShape(w, "Latch", &half, meshes::Box(), kGoldMetal,
             {{side * 0.7f, y + 0.02f, -kHalfSize.z / 2}, {0, 0, 0}, {0.3f, 0.16f, 0.06f}});
-}
-
-// A burst of small stars, gold and pink by turns, hidden until a match plays it.
-eng::Node& Burst(eng::World& w, const char* name, int sparks) {
-  eng::Node& burst = MakeNode(w, name, nullptr);
-  eng::MeshPtr star = meshes::Star(0.16f, 0.07f, 0.05f);
-  for (int i = 0; i < sparks; ++i)
-    MakeShape(w, "Spark" + std::to_string(i), &burst, star, i % 2 == 0 ? kGoldMetal : Color{0.98f, 0.55f, 0.70f, 1});
-  burst.SetActive(false);
-  return burst;
 }
 
 }  // namespace
@@ -122,13 +113,18 @@ void BuildLevel5Scene(eng::World& w) {
     drag.Lvl5 = &level;
   }
 
-  BuildStars(w, {0, kTableTop + 1.6f, 3.0f}, StarsBeside(2.0f));
+  const Vec3 starsAt(0, kTableTop + 1.6f, 3.0f);
+  BuildStars(w, starsAt, StarsBeside(2.0f));
   auto& flourish = MakeNode(w, "PairFlourish", nullptr).AddComponent<PairFlourish>();
   flourish.level = &level;
-  flourish.leftBurst = &Burst(w, "LeftBurst", 10);
-  flourish.rightBurst = &Burst(w, "RightBurst", 10);
-  flourish.facing = camera.node().localEulerAngles();
+  flourish.leftBurst = &BuildStarBurst(w, "LeftBurst", camera, 2.2f);
+  flourish.rightBurst = &BuildStarBurst(w, "RightBurst", camera, 2.2f);
   const LevelUi ui = BuildLevelUi(w, 5, "Match the pairs: put two alike\nin the two halves");
+  LevelCheers& cheers = BuildLevelCheers(w, ui, camera);
+  for (DragObjectsLevel_5* item : w.FindObjectsOfType<DragObjectsLevel_5>()) cheers.halves.emplace_back(item);
+  cheers.flourish = &flourish;
+  cheers.pairAt = &MakeNode(w, "PairCheer", nullptr, {(left.position() + right.position()) * 0.5f});
+  cheers.endAt = &MakeNode(w, "EndCheer", nullptr, {starsAt});
   level.LeftContainer = &left;
   level.RightContainer = &right;
   level.items = &items;

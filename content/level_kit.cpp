@@ -9,11 +9,16 @@
 
 #include "content/meshes.h"
 #include "content/shell.h"
+#include "content/sounds.h"
 #include "game/levels/carried_shadow.h"
+#include "game/levels/level_cheers.h"
 #include "game/levels/level_events.h"
 #include "game/levels/motion.h"
+#include "game/salon/play_feedback.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/drawables.h"
 #include "platform/ui/screen_anchor.h"
 #include "platform/ui/ui.h"
 
@@ -26,6 +31,7 @@ using eng::Vec3;
 constexpr eng::Color kInk{0.36f, 0.20f, 0.32f, 1};
 constexpr eng::Color kPink{0.96f, 0.42f, 0.60f, 1};
 constexpr eng::Color kGold{1.0f, 0.80f, 0.25f, 1};
+constexpr eng::Color kStarPink{0.98f, 0.55f, 0.70f, 1};
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); }
 
@@ -213,6 +219,37 @@ LevelUi BuildLevelUi(eng::World& w, int level, const std::string& hint) {
   return ui;
 }
 
+LevelCheers& BuildLevelCheers(eng::World& w, const LevelUi& ui, const eng::Camera& camera) {
+  eng::Node& root = MakeNode(w, "LevelCheers", nullptr);
+  auto& feedback = root.AddComponent<PlayFeedback>();
+  // Last on the canvas: over the level-end panel too.
+  eng::Node& badge = MakeNode(w, "FeedbackBadge", ui.canvas);
+  badge.AddComponent<eng::RectTransform>().size = {440, 124};
+  auto& panel = badge.AddComponent<eng::UiImage>();
+  panel.cornerRadius = 62;
+  panel.shadow = 14;
+  eng::Node& word = MakeNode(w, "Word", &badge);
+  word.AddComponent<eng::RectTransform>().size = {420, 110};
+  feedback.word = &Label(word, "", 64, {1, 1, 1, 1});
+  badge.SetActive(false);
+  feedback.badge = &badge;
+  eng::ParticleSystem& sparkle = BuildStarBurst(w, "Sparkle", camera, 1.6f);
+  sparkle.rate = 0;
+  sparkle.burstOnPlay = 12;
+  sparkle.size = 0.28f;
+  feedback.sparkle = &sparkle;
+  auto source = [&](const char* name, eng::AudioClipPtr clip) {
+    auto& s = MakeNode(w, name, &root).AddComponent<eng::AudioSource>();
+    s.clip = std::move(clip);
+    return &s;
+  };
+  feedback.pop = source("Pop", sounds::Sparkle());
+  feedback.refusal = source("Refusal", sounds::Refusal());
+  auto& cheers = root.AddComponent<LevelCheers>();
+  cheers.levelEnd = ui.levelEnd;
+  return cheers;
+}
+
 void BindLevelButtons(const LevelUi& ui, eng::Behaviour& level) {
   BindClick(*ui.next, level, "Next");
   BindClick(*ui.skip, level, "Next");
@@ -254,6 +291,21 @@ eng::MeshPtr SoftDisc() {
   return disc;
 }
 }  // namespace
+
+eng::ParticleSystem& BuildStarBurst(eng::World& w, const char* name, const eng::Camera& camera, float reach) {
+  eng::Node& n = MakeNode(w, name, nullptr);
+  n.SetRotation(camera.node().rotation());  // the burst spreads in the screen's plane
+  auto& burst = n.AddComponent<eng::ParticleSystem>();
+  burst.sprite = StarSprite()->image;
+  burst.colors = {kGold, kStarPink};
+  burst.size = 0.3f;
+  burst.speed = 0;
+  burst.spread = reach;
+  burst.lifetime = 0.6f;
+  burst.gravity = 1.5f;
+  burst.fadeSeconds = 0.25f;
+  return burst;
+}
 
 void AddCarriedShadow(eng::World& w, eng::Node& part, float radius) {
   eng::Node& disc = MakeShape(w, part.name() + "Shadow", nullptr, SoftDisc(), {0.30f, 0.22f, 0.20f, 0.4f});

@@ -12,7 +12,10 @@
 namespace eng {
 class Button;
 class Camera;
+class ParticleSystem;
 }  // namespace eng
+
+class LevelCheers;
 
 namespace content::levels {
 
@@ -57,6 +60,10 @@ struct LevelUi {
 // title and Skip share the bottom edge under the hint: the top is the banner's and the
 // kit's, whose lid and final pose rise towards it.
 LevelUi BuildLevelUi(eng::World& w, int level, const std::string& hint);
+// The answers to a level's steps, as a visit's steps get them (a word badge on the
+// level's canvas, a burst of stars, a pop, a refusal), and what watches the steps: the
+// scene tells it which pieces and places to watch. The level-end panel is watched.
+LevelCheers& BuildLevelCheers(eng::World& w, const LevelUi& ui, const eng::Camera& camera);
 // Next and Skip both call the level's Next.
 void BindLevelButtons(const LevelUi& ui, eng::Behaviour& level);
 
@@ -69,6 +76,10 @@ struct StarPlaces {
 // The usual places: level with the kit, `spread` to either side.
 StarPlaces StarsBeside(float spread);
 void BuildStars(eng::World& w, eng::Vec3 centre, const StarPlaces& places);
+
+// A burst of gold and pink stars facing the camera, for Emit (PairFlourish) or a short
+// play; `reach` in world units a second.
+eng::ParticleSystem& BuildStarBurst(eng::World& w, const char* name, const eng::Camera& camera, float reach);
 
 // A soft round shadow that lies under `part` while it is carried (radius in world units
 // with the part just above the surface), on the surfaces of the levels' layer.

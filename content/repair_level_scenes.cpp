@@ -17,6 +17,7 @@
 #include "content/meshes.h"
 #include "content/models.h"
 #include "game/levels/fall_away.h"
+#include "game/levels/level_cheers.h"
 #include "game/levels/motion.h"
 #include "game/levels/pieces.h"
 #include "game/levels/repair_levels.h"
@@ -413,6 +414,10 @@ void FinishRepairLevel(eng::World& w, eng::Camera& camera, const RepairParts& pa
   BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), end.stars);
 
   const LevelUi ui = BuildLevelUi(w, end.number, end.hint);
+  LevelCheers& cheers = BuildLevelCheers(w, ui, camera);
+  cheers.items.emplace_back(parts.fixed->GetComponent<DragObjectWithTouch>());
+  cheers.clearedAt = parts.kit;
+  cheers.endAt = &finalPosition;
   auto& level = camera.node().AddComponent<L>();
   level.*fields.kit = parts.kit;
   level.*fields.fixed = parts.fixed;

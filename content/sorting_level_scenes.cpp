@@ -9,6 +9,7 @@
 #include "content/level_kit.h"
 #include "content/level_scenes.h"
 #include "content/meshes.h"
+#include "game/levels/level_cheers.h"
 #include "game/levels/motion.h"
 #include "game/levels/pieces.h"
 #include "game/levels/sorting_levels.h"
@@ -163,6 +164,10 @@ void FinishSortingLevel(eng::World& w, eng::Camera& camera, const Sorting& kit, 
   BuildStars(w, finalPosition.position() + Vec3(0, 0.3f, 0), end.stars);
 
   const LevelUi ui = BuildLevelUi(w, end.number, end.hint);
+  LevelCheers& cheers = BuildLevelCheers(w, ui, camera);
+  for (DragObjectWithTouch* item : w.FindObjectsOfType<DragObjectWithTouch>()) cheers.items.emplace_back(item);
+  for (FallingObjects* object : w.FindObjectsOfType<FallingObjects>()) cheers.loose.emplace_back(object);
+  cheers.endAt = &finalPosition;
   auto& level = camera.node().AddComponent<L>();
   level.HintText = ui.hintText;
   level.Container = kit.container;
@@ -274,14 +279,16 @@ void BuildLevel3Scene(eng::World& w) {
               {{p.slot.x, kLiningTop + 0.005f, p.slot.y}, {0, 0, 0}, {0.62f, 0.01f, 0.62f}});
   }
   BuildTray(w, {0, -2.0f}, {3.9f, 1.8f}, {0.97f, 0.96f, 1.0f, 1});
-  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.5f, 0.76f);
+  // A polish carried over the case is drawn well above where it lies in the ground plane:
+  // the catch takes it drawn over its outline, and not over its neighbours'.
+  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.66f, 0.76f);
 
   FinishSortingLevel<Level_3>(w, camera, kit,
                               {casePlace,
                                {0, kTableTop + 1.0f, 2.4f},
-                               // Under the case's two front corners, a little smaller: beside it they
-                               // would meet its sides, and the panel is close below.
-                               {{-1.65f, -0.2f, -1.9f}, {1.65f, -0.2f, -1.9f}, 0.8f},
+                               // A little smaller, out by the screen's edges: the case is nearly
+                               // as wide as the screen.
+                               {{-2.2f, 0, 0}, {2.2f, 0, 0}, 0.8f},
                                3,
                                "Put each polish in its colour"});
 }

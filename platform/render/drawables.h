@@ -4,6 +4,7 @@
 // Does NOT: draw (the renderer does), or animate anything (see platform/animation).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,28 +55,51 @@ class SkinnedMesh final : public MeshRenderer {
 class ParticleSystem final : public Component {
  public:
   Color color{0.6f, 0.8f, 1.0f, 0.8f};
-  float rate = 60;  // particles per second while playing
+  // Colours the particles take in turn as they are born; empty: all take `color`.
+  std::vector<Color> colors;
+  // The shape of every particle: the image's alpha, tinted by the particle's colour;
+  // null draws a soft round dot.
+  std::shared_ptr<const Image> sprite;
+  float size = 0.025f;    // world units across
+  float rate = 60;        // particles per second while playing
+  float speed = 0.6f;     // world units a second along the node's forward
+  float spread = 0.15f;   // sideways: the jitter while playing, a burst's reach (units a second)
+  float lifetime = 0.5f;  // seconds
+  float gravity = 2;      // world units a second, gained each second downwards
+  float fadeSeconds = 0;  // the last seconds of a particle's life it fades out over
+  int burstOnPlay = 0;    // particles every Play throws at once (Emit), beside the rate's
   // Play while already playing keeps playing (and keeps its particles).
   void Play();
   void Stop();
+  // A burst of count particles at once from the node, evenly round its forward axis at
+  // `spread` (every other one at 0.7 of it, so the burst reads as round), each with
+  // `speed` forward. Works whether playing or not; playCount() is not changed.
+  void Emit(int count);
   [[nodiscard]] bool isPlaying() const { return playing_; }
   [[nodiscard]] int playCount() const { return playCount_; }
   // Simulation, advanced by the engine each frame before the renderer draws.
   void Simulate(float dt);
   struct Particle {
     Vec3 position, velocity;
-    float life;
+    float life;  // seconds left
+    Color color;
   };
   [[nodiscard]] const std::vector<Particle>& particles() const { return particles_; }
+  // A particle's colour as it is drawn now: faded over its last fadeSeconds.
+  [[nodiscard]] Color Shown(const Particle& p) const;
 
  protected:
   void OnAttached() override;
 
  private:
+  Color NextColor();
+  float NextJitter();
+
   bool playing_ = false;
   int playCount_ = 0;
   float spawnDebt_ = 0;
   uint32_t seed_ = 12345;
+  size_t born_ = 0;
   std::vector<Particle> particles_;
 };
 

@@ -144,11 +144,16 @@ void FrameBuilder::BuildScene(const Camera& camera, int width, int height, Scene
                    [&](uint32_t a, uint32_t b) { return items[a].depth > items[b].depth; });
 
   camera.node().world().context().registry<ParticleSystem>().ForEach([&](ParticleSystem& ps) {
-    if (!ps.isActiveAndEnabled() || ps.particles().empty() || ps.color.a <= 0.001f) return;
-    ParticleDraw& d = out.particles.emplace_back();
-    d.color = ps.color;
-    d.points.reserve(ps.particles().size());
-    for (const auto& q : ps.particles()) d.points.push_back(q.position);
+    if (!ps.isActiveAndEnabled() || ps.particles().empty()) return;
+    ParticleDraw d;
+    d.sprite = ps.sprite;
+    d.size = ps.size;
+    for (const auto& q : ps.particles())
+      if (const Color c = ps.Shown(q); c.a > 0.001f) {
+        d.points.push_back(q.position);
+        d.colors.push_back(c);
+      }
+    if (!d.points.empty()) out.particles.push_back(std::move(d));
   });
 }
 

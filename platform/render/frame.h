@@ -54,8 +54,10 @@ struct DrawItem {
 };
 
 struct ParticleDraw {
-  Color color;
   std::vector<Vec3> points;
+  std::vector<Color> colors;            // one per point
+  std::shared_ptr<const Image> sprite;  // null: soft round dots
+  float size = 0;                       // world units across
 };
 
 // What one camera draws into a target of width x height.

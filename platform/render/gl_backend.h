@@ -119,7 +119,8 @@ struct GlRenderer::Programs {
   GlSceneProgram scene[4];
   GlDepthProgram depth[4];
   GLuint point = 0, ui = 0;
-  GLint pointViewProj = -1, pointScale = -1, pointColor = -1;
+  GLint pointViewProj = -1, pointScale = -1, pointMaxSize = -1, pointSprite = -1, pointUseSprite = -1;
+  float maxPointSize = 64;  // the driver's largest point, up to what a burst needs
   GLint uiProj = -1, uiTex = -1, uiColor = -1, uiRect = -1, uiRadius = -1, uiSoftness = -1;
   GLuint quadVao = 0, quadVbo = 0;
   GLuint pointVao = 0, pointVbo = 0;

@@ -112,7 +112,9 @@ GlRenderer::GlRenderer() {
   g.point = gl::Link(gl_shaders::kPointVs, gl_shaders::kPointFs);
   g.pointViewProj = glGetUniformLocation(g.point, "uViewProj");
   g.pointScale = glGetUniformLocation(g.point, "uPointScale");
-  g.pointColor = glGetUniformLocation(g.point, "uColor");
+  g.pointMaxSize = glGetUniformLocation(g.point, "uMaxPointSize");
+  g.pointSprite = glGetUniformLocation(g.point, "uSprite");
+  g.pointUseSprite = glGetUniformLocation(g.point, "uUseSprite");
   g.ui = gl::Link(gl_shaders::kUiVs, gl_shaders::kUiFs);
   g.uiProj = glGetUniformLocation(g.ui, "uProj");
   g.uiTex = glGetUniformLocation(g.ui, "uTex");
@@ -136,8 +138,13 @@ GlRenderer::GlRenderer() {
   glGenBuffers(1, &g.pointVbo);
   glBindBuffer(GL_ARRAY_BUFFER, g.pointVbo);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 7, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(float) * 7, reinterpret_cast<void*>(sizeof(float) * 3));
   glBindVertexArray(0);
+  GLfloat pointSizes[2] = {1, 64};
+  glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointSizes);
+  g.maxPointSize = std::clamp(pointSizes[1], 1.0f, 256.0f);
 
   const uint8_t white[4] = {255, 255, 255, 255};
   g.white = gl::MakeTexture(1, 1, white, false);

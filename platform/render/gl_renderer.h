@@ -170,6 +170,7 @@ class GlRenderer final : public Renderer {
   SceneList scene_;
   std::vector<UiDraw> ui_;
   std::vector<GpuMesh*> sceneMeshes_;  // per scene_.items, this pass's uploads
+  std::vector<float> pointScratch_;    // a particle system's points, position and colour each
   AssetCache<Mesh, GpuMesh> meshes_;
   AssetCache<RenderTexture, GpuTarget> targets_;
   TextureCache uiTextures_;

@@ -32,8 +32,6 @@ EM_JS(int, WebGlDrawsOnTheCpu, (), {
 namespace eng {
 namespace {
 
-constexpr float kParticleSize = 0.025f;  // world units
-
 // Maps clip space (-1..1) to shadow-map texture space (0..1).
 const Mat4 kClipToTexture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
 
@@ -244,19 +242,32 @@ void GlRenderer::FilterEdges(const GpuTarget& target) {
 }
 
 void GlRenderer::DrawParticles(const SceneList& scene) {
-  const float pointScale = kParticleSize * static_cast<float>(scene.height) / (2 * std::tan(scene.fov * 0.5f));
+  if (scene.particles.empty()) return;
+  const float perUnit = static_cast<float>(scene.height) / (2 * std::tan(scene.fov * 0.5f));
+  glUseProgram(gl_->point);
+  glUniformMatrix4fv(gl_->pointViewProj, 1, GL_FALSE, &scene.viewProj[0][0]);
+  glUniform1f(gl_->pointMaxSize, gl_->maxPointSize);
+  glUniform1i(gl_->pointSprite, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(gl_->pointVao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl_->pointVbo);
   for (const ParticleDraw& p : scene.particles) {
-    glUseProgram(gl_->point);
-    glUniformMatrix4fv(gl_->pointViewProj, 1, GL_FALSE, &scene.viewProj[0][0]);
-    glUniform1f(gl_->pointScale, pointScale);
-    glUniform4f(gl_->pointColor, p.color.r, p.color.g, p.color.b, p.color.a);
-    glBindVertexArray(gl_->pointVao);
-    glBindBuffer(GL_ARRAY_BUFFER, gl_->pointVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.points.size() * sizeof(Vec3)), p.points.data(),
+    glUniform1f(gl_->pointScale, p.size * perUnit);
+    const uint32_t sprite = p.sprite ? TextureOf(uiTextures_, p.sprite, GL_RGBA8, false) : 0;
+    glUniform1i(gl_->pointUseSprite, sprite ? 1 : 0);  // a sprite that cannot be drawn: round dots
+    glBindTexture(GL_TEXTURE_2D, sprite ? sprite : gl_->white);
+    pointScratch_.clear();
+    for (size_t i = 0; i < p.points.size(); ++i) {
+      const Vec3& at = p.points[i];
+      const Color& c = p.colors[i];
+      pointScratch_.insert(pointScratch_.end(), {at.x, at.y, at.z, c.r, c.g, c.b, c.a});
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointScratch_.size() * sizeof(float)), pointScratch_.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(p.points.size()));
     ++stats_.drawCalls;
   }
+  glBindVertexArray(0);
 }
 
 // The camera's view, built and drawn into the target.

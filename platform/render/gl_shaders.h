@@ -200,23 +200,35 @@ void main() {
 
 inline const char* kPointVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform float uPointScale;
+uniform float uMaxPointSize;
+out vec4 vColor;
 void main() {
   gl_Position = uViewProj * vec4(aPos, 1.0);
-  gl_PointSize = clamp(uPointScale / max(gl_Position.w, 1e-3), 2.0, 48.0);
+  gl_PointSize = clamp(uPointScale / max(gl_Position.w, 1e-3), 2.0, uMaxPointSize);
+  vColor = aColor;
 })";
 
-// Soft round points.
+// Soft round points, or the sprite's shape tinted by each point's colour.
 inline const char* kPointFs = R"(#version 300 es
 precision mediump float;
-uniform vec4 uColor;
+uniform sampler2D uSprite;
+uniform bool uUseSprite;
+in vec4 vColor;
 out vec4 fragColor;
 void main() {
+  if (uUseSprite) {
+    float a = texture(uSprite, vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y)).a;
+    if (a <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+    return;
+  }
   vec2 d = gl_PointCoord - vec2(0.5);
   float r = length(d) * 2.0;
   if (r > 1.0) discard;
-  fragColor = vec4(uColor.rgb, uColor.a * (1.0 - smoothstep(0.6, 1.0, r)));
+  fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.6, 1.0, r)));
 })";
 
 inline const char* kUiVs = R"(#version 300 es

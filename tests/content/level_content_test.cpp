@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,12 +16,14 @@
 #include "game/bonus_levels.h"
 #include "game/levels/briefcase_level.h"
 #include "game/levels/carried_shadow.h"
+#include "game/levels/level_cheers.h"
 #include "game/levels/pair_flourish.h"
 #include "game/levels/pieces.h"
 #include "game/levels/repair_levels.h"
 #include "game/levels/scraper_drag.h"
 #include "game/levels/sorting_levels.h"
 #include "game/main_camera.h"
+#include "game/salon/play_feedback.h"
 #include "game/statics.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
@@ -374,9 +377,9 @@ TEST_F(LevelContent, AFingerOnASlotBringsItsItemThere) {
   }
 }
 
-// A matched pair gets its send-off: both bursts play at once, their sparks fly out and
-// grow, and within the flourish's time the sparks are hidden and the pair is gone. A
-// mismatch plays nothing.
+// A matched pair gets its send-off: both bursts throw their gold and pink stars at once,
+// from over their halves, out and away, and within the burst's life they are gone, as is
+// the pair. A mismatch throws nothing.
 TEST_F(LevelContent, AMatchedPairFlourishesThenIsGone) {
   struct Case {
     bool match;
@@ -390,8 +393,9 @@ TEST_F(LevelContent, AMatchedPairFlourishesThenIsGone) {
     ASSERT_EQ(flourishes.size(), 1u);
     PairFlourish& flourish = *flourishes[0];
     ASSERT_TRUE(flourish.leftBurst && flourish.rightBurst);
-    ASSERT_GE(flourish.leftBurst->childCount(), 4u);
-    EXPECT_FALSE(flourish.leftBurst->activeSelf());
+    ASSERT_GE(flourish.stars, 4);
+    ASSERT_TRUE(flourish.leftBurst->sprite) << "stars, not dots";
+    EXPECT_TRUE(flourish.leftBurst->particles().empty());
     // Two items of one name, or of two names.
     eng::Node& tray = *level.items;
     eng::Node* first = &tray.child(0);
@@ -411,30 +415,70 @@ TEST_F(LevelContent, AMatchedPairFlourishesThenIsGone) {
     if (!c.match) {
       engine->RunFrames(60, kDt);
       EXPECT_EQ(flourish.played(), 0);
-      EXPECT_FALSE(flourish.leftBurst->activeSelf());
-      EXPECT_FALSE(flourish.rightBurst->activeSelf());
+      EXPECT_TRUE(flourish.leftBurst->particles().empty());
+      EXPECT_TRUE(flourish.rightBurst->particles().empty());
       EXPECT_TRUE(a && b) << "both back in the tray";
       continue;
     }
     EXPECT_EQ(flourish.played(), 1);
-    engine->RunFrames(static_cast<int>(PairFlourish::kShrinkDelay / kDt) - 2, kDt);
-    for (eng::Node* burst : {flourish.leftBurst.get(), flourish.rightBurst.get()}) {
-      ASSERT_TRUE(burst->activeInHierarchy()) << burst->path();
-      for (size_t i = 0; i < burst->childCount(); ++i) {
-        eng::Node& spark = burst->child(static_cast<long long>(i));
-        EXPECT_GT(spark.localScale().x, 0.6f * flourish.sparkScale) << spark.path();
-        EXPECT_GT(glm::length(spark.position() - burst->position()), 0.3f) << spark.path() << " flew out";
+    engine->RunFrames(15, kDt);
+    for (auto [burst, half] : {std::pair{flourish.leftBurst.get(), level.LeftContainer.get()},
+                               std::pair{flourish.rightBurst.get(), level.RightContainer.get()}}) {
+      ASSERT_EQ(burst->particles().size(), static_cast<size_t>(flourish.stars)) << burst->node().path();
+      EXPECT_LT(Ground(burst->node().position(), half->position()), 0.01f) << "over its half";
+      std::map<float, int> colours;  // by red-to-green, gold and pink apart
+      for (const auto& star : burst->particles()) {
+        ++colours[star.color.g];
+        EXPECT_GT(glm::length(star.position - burst->node().position()), 0.3f) << burst->node().path() << " flew out";
       }
+      EXPECT_EQ(colours.size(), 2u) << "gold and pink";
     }
-    EXPECT_TRUE(a && b) << "the pair is still on its way while the sparks fly";
+    EXPECT_TRUE(a && b) << "the pair is still on its way while the stars fly";
     engine->RunFrames(static_cast<int>(1.2f / kDt), kDt);
-    EXPECT_FALSE(flourish.leftBurst->activeSelf());
-    EXPECT_FALSE(flourish.rightBurst->activeSelf());
+    EXPECT_TRUE(flourish.leftBurst->particles().empty());
+    EXPECT_TRUE(flourish.rightBurst->particles().empty());
     EXPECT_FALSE(a || b) << "the pair is gone";
     EXPECT_EQ(level.LeftContainer->childCount(), 0u);
     EXPECT_EQ(flourish.played(), 1) << "once per pair";
   }
   EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+}
+
+// A sorting item is taken where the player sees it over its slot's outline: carried at
+// its own height, drawn over the outline (the camera looks down at a slant), it lies well
+// within its catch distance of the slot. In Level 3, drawn over another item's outline
+// it is not taken; Level 1's compartments are wide and far apart, and an item drawn over
+// a neighbour's outline may still be taken into its own.
+TEST_F(LevelContent, ASortingItemDrawnOverItsOutlineIsTaken) {
+  struct Case {
+    const char* scene;
+    bool refusedOverANeighbour;
+  };
+  for (const Case c : {Case{"Level_1", false}, Case{"Level_3", true}}) {
+    SCOPED_TRACE(c.scene);
+    Load(c.scene);
+    engine->RunFrames(200, kDt);
+    const eng::Camera& cam = *eng::Camera::Main(*engine);
+    // Where the item lies in the ground plane when it is drawn over this point.
+    auto drawnOver = [&](const DragObjectWithTouch& item, Vec3 point) {
+      const Vec3 s = cam.WorldToScreenPoint(point);
+      const eng::Ray r = cam.ScreenPointToRay({s.x, s.y});
+      const float h = item.node().position().y;
+      return r.origin + r.direction * ((h - r.origin.y) / r.direction.y);
+    };
+    const std::vector<DragObjectWithTouch*> items = engine->world().FindObjectsOfType<DragObjectWithTouch>();
+    ASSERT_GE(items.size(), 4u);
+    for (const DragObjectWithTouch* item : items) {
+      const Vec3 slot = item->inContainerPosition->position();
+      EXPECT_LT(Ground(drawnOver(*item, slot), slot), item->catchDistance - 0.15f) << item->node().path();
+      if (!c.refusedOverANeighbour) continue;
+      for (const DragObjectWithTouch* other : items) {
+        if (other == item) continue;
+        EXPECT_GE(Ground(drawnOver(*item, other->inContainerPosition->position()), slot), item->catchDistance)
+            << item->node().path() << " over the outline of " << other->node().path();
+      }
+    }
+  }
 }
 
 // The new part of a repair level is taken when the player lets go of it over its well,
@@ -556,6 +600,113 @@ TEST_F(LevelContent, ACarriedNewPartHasASoftShadowCloseUnderIt) {
       return parts.size();
     }());
   }
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+}
+
+// Every step of a level is answered, once, as it happens, and nothing before it: the
+// items placed, the cotton tapped away, the broken part cleared, the level done; in the
+// briefcase an item laid in a half, a mismatch (refused) and a match (the match alone).
+class LevelCheersHeard : public LevelContent {
+ protected:
+  const std::vector<Cue>& Heard() {
+    const std::vector<PlayFeedback*> all = engine->world().FindObjectsOfType<PlayFeedback>();
+    EXPECT_EQ(all.size(), 1u);
+    static const std::vector<Cue> none;
+    return all.empty() ? none : all[0]->heard();
+  }
+  // Runs a step and a few frames after it; what it was answered with.
+  std::vector<Cue> After(const std::function<void()>& step, int frames = 3) {
+    const size_t before = Heard().size();
+    step();
+    engine->RunFrames(frames, kDt);
+    return {Heard().begin() + static_cast<long>(before), Heard().end()};
+  }
+  static void DropInSlot(DragObjectWithTouch& item) {
+    const Vec3 slot = item.inContainerPosition->position();
+    item.node().SetPosition({slot.x, item.node().position().y, slot.z});
+    item.OnPointerUp();
+  }
+  void LayIn(eng::Node& item, eng::Node& half) {
+    item.SetPosition(half.position());
+    Level<Level_5>().checkDistance(item, item.GetComponent<DragObjectsLevel_5>()->ScaleInContainer);
+  }
+  using Cues = std::vector<Cue>;
+};
+
+TEST_F(LevelCheersHeard, InTheSortingLevels) {
+  for (const char* scene : {"Level_1", "Level_3"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    engine->RunFrames(150, kDt);
+    EXPECT_TRUE(Heard().empty()) << "nothing before a step";
+    if (std::string(scene) == "Level_1") {
+      const std::vector<FallingObjects*> cotton = engine->world().FindObjectsOfType<FallingObjects>();
+      ASSERT_FALSE(cotton.empty());
+      EXPECT_EQ(After([&] { cotton[0]->OnPointerDown(); }), Cues{Cue::StepDone}) << "a cotton ball tapped away";
+      EXPECT_EQ(After([&] { cotton[0]->OnPointerDown(); }), Cues{}) << "once for each ball";
+    }
+    eng::Node* seperable = engine->world().Find("SeperableObjects");
+    ASSERT_NE(seperable, nullptr);
+    std::vector<DragObjectWithTouch*> items;
+    for (size_t i = 0; i < seperable->childCount(); ++i)
+      if (auto* d = seperable->child(static_cast<long long>(i)).GetComponent<DragObjectWithTouch>()) items.push_back(d);
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(After([&] {
+                const Vec3 home = items[0]->node().position();
+                items[0]->node().SetPosition(home + Vec3(0, 0, 0.05f));
+                items[0]->OnPointerUp();
+              }),
+              Cues{})
+        << "a release away from the slot";
+    for (DragObjectWithTouch* item : items)
+      EXPECT_EQ(After([&] { DropInSlot(*item); }), Cues{Cue::PiecePlaced}) << item->node().path();
+    EXPECT_EQ(After([] {}, 300), Cues{Cue::StepDone}) << "the level done";
+    EXPECT_EQ(After([] {}, 60), Cues{});
+  }
+}
+
+TEST_F(LevelCheersHeard, InTheRepairLevels) {
+  for (const char* scene : {"Level_2", "Level_4"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    engine->RunFrames(150, kDt);
+    EXPECT_TRUE(Heard().empty()) << "nothing before a step";
+    const bool blush = std::string(scene) == "Level_2";
+    eng::Node* broken = engine->world().Find(blush ? "BrokenPan" : "BrokenGlass");
+    eng::Node* part = engine->world().Find(blush ? "NewPan" : "NewGlass");
+    ASSERT_TRUE(broken && part);
+    EXPECT_EQ(After([&] { engine->world().Destroy(broken->child(0)); }), Cues{}) << "one piece is not the part cleared";
+    EXPECT_EQ(After([&] {
+                for (size_t i = 0; i < broken->childCount(); ++i)
+                  engine->world().Destroy(broken->child(static_cast<long long>(i)));
+              }),
+              Cues{Cue::TaskDone})
+        << "the broken part cleared";
+    engine->RunFrames(120, kDt);
+    EXPECT_EQ(After([&] { DropInSlot(part->RequireComponent<DragObjectWithTouch>()); }), Cues{Cue::PiecePlaced});
+    EXPECT_EQ(After([] {}, 300), Cues{Cue::StepDone}) << "the level done";
+    EXPECT_EQ(After([] {}, 60), Cues{});
+  }
+}
+
+TEST_F(LevelCheersHeard, InTheBriefcase) {
+  Load("Level_5");
+  engine->RunFrames(100, kDt);
+  EXPECT_TRUE(Heard().empty()) << "nothing before a step";
+  auto& level = Level<Level_5>();
+  eng::Node& tray = *level.items;
+  eng::Node* first = &tray.child(0);
+  eng::Node *twin = nullptr, *other = nullptr;
+  for (size_t i = 1; i < tray.childCount(); ++i) {
+    eng::Node& n = tray.child(static_cast<long long>(i));
+    (n.name() == first->name() ? twin : other) = &n;
+  }
+  ASSERT_TRUE(twin && other);
+  EXPECT_EQ(After([&] { LayIn(*first, *level.LeftContainer); }), Cues{Cue::StepDone}) << "laid in a half";
+  EXPECT_EQ(After([&] { LayIn(*other, *level.RightContainer); }, 40), Cues{Cue::WrongPoint}) << "a mismatch";
+  EXPECT_EQ(After([&] { LayIn(*first, *level.LeftContainer); }, 40), Cues{Cue::StepDone});
+  EXPECT_EQ(After([&] { LayIn(*twin, *level.RightContainer); }, 90), Cues{Cue::PiecePlaced})
+      << "a match, and nothing as the pair goes";
   EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
 }
 

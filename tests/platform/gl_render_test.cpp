@@ -416,6 +416,31 @@ TEST_F(GlRender, ParticlesShowAsPoints) {
   EXPECT_FALSE(IsBackground(At(img, int(at.x), int(at.y))));
 }
 
+// A particle with a sprite shows the sprite's shape in the particle's own colour, at the
+// system's size: here a sprite whose left half alone is opaque.
+TEST_F(GlRender, SpriteParticlesShowTheSpritesShapeInTheirColour) {
+  boxNode_->SetActive(false);
+  auto half = std::make_shared<eng::Image>(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = half->pixel(x, y);
+      p[0] = p[1] = p[2] = 255;
+      p[3] = x < 4 ? 255 : 0;
+    }
+  auto& ps = world().CreateNode("Stars").AddComponent<eng::ParticleSystem>();
+  ps.sprite = half;
+  ps.colors = {{0, 1, 0, 1}};
+  ps.size = 0.5f;  // about 110 pixels across, 5 units in front of the camera
+  ps.speed = ps.spread = ps.gravity = 0;
+  ps.Emit(1);
+  const eng::Image img = Frame();
+  ASSERT_EQ(ps.particles().size(), 1u);
+  const Vec2 at = ScreenOf(ps.particles().front().position);
+  EXPECT_TRUE(Near(At(img, int(at.x) - 25, int(at.y)), {0, 1, 0, 1}, 8)) << "the opaque half, in green";
+  EXPECT_TRUE(IsBackground(At(img, int(at.x) + 25, int(at.y)))) << "the clear half";
+  EXPECT_TRUE(IsBackground(At(img, int(at.x) - 75, int(at.y)))) << "beyond the particle's size";
+}
+
 TEST_F(GlRender, OverlayDrawingLandsOnTopOfTheFrame) {
   eng::Renderer& renderer = runner_->engine().renderer();
   runner_->engine().AddRenderHook([&renderer] {

@@ -184,6 +184,56 @@ TEST_F(RenderFrame, ParticlesAreListedPerSystem) {
   EXPECT_EQ(s.particles[0].points.size(), ps.particles().size());
 }
 
+// A burst: every particle at once, evenly round the node's forward axis (every other one
+// reaching 0.7 as far), in the palette's colours in turn, fading out over its last
+// moments; the system's sprite and size go with its points to the renderer.
+TEST_F(RenderFrame, ABurstSpreadsRoundItsAxisInThePalettesColoursAndFades) {
+  eng::Node& n = world().CreateNode("Burst");
+  auto& ps = n.AddComponent<eng::ParticleSystem>();
+  const Color gold{1, 0.8f, 0.2f, 1}, pink{1, 0.5f, 0.7f, 1};
+  ps.colors = {gold, pink};
+  ps.sprite = std::make_shared<eng::Image>(4, 4);
+  ps.size = 0.3f;
+  ps.speed = 0;
+  ps.spread = 2;
+  ps.gravity = 0;
+  ps.lifetime = 1;
+  ps.fadeSeconds = 0.5f;
+  ps.Emit(4);
+  EXPECT_EQ(ps.playCount(), 0) << "a burst is not a play";
+  ASSERT_EQ(ps.particles().size(), 4u);
+  const Vec3 expected[] = {{2, 0, 0}, {0, 1.4f, 0}, {-2, 0, 0}, {0, -1.4f, 0}};  // right, up, left, down
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(glm::length(ps.particles()[i].velocity - expected[i]), 0, 1e-4f) << i;
+    EXPECT_EQ(ps.particles()[i].color.r, (i % 2 == 0 ? gold : pink).r) << i;
+    EXPECT_EQ(ps.particles()[i].color.g, (i % 2 == 0 ? gold : pink).g) << i;
+  }
+  ps.Simulate(0.25f);
+  eng::SceneList s = Build();
+  ASSERT_EQ(s.particles.size(), 1u);
+  EXPECT_EQ(s.particles[0].sprite, ps.sprite);
+  EXPECT_FLOAT_EQ(s.particles[0].size, 0.3f);
+  ASSERT_EQ(s.particles[0].colors.size(), 4u);
+  EXPECT_FLOAT_EQ(s.particles[0].colors[0].a, 1) << "not yet fading";
+  ps.Simulate(0.5f);  // a quarter of a second left: half faded
+  s = Build();
+  ASSERT_EQ(s.particles[0].colors.size(), 4u);
+  EXPECT_NEAR(s.particles[0].colors[1].a, 0.5f, 1e-4f);
+  EXPECT_FLOAT_EQ(s.particles[0].colors[1].g, pink.g);
+  ps.Simulate(0.3f);
+  EXPECT_TRUE(ps.particles().empty()) << "gone after their lifetime";
+  EXPECT_TRUE(Build().particles.empty());
+
+  // A system that bursts on Play throws its burst on every Play, playing or not.
+  ps.burstOnPlay = 6;
+  ps.rate = 0;
+  ps.Play();
+  EXPECT_EQ(ps.particles().size(), 6u);
+  ps.Play();
+  EXPECT_EQ(ps.particles().size(), 12u);
+  EXPECT_EQ(ps.playCount(), 1);
+}
+
 // Text as a fixed-width font would draw it: 10 pixels a character, 20 high, lines 24 apart.
 class FixedText final : public eng::TextMetrics {
  public:
