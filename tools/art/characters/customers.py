@@ -104,16 +104,40 @@ def nose_and_ears(part, look, face):
     for side in (-1, 1):  # nostril wings
         wing, _ = face.on_skull(side * 0.027, looks.NOSE_Y - 0.012)
         sphere(part, wing + Vector((0, 0, -0.011 * s)), (0.015 * s, 0.012 * s, 0.014 * s), seg=10, rings=6)
-    # Ears: a flattened shell each side, tilted back a little.
     k = r / 0.26
     for side in (-1, 1):
-        c = HEAD + Vector((side * r * 0.99, -0.02 * k, -0.01 * k))
-        base = len(part.verts)
-        sphere(part, c, (0.03 * k, 0.08 * k, 0.052 * k), seg=14, rings=10)
-        for i in range(base, len(part.verts)):
-            v = part.verts[i] - c
-            v.x = v.x * (1.2 if v.x * side > 0 else 0.6)
-            part.verts[i] = c + Vector((v.x, v.y, v.z - 0.15 * v.y))
+        ear(part, HEAD + Vector((side * r * 0.99, -0.02 * k, -0.01 * k)), (0.03 * k, 0.08 * k, 0.052 * k), side)
+
+
+def smoothstep(a, b, x):
+    t = min(1.0, max(0.0, (x - a) / (b - a)))
+    return t * t * (3 - 2 * t)
+
+
+def ear(part, c, radii, side):
+    """A shell standing out of the side of the head, tilted back a little, with a rolled
+    rim over its top and back down to a round lobe, and a bowl inside the rim that opens
+    towards the face. Its front edge, where the ear piercings go, keeps the plain shell's
+    shape."""
+    base = len(part.verts)
+    sphere(part, (0, 0, 0), (1, 1, 1), seg=22, rings=16)
+    for i in range(base, len(part.verts)):
+        d = part.verts[i]  # on the unit sphere: x out of the head, y up, z towards the face
+        out = d.x * side > 0
+        w = d.x * (1.2 if out else 0.6)
+        if out:
+            # The bowl: centred above the lobe and towards the front, fading out under the rim.
+            q = math.hypot((d.y - 0.12) / 0.62, (d.z + 0.05) / 0.66)
+            bowl = 1 - smoothstep(0.5, 1.0, q)
+            w *= 1 - 0.72 * bowl
+            # The rim rolls over a little towards the bowl at the top and back.
+            rim = smoothstep(0.75, 0.95, math.hypot(d.y, d.z)) * smoothstep(0.1, -0.4, d.z + 0.3 * d.y)
+            w *= 1 + 0.25 * rim * (1 - rim)
+        # A fuller top, the back flaring out from the head.
+        z = d.z * (1 + 0.12 * d.y) if d.z < 0 else d.z
+        w += side * 0.35 * max(0.0, -d.z) * max(0.0, d.y + 0.3)
+        v = Vector((w * radii[0], d.y * radii[1], z * radii[2]))
+        part.verts[i] = c + Vector((v.x, v.y, v.z - 0.15 * v.y))
 
 
 def carve_sockets(obj, eyes):
@@ -278,7 +302,7 @@ def build_hair(look, mats):
     r = look.head_radius
     balls, locks = look.hair(r)
     mb = bpy.data.metaballs.new("HairBalls")
-    mb.resolution = 0.028
+    mb.resolution = 0.016
     mb.threshold = 0.6
     obj = common.link(bpy.data.objects.new("HairBalls", mb))
     for p, radius, kind, size, negative in balls:
