@@ -64,8 +64,8 @@ def torso(part, look):
     w, f = look.build, look.female
     rings = [(0.02, 0.24, 0.19), (0.1, 0.29, 0.22), (0.3, 0.3 if f else 0.28, 0.2), (0.55, 0.25 if f else 0.27, 0.17),
              (0.8, 0.24 if f else 0.27, 0.17), (1.05, 0.26 * w, 0.18), (1.28, 0.285 * w, 0.19 if f else 0.185),
-             (1.44, 0.3 * w, 0.18), (1.55, 0.3 * w, 0.175), (1.64, 0.28 * w, 0.165), (1.71, 0.24 * w, 0.15),
-             (1.76, 0.19 * w, 0.135), (1.79, 0.16, 0.125)]
+             (1.44, 0.3 * w, 0.18), (1.55, 0.3 * w, 0.175), (1.64, 0.28 * w, 0.165), (1.71, 0.24 * w, 0.155),
+             (1.76, 0.2 * w, 0.15), (1.79, 0.175, 0.15)]
     seg = 24
     verts = []
     for y, rx, rz in rings:
@@ -92,6 +92,24 @@ def torso(part, look):
     for fc, mt in zip(faces, mats_of):
         part.faces.append([base + i for i in fc])
         part.mats.append(mt)
+
+
+def ring(part, centre, radii, thick, seg=28, sides=8, mat=0):
+    """A closed round tube lying flat about centre (a collar): radii across and deep."""
+    verts, faces = [], []
+    for i in range(seg):
+        u = 2 * math.pi * i / seg
+        c = Vector((math.cos(u) * radii[0], 0, math.sin(u) * radii[1]))
+        out = Vector((math.cos(u) * radii[1], 0, math.sin(u) * radii[0])).normalized()
+        for j in range(sides):
+            v = 2 * math.pi * j / sides
+            verts.append(centre + c + out * (math.cos(v) * thick) + Vector((0, math.sin(v) * thick * 0.8, 0)))
+    for i in range(seg):
+        for j in range(sides):
+            a, b = i * sides + j, i * sides + (j + 1) % sides
+            c, d = ((i + 1) % seg) * sides + j, ((i + 1) % seg) * sides + (j + 1) % sides
+            faces.append([a, b, d, c])
+    part.add(verts, faces, mat)
 
 
 def hand(part, wrist, tip, side, mat):
@@ -130,11 +148,15 @@ def build_body(look, mats, arm):
     torso(part, look)
     mark(start, ["Hips", "Spine", "Chest", "Shoulder.R", "Shoulder.L", "Neck"])
 
-    # A short, sturdy neck into the head.
+    # A short, sturdy neck into the head, coming up through the shirt's top inside a
+    # round collar, which hides where the two meet.
     start = len(part.verts)
-    tube(part, [(0, 1.66, -0.02), (0, 1.86, -0.02), (0, 2.08, -0.03)], [0.16, 0.152, 0.14], seg=14,
+    tube(part, [(0, 1.66, 0.0), (0, 1.86, -0.02), (0, 2.08, -0.03)], [0.148, 0.148, 0.14], seg=20,
          mat_of=lambda k: 3, cap_start=False, cap_end=False)
     mark(start, ["Chest", "Neck", "Head"])
+    start = len(part.verts)
+    ring(part, Vector((0, 1.785, -0.005)), (0.166, 0.162), 0.022, seg=24, sides=6, mat=0)
+    mark(start, ["Chest"])
 
     joints = {n: (Vector(h), Vector(t)) for n, _, h, t in bones(look)}
     for side, s in (("R", 1), ("L", -1)):
@@ -149,6 +171,10 @@ def build_body(look, mats, arm):
         rad = [0.085, 0.092, 0.08, 0.074, 0.07, 0.063, 0.054, 0.05]
         tube(part, pts, rad, seg=12, mat_of=lambda k, sl=sleeve: 0 if k < sl else 3, cap_start=False, cap_end=True)
         mark(start, [f"UpperArm.{side}", f"Forearm.{side}"])
+        # A round shoulder over the joint, so the sleeve's top does not end in a corner.
+        start = len(part.verts)
+        sphere(part, sh + Vector((-0.02 * s, 0.0, 0.0)), (0.09, 0.098, 0.09), seg=12, rings=8, mat=0)
+        mark(start, [f"UpperArm.{side}"])
         start = len(part.verts)
         hand(part, wr, hd, s, 3)
         mark(start, [f"Hand.{side}"])

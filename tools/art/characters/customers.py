@@ -120,7 +120,7 @@ def ear(part, c, radii, side):
     towards the face. Its front edge, where the ear piercings go, keeps the plain shell's
     shape."""
     base = len(part.verts)
-    sphere(part, (0, 0, 0), (1, 1, 1), seg=22, rings=16)
+    sphere(part, (0, 0, 0), (1, 1, 1), seg=18, rings=13)
     for i in range(base, len(part.verts)):
         d = part.verts[i]  # on the unit sphere: x out of the head, y up, z towards the face
         out = d.x * side > 0
@@ -353,17 +353,19 @@ def build_beard(look, face, skin, mats):
         rnd = random.Random(n)
         part = Part()
         sphere(part, (0, 0, 0), (0.075 * s, 0.06 * s, 0.022 * s), seg=10, rings=6,
-               shape=lambda d: Vector((1, 1, 1)) * (1 + 0.1 * math.sin(7 * d.x + 5 * d.y)))
+               shape=lambda d: Vector((1, 1, 1)) * (1 + 0.04 * math.sin(7 * d.x + 5 * d.y)))
         turn = Vector((0, 0, 1)).rotation_difference(normal).to_matrix()
         part.verts = [turn @ v for v in part.verts]
-        for _ in range(8):
+        for _ in range(12):
+            # Strands combed down and out, each curling a little to one side and tapering
+            # to a fine point: round sections, so no strand shows flat facets up close.
             a, b = rnd.uniform(-1, 1), rnd.uniform(-0.7, 0.7)
-            root = across * (a * 0.06 * s) + down * (b * 0.045 * s) + normal * 0.01 * s
-            length = rnd.uniform(0.05, 0.075) * s
-            bend = across * rnd.uniform(-0.3, 0.3)
-            pts = [root, root + (normal * 0.5 + down + bend).normalized() * length * 0.5,
-                   root + (normal * 0.25 + down * 1.4 + bend).normalized() * length]
-            tube(part, pts, [0.017 * s, 0.012 * s, 0.004 * s], seg=4, cap_start=False, tip=1.2)
+            root = across * (a * 0.06 * s) + down * (b * 0.045 * s) + normal * 0.008 * s
+            length = rnd.uniform(0.05, 0.072) * s
+            bend = across * rnd.uniform(-0.35, 0.35)
+            pts = [root, root + (normal * 0.3 + down + bend * 0.5).normalized() * length * 0.45,
+                   root + (normal * 0.08 + down * 1.4 + bend).normalized() * length]
+            tube(part, pts, [0.017 * s, 0.011 * s, 0.003 * s], seg=5, cap_start=False, tip=1.6)
         obj = make_object(f"BeardPatch{n}", part, [mats["beard"]])
         obj.location = to_blender(point)
         out.append(obj)
