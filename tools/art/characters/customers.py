@@ -206,8 +206,9 @@ def build_brows(look, face, skin, mats):
         pts, rad = [], []
         for k in range(7):
             t = k / 6
-            x = side * (0.05 + 0.1 * t)
-            y = 0.15 + 0.022 * math.sin(t * math.pi) - 0.012 * t
+            # Ending short of the temple, where the hair's edge comes down.
+            x = side * (0.048 + 0.088 * t)
+            y = 0.15 + 0.022 * math.sin(t * math.pi) - 0.016 * t
             hit = surface.front(x * s, y * s, HEAD)
             pts.append(hit[0] + hit[1] * 0.004)
             rad.append((0.013 - 0.007 * t) * s)
@@ -227,8 +228,9 @@ def eye_texture(look):
         out[..., :3] = 0.95
         shade = np.clip(0.75 + 0.35 * (-y + 0.2) * 0.5, 0.55, 1.1) * np.clip(1.25 - 0.6 * r / 0.62, 0.6, 1.1)
         colour = np.clip(iris[None, None, :] * shade[..., None], 0, 1)
-        colour = np.where((r > 0.52)[..., None], colour * 0.55, colour)  # the dark rim
-        inside = np.clip((0.62 - r) / 0.03, 0, 1)[..., None]
+        rim = np.clip((r - 0.5) / 0.04, 0, 1)[..., None]  # the dark rim, its edges soft
+        colour = colour * (1 - 0.45 * rim)
+        inside = np.clip((0.62 - r) / 0.025, 0, 1)[..., None]
         out[..., :3] = out[..., :3] * (1 - inside) + colour * inside
         pupil = np.clip((0.28 - r) / 0.02, 0, 1)[..., None]
         out[..., :3] = out[..., :3] * (1 - pupil) + 0.03 * pupil
@@ -236,7 +238,7 @@ def eye_texture(look):
             g = np.clip((gr - np.hypot(x - gx, y - gy)) / 0.02, 0, 1)[..., None]
             out[..., :3] = out[..., :3] * (1 - g) + g
         return out
-    return common.image_from("Eye", 96, 96, paint)
+    return common.image_from("Eye", 144, 144, paint)
 
 
 def lid_direction(psi, phi):
@@ -275,8 +277,10 @@ def build_eyes(look, face, mats):
             t = k / 8
             d = lid_direction(math.radians(-52 + 104 * t), math.radians(LID_EDGE))
             outer = max(0.0, d.x * side)
-            pts.append(c + frame @ (d * 1.09 * re) + Vector((0.0, 0.3 * re * outer ** 3, 0)))
-            rad.append(0.075 * re * (0.6 + 0.4 * math.sin(t * math.pi)))
+            # On the lid's very edge, half sunk into it, so that it outlines the lid
+            # rather than floating above it.
+            pts.append(c + frame @ (d * 1.06 * re) + Vector((0.0, 0.3 * re * outer ** 3, 0)))
+            rad.append(0.085 * re * (0.6 + 0.4 * math.sin(t * math.pi)))
         tube(lids, pts, rad, seg=6, flat=[0.5] * 9, mat_of=lambda k: 1, tip=0.3)
     white_obj = make_object("EyeWhites", whites, [mats["eye"]])
     uv = white_obj.data.uv_layers.new(name="UVMap")
