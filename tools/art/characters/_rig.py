@@ -123,18 +123,20 @@ def hand(part, wrist, tip, side, mat):
     frame = Matrix((across, up, along)).transposed()
     palm = wrist + along * 0.07
     base = len(part.verts)
-    sphere(part, (0, 0, 0), (0.05, 0.024, 0.055), seg=10, rings=6, mat=mat)
+    sphere(part, (0, 0, 0), (0.054, 0.025, 0.058), seg=10, rings=6, mat=mat)
     part.verts[base:] = [palm + frame @ v for v in part.verts[base:]]
+    # Fingers long enough to read as fingers from the wide shots, a little apart and
+    # thinning to their tips; the middle two the longest.
     for k in range(4):
-        x = (-0.03 + 0.02 * k) * side
-        length = 0.05 if k in (1, 2) else 0.042
-        start = palm + frame @ Vector((x, 0.0, 0.04))
-        pts = [start, start + frame @ Vector((0.002 * side * (k - 1.5), -0.006, length * 0.55)),
-               start + frame @ Vector((0.004 * side * (k - 1.5), -0.02, length))]
-        tube(part, pts, [0.012, 0.011, 0.0095], seg=6, cap_start=False, tip=0.9, mat_of=lambda _: mat)
-    start = palm + frame @ Vector((-0.045 * side, 0.004, 0.0))
-    pts = [start, start + frame @ Vector((-0.02 * side, 0.0, 0.03)), start + frame @ Vector((-0.018 * side, -0.006, 0.058))]
-    tube(part, pts, [0.014, 0.012, 0.0105], seg=6, cap_start=False, tip=0.9, mat_of=lambda _: mat)
+        x = (-0.032 + 0.0215 * k) * side
+        length = (0.066, 0.072, 0.069, 0.056)[k]
+        start = palm + frame @ Vector((x, 0.0, 0.042))
+        pts = [start, start + frame @ Vector((0.003 * side * (k - 1.5), -0.006, length * 0.55)),
+               start + frame @ Vector((0.006 * side * (k - 1.5), -0.022, length))]
+        tube(part, pts, [0.0118, 0.0105, 0.0088], seg=6, cap_start=False, tip=0.9, mat_of=lambda _: mat)
+    start = palm + frame @ Vector((-0.047 * side, 0.004, 0.0))
+    pts = [start, start + frame @ Vector((-0.024 * side, 0.0, 0.034)), start + frame @ Vector((-0.024 * side, -0.006, 0.066))]
+    tube(part, pts, [0.014, 0.012, 0.0102], seg=6, cap_start=False, tip=0.9, mat_of=lambda _: mat)
 
 
 def build_body(look, mats, arm):
@@ -168,7 +170,7 @@ def build_body(look, mats, arm):
         start = len(part.verts)
         pts = [sh + Vector((-0.05 * s, 0.0, 0)), sh + Vector((0.01 * s, -0.03, 0)), sh.lerp(el, 0.5), el.lerp(sh, 0.1), el,
                el.lerp(wr, 0.5), wr.lerp(el, 0.1), wr]
-        rad = [0.085, 0.092, 0.08, 0.074, 0.07, 0.063, 0.054, 0.05]
+        rad = [0.085, 0.092, 0.08, 0.074, 0.07, 0.063, 0.052, 0.045]
         tube(part, pts, rad, seg=12, mat_of=lambda k, sl=sleeve: 0 if k < sl else 3, cap_start=False, cap_end=True)
         mark(start, [f"UpperArm.{side}", f"Forearm.{side}"])
         # A round shoulder over the joint, so the sleeve's top does not end in a corner.
