@@ -133,7 +133,7 @@ class Look:
     beard: bool = False
     stubble: bool = False
     long_sleeves: bool = False
-    hair_triangles: int = 2300
+    hair_triangles: int = 3200
     build: float = 1.0          # shoulder width factor
 
 

@@ -64,8 +64,8 @@ def torso(part, look):
     w, f = look.build, look.female
     rings = [(0.02, 0.24, 0.19), (0.1, 0.29, 0.22), (0.3, 0.3 if f else 0.28, 0.2), (0.55, 0.25 if f else 0.27, 0.17),
              (0.8, 0.24 if f else 0.27, 0.17), (1.05, 0.26 * w, 0.18), (1.28, 0.285 * w, 0.19 if f else 0.185),
-             (1.44, 0.3 * w, 0.18), (1.55, 0.3 * w, 0.175), (1.64, 0.28 * w, 0.165), (1.71, 0.24 * w, 0.15),
-             (1.76, 0.19 * w, 0.135), (1.79, 0.16, 0.125)]
+             (1.44, 0.3 * w, 0.18), (1.55, 0.3 * w, 0.175), (1.64, 0.28 * w, 0.165), (1.71, 0.24 * w, 0.155),
+             (1.76, 0.2 * w, 0.15), (1.79, 0.175, 0.15)]
     seg = 24
     verts = []
     for y, rx, rz in rings:
@@ -94,6 +94,24 @@ def torso(part, look):
         part.mats.append(mt)
 
 
+def ring(part, centre, radii, thick, seg=28, sides=8, mat=0):
+    """A closed round tube lying flat about centre (a collar): radii across and deep."""
+    verts, faces = [], []
+    for i in range(seg):
+        u = 2 * math.pi * i / seg
+        c = Vector((math.cos(u) * radii[0], 0, math.sin(u) * radii[1]))
+        out = Vector((math.cos(u) * radii[1], 0, math.sin(u) * radii[0])).normalized()
+        for j in range(sides):
+            v = 2 * math.pi * j / sides
+            verts.append(centre + c + out * (math.cos(v) * thick) + Vector((0, math.sin(v) * thick * 0.8, 0)))
+    for i in range(seg):
+        for j in range(sides):
+            a, b = i * sides + j, i * sides + (j + 1) % sides
+            c, d = ((i + 1) % seg) * sides + j, ((i + 1) % seg) * sides + (j + 1) % sides
+            faces.append([a, b, d, c])
+    part.add(verts, faces, mat)
+
+
 def hand(part, wrist, tip, side, mat):
     """A palm and five short round fingers, the fingers curling down a little."""
     along = (tip - wrist).normalized()
@@ -105,18 +123,20 @@ def hand(part, wrist, tip, side, mat):
     frame = Matrix((across, up, along)).transposed()
     palm = wrist + along * 0.07
     base = len(part.verts)
-    sphere(part, (0, 0, 0), (0.05, 0.024, 0.055), seg=10, rings=6, mat=mat)
+    sphere(part, (0, 0, 0), (0.054, 0.025, 0.058), seg=10, rings=6, mat=mat)
     part.verts[base:] = [palm + frame @ v for v in part.verts[base:]]
+    # Fingers long enough to read as fingers from the wide shots, a little apart and
+    # thinning to their tips; the middle two the longest.
     for k in range(4):
-        x = (-0.03 + 0.02 * k) * side
-        length = 0.05 if k in (1, 2) else 0.042
-        start = palm + frame @ Vector((x, 0.0, 0.04))
-        pts = [start, start + frame @ Vector((0.002 * side * (k - 1.5), -0.006, length * 0.55)),
-               start + frame @ Vector((0.004 * side * (k - 1.5), -0.02, length))]
-        tube(part, pts, [0.012, 0.011, 0.0095], seg=6, cap_start=False, tip=0.9, mat_of=lambda _: mat)
-    start = palm + frame @ Vector((-0.045 * side, 0.004, 0.0))
-    pts = [start, start + frame @ Vector((-0.02 * side, 0.0, 0.03)), start + frame @ Vector((-0.018 * side, -0.006, 0.058))]
-    tube(part, pts, [0.014, 0.012, 0.0105], seg=6, cap_start=False, tip=0.9, mat_of=lambda _: mat)
+        x = (-0.032 + 0.0215 * k) * side
+        length = (0.066, 0.072, 0.069, 0.056)[k]
+        start = palm + frame @ Vector((x, 0.0, 0.042))
+        pts = [start, start + frame @ Vector((0.003 * side * (k - 1.5), -0.006, length * 0.55)),
+               start + frame @ Vector((0.006 * side * (k - 1.5), -0.022, length))]
+        tube(part, pts, [0.0118, 0.0105, 0.0088], seg=6, cap_start=False, tip=0.9, mat_of=lambda _: mat)
+    start = palm + frame @ Vector((-0.047 * side, 0.004, 0.0))
+    pts = [start, start + frame @ Vector((-0.024 * side, 0.0, 0.034)), start + frame @ Vector((-0.024 * side, -0.006, 0.066))]
+    tube(part, pts, [0.014, 0.012, 0.0102], seg=6, cap_start=False, tip=0.9, mat_of=lambda _: mat)
 
 
 def build_body(look, mats, arm):
@@ -130,11 +150,15 @@ def build_body(look, mats, arm):
     torso(part, look)
     mark(start, ["Hips", "Spine", "Chest", "Shoulder.R", "Shoulder.L", "Neck"])
 
-    # A short, sturdy neck into the head.
+    # A short, sturdy neck into the head, coming up through the shirt's top inside a
+    # round collar, which hides where the two meet.
     start = len(part.verts)
-    tube(part, [(0, 1.66, -0.02), (0, 1.86, -0.02), (0, 2.08, -0.03)], [0.16, 0.152, 0.14], seg=14,
+    tube(part, [(0, 1.66, 0.0), (0, 1.86, -0.02), (0, 2.08, -0.03)], [0.148, 0.148, 0.14], seg=20,
          mat_of=lambda k: 3, cap_start=False, cap_end=False)
     mark(start, ["Chest", "Neck", "Head"])
+    start = len(part.verts)
+    ring(part, Vector((0, 1.785, -0.005)), (0.166, 0.162), 0.022, seg=24, sides=6, mat=0)
+    mark(start, ["Chest"])
 
     joints = {n: (Vector(h), Vector(t)) for n, _, h, t in bones(look)}
     for side, s in (("R", 1), ("L", -1)):
@@ -146,9 +170,13 @@ def build_body(look, mats, arm):
         start = len(part.verts)
         pts = [sh + Vector((-0.05 * s, 0.0, 0)), sh + Vector((0.01 * s, -0.03, 0)), sh.lerp(el, 0.5), el.lerp(sh, 0.1), el,
                el.lerp(wr, 0.5), wr.lerp(el, 0.1), wr]
-        rad = [0.085, 0.092, 0.08, 0.074, 0.07, 0.063, 0.054, 0.05]
+        rad = [0.085, 0.092, 0.08, 0.074, 0.07, 0.063, 0.052, 0.045]
         tube(part, pts, rad, seg=12, mat_of=lambda k, sl=sleeve: 0 if k < sl else 3, cap_start=False, cap_end=True)
         mark(start, [f"UpperArm.{side}", f"Forearm.{side}"])
+        # A round shoulder over the joint, so the sleeve's top does not end in a corner.
+        start = len(part.verts)
+        sphere(part, sh + Vector((-0.02 * s, 0.0, 0.0)), (0.09, 0.098, 0.09), seg=12, rings=8, mat=0)
+        mark(start, [f"UpperArm.{side}"])
         start = len(part.verts)
         hand(part, wr, hd, s, 3)
         mark(start, [f"Hand.{side}"])

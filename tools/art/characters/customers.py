@@ -104,16 +104,40 @@ def nose_and_ears(part, look, face):
     for side in (-1, 1):  # nostril wings
         wing, _ = face.on_skull(side * 0.027, looks.NOSE_Y - 0.012)
         sphere(part, wing + Vector((0, 0, -0.011 * s)), (0.015 * s, 0.012 * s, 0.014 * s), seg=10, rings=6)
-    # Ears: a flattened shell each side, tilted back a little.
     k = r / 0.26
     for side in (-1, 1):
-        c = HEAD + Vector((side * r * 0.99, -0.02 * k, -0.01 * k))
-        base = len(part.verts)
-        sphere(part, c, (0.03 * k, 0.08 * k, 0.052 * k), seg=14, rings=10)
-        for i in range(base, len(part.verts)):
-            v = part.verts[i] - c
-            v.x = v.x * (1.2 if v.x * side > 0 else 0.6)
-            part.verts[i] = c + Vector((v.x, v.y, v.z - 0.15 * v.y))
+        ear(part, HEAD + Vector((side * r * 0.99, -0.02 * k, -0.01 * k)), (0.03 * k, 0.08 * k, 0.052 * k), side)
+
+
+def smoothstep(a, b, x):
+    t = min(1.0, max(0.0, (x - a) / (b - a)))
+    return t * t * (3 - 2 * t)
+
+
+def ear(part, c, radii, side):
+    """A shell standing out of the side of the head, tilted back a little, with a rolled
+    rim over its top and back down to a round lobe, and a bowl inside the rim that opens
+    towards the face. Its front edge, where the ear piercings go, keeps the plain shell's
+    shape."""
+    base = len(part.verts)
+    sphere(part, (0, 0, 0), (1, 1, 1), seg=18, rings=13)
+    for i in range(base, len(part.verts)):
+        d = part.verts[i]  # on the unit sphere: x out of the head, y up, z towards the face
+        out = d.x * side > 0
+        w = d.x * (1.2 if out else 0.6)
+        if out:
+            # The bowl: centred above the lobe and towards the front, fading out under the rim.
+            q = math.hypot((d.y - 0.12) / 0.62, (d.z + 0.05) / 0.66)
+            bowl = 1 - smoothstep(0.5, 1.0, q)
+            w *= 1 - 0.72 * bowl
+            # The rim rolls over a little towards the bowl at the top and back.
+            rim = smoothstep(0.75, 0.95, math.hypot(d.y, d.z)) * smoothstep(0.1, -0.4, d.z + 0.3 * d.y)
+            w *= 1 + 0.25 * rim * (1 - rim)
+        # A fuller top, the back flaring out from the head.
+        z = d.z * (1 + 0.12 * d.y) if d.z < 0 else d.z
+        w += side * 0.35 * max(0.0, -d.z) * max(0.0, d.y + 0.3)
+        v = Vector((w * radii[0], d.y * radii[1], z * radii[2]))
+        part.verts[i] = c + Vector((v.x, v.y, v.z - 0.15 * v.y))
 
 
 def carve_sockets(obj, eyes):
@@ -182,8 +206,9 @@ def build_brows(look, face, skin, mats):
         pts, rad = [], []
         for k in range(7):
             t = k / 6
-            x = side * (0.05 + 0.1 * t)
-            y = 0.15 + 0.022 * math.sin(t * math.pi) - 0.012 * t
+            # Ending short of the temple, where the hair's edge comes down.
+            x = side * (0.048 + 0.088 * t)
+            y = 0.15 + 0.022 * math.sin(t * math.pi) - 0.016 * t
             hit = surface.front(x * s, y * s, HEAD)
             pts.append(hit[0] + hit[1] * 0.004)
             rad.append((0.013 - 0.007 * t) * s)
@@ -203,8 +228,9 @@ def eye_texture(look):
         out[..., :3] = 0.95
         shade = np.clip(0.75 + 0.35 * (-y + 0.2) * 0.5, 0.55, 1.1) * np.clip(1.25 - 0.6 * r / 0.62, 0.6, 1.1)
         colour = np.clip(iris[None, None, :] * shade[..., None], 0, 1)
-        colour = np.where((r > 0.52)[..., None], colour * 0.55, colour)  # the dark rim
-        inside = np.clip((0.62 - r) / 0.03, 0, 1)[..., None]
+        rim = np.clip((r - 0.5) / 0.04, 0, 1)[..., None]  # the dark rim, its edges soft
+        colour = colour * (1 - 0.45 * rim)
+        inside = np.clip((0.62 - r) / 0.025, 0, 1)[..., None]
         out[..., :3] = out[..., :3] * (1 - inside) + colour * inside
         pupil = np.clip((0.28 - r) / 0.02, 0, 1)[..., None]
         out[..., :3] = out[..., :3] * (1 - pupil) + 0.03 * pupil
@@ -212,7 +238,7 @@ def eye_texture(look):
             g = np.clip((gr - np.hypot(x - gx, y - gy)) / 0.02, 0, 1)[..., None]
             out[..., :3] = out[..., :3] * (1 - g) + g
         return out
-    return common.image_from("Eye", 96, 96, paint)
+    return common.image_from("Eye", 144, 144, paint)
 
 
 def lid_direction(psi, phi):
@@ -251,8 +277,10 @@ def build_eyes(look, face, mats):
             t = k / 8
             d = lid_direction(math.radians(-52 + 104 * t), math.radians(LID_EDGE))
             outer = max(0.0, d.x * side)
-            pts.append(c + frame @ (d * 1.09 * re) + Vector((0.0, 0.3 * re * outer ** 3, 0)))
-            rad.append(0.075 * re * (0.6 + 0.4 * math.sin(t * math.pi)))
+            # On the lid's very edge, half sunk into it, so that it outlines the lid
+            # rather than floating above it.
+            pts.append(c + frame @ (d * 1.06 * re) + Vector((0.0, 0.3 * re * outer ** 3, 0)))
+            rad.append(0.085 * re * (0.6 + 0.4 * math.sin(t * math.pi)))
         tube(lids, pts, rad, seg=6, flat=[0.5] * 9, mat_of=lambda k: 1, tip=0.3)
     white_obj = make_object("EyeWhites", whites, [mats["eye"]])
     uv = white_obj.data.uv_layers.new(name="UVMap")
@@ -278,7 +306,7 @@ def build_hair(look, mats):
     r = look.head_radius
     balls, locks = look.hair(r)
     mb = bpy.data.metaballs.new("HairBalls")
-    mb.resolution = 0.028
+    mb.resolution = 0.016
     mb.threshold = 0.6
     obj = common.link(bpy.data.objects.new("HairBalls", mb))
     for p, radius, kind, size, negative in balls:
@@ -329,17 +357,19 @@ def build_beard(look, face, skin, mats):
         rnd = random.Random(n)
         part = Part()
         sphere(part, (0, 0, 0), (0.075 * s, 0.06 * s, 0.022 * s), seg=10, rings=6,
-               shape=lambda d: Vector((1, 1, 1)) * (1 + 0.1 * math.sin(7 * d.x + 5 * d.y)))
+               shape=lambda d: Vector((1, 1, 1)) * (1 + 0.04 * math.sin(7 * d.x + 5 * d.y)))
         turn = Vector((0, 0, 1)).rotation_difference(normal).to_matrix()
         part.verts = [turn @ v for v in part.verts]
-        for _ in range(8):
+        for _ in range(12):
+            # Strands combed down and out, each curling a little to one side and tapering
+            # to a fine point: round sections, so no strand shows flat facets up close.
             a, b = rnd.uniform(-1, 1), rnd.uniform(-0.7, 0.7)
-            root = across * (a * 0.06 * s) + down * (b * 0.045 * s) + normal * 0.01 * s
-            length = rnd.uniform(0.05, 0.075) * s
-            bend = across * rnd.uniform(-0.3, 0.3)
-            pts = [root, root + (normal * 0.5 + down + bend).normalized() * length * 0.5,
-                   root + (normal * 0.25 + down * 1.4 + bend).normalized() * length]
-            tube(part, pts, [0.017 * s, 0.012 * s, 0.004 * s], seg=4, cap_start=False, tip=1.2)
+            root = across * (a * 0.06 * s) + down * (b * 0.045 * s) + normal * 0.008 * s
+            length = rnd.uniform(0.05, 0.072) * s
+            bend = across * rnd.uniform(-0.35, 0.35)
+            pts = [root, root + (normal * 0.3 + down + bend * 0.5).normalized() * length * 0.45,
+                   root + (normal * 0.08 + down * 1.4 + bend).normalized() * length]
+            tube(part, pts, [0.017 * s, 0.011 * s, 0.003 * s], seg=5, cap_start=False, tip=1.6)
         obj = make_object(f"BeardPatch{n}", part, [mats["beard"]])
         obj.location = to_blender(point)
         out.append(obj)
