@@ -97,6 +97,7 @@ Module.preRun.push(function () {
     if (Module.onModelLoaded) Module.onModelLoaded(file.url, bytes.length);
   }
   function readNow(file) {
+    Module.salonModels.readsNow.push(file.url);
     const request = new XMLHttpRequest();
     request.open("GET", file.url, false);
     request.overrideMimeType("text/plain; charset=x-user-defined");  // bytes as they are
@@ -127,9 +128,19 @@ Module.preRun.push(function () {
     Object.defineProperty(node, "usedBytes", { get: () => bytes().length, set: () => {}, configurable: true });
     files.push(file);
   }
+  // The first customer, which the page fetched beside the game's code: the game starts
+  // once it is in (or has failed, and is then read when needed).
+  const first = Module.salonFirstModel && files.find(f => f.url === Module.salonFirstModel.url);
+  if (first) {
+    addRunDependency("salon-first-model");
+    Module.salonFirstModel.bytes.then(bytes => { if (!first.bytes) fill(first, bytes); })
+      .catch(e => console.warn("models: " + first.url + " not fetched ahead: " + e.message))
+      .finally(() => removeRunDependency("salon-first-model"));
+  }
   let fetching = false;
   Module.salonModels = {
     files: files,
+    readsNow: [],  // the models the game had to wait for, in the order it read them
     fetchRest: async function () {
       if (fetching) return;
       fetching = true;
