@@ -4,6 +4,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -14,7 +15,16 @@ namespace {
 constexpr int kStartChannels = 16;
 constexpr int kMaxChannels = 256;
 
+// A clip made on demand up to this long (an effect: a few milliseconds to make) is made
+// in the frame that plays it, so it sounds at once; a longer one (the music) on a
+// thread of its own. One thread for each long clip only: a browser has few to give.
+constexpr double kMadeAtOnceSeconds = 2;
+
 AudioSource* Resolve(ObjectId id) { return dynamic_cast<AudioSource*>(internal::ObjectTable::Resolve(id)); }
+
+bool MadeOnAThread(const AudioClip& clip) {
+  return clip.samples.empty() && clip.make && clip.seconds() > kMadeAtOnceSeconds;
+}
 }  // namespace
 
 struct SdlAudio::Chunk {
@@ -50,14 +60,30 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(const std::string& driver, std::string*
 }
 
 SdlAudio::~SdlAudio() {
+  making_.clear();  // waits for the clips still being made
   Mix_HaltChannel(-1);
   chunks_.clear();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+// The conversion of mono int16 samples into the device's format (cvt built for them);
+// empty when SDL cannot convert. Any thread: it touches only its buffers.
+std::vector<uint8_t> Convert(const std::vector<int16_t>& samples, SDL_AudioCVT cvt) {
+  const size_t bytes = samples.size() * sizeof(int16_t);
+  std::vector<uint8_t> data(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
+  std::memcpy(data.data(), samples.data(), bytes);
+  cvt.len = static_cast<int>(bytes);
+  cvt.buf = data.data();
+  if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) return {};
+  data.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+  return data;
+}
+}  // namespace
+
 SdlAudio::Chunk* SdlAudio::ChunkFor(const AudioClipPtr& clip) {
-  if (!clip || clip->Samples().empty() || clip->sampleRate <= 0) return nullptr;
+  if (!clip || clip->sampleRate <= 0 || making_.contains(clip.get())) return nullptr;
   auto& slot = chunks_[clip.get()];
   if (slot && slot->owner.lock() == clip && slot->samples == clip->samples.size() &&
       slot->sampleRate == clip->sampleRate)
@@ -66,25 +92,60 @@ SdlAudio::Chunk* SdlAudio::ChunkFor(const AudioClipPtr& clip) {
   // clips while here so the cache follows the scenes.
   slot.reset();
   std::erase_if(chunks_, [](const auto& kv) { return !kv.second || kv.second->owner.expired(); });
+  if (clip->Samples().empty()) return nullptr;
   auto c = std::make_unique<Chunk>();
   c->owner = clip;
   c->samples = clip->samples.size();
   c->sampleRate = clip->sampleRate;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip->sampleRate, format_, static_cast<Uint8>(channels_), rate_) >= 0) {
-    const size_t bytes = clip->samples.size() * sizeof(int16_t);
-    cvt.len = static_cast<int>(bytes);
-    c->data.resize(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(c->data.data(), clip->samples.data(), bytes);
-    cvt.buf = c->data.data();
-    if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
-      c->data.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-      c->chunk = Mix_QuickLoad_RAW(c->data.data(), static_cast<Uint32>(c->data.size()));
-    }
-  }
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip->sampleRate, format_, static_cast<Uint8>(channels_), rate_) >= 0)
+    c->data = Convert(clip->samples, cvt);
+  if (!c->data.empty()) c->chunk = Mix_QuickLoad_RAW(c->data.data(), static_cast<Uint32>(c->data.size()));
   Chunk* raw = c.get();
   chunks_[clip.get()] = std::move(c);
   return raw->chunk ? raw : nullptr;
+}
+
+void SdlAudio::StartMaking(const AudioClipPtr& clip) {
+  if (making_.contains(clip.get())) return;
+  SDL_AudioCVT cvt;  // built here: SDL picks its converters on first use, not thread-safely
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip->sampleRate, format_, static_cast<Uint8>(channels_), rate_) < 0)
+    return;
+  auto make = std::move(clip->make);
+  clip->make = nullptr;
+  making_[clip.get()] = Making{clip, std::async(std::launch::async, [make = std::move(make), cvt] {
+                                 Made m{make(), {}};
+                                 m.data = Convert(m.samples, cvt);
+                                 return m;
+                               })};
+}
+
+// Clips made since the last frame: kept as converted chunks, and their waiting sources
+// begin.
+void SdlAudio::FinishMade() {
+  for (auto it = making_.begin(); it != making_.end();) {
+    if (it->second.made.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    Made made = it->second.made.get();
+    const AudioClipPtr clip = it->second.clip.lock();
+    it = making_.erase(it);
+    if (!clip || made.samples.empty()) continue;  // gone meanwhile, or made nothing to hear
+    clip->samples = std::move(made.samples);
+    auto c = std::make_unique<Chunk>();
+    c->owner = clip;
+    c->samples = clip->samples.size();
+    c->sampleRate = clip->sampleRate;
+    c->data = std::move(made.data);
+    if (!c->data.empty()) c->chunk = Mix_QuickLoad_RAW(c->data.data(), static_cast<Uint32>(c->data.size()));
+    Chunk& chunk = *(chunks_[clip.get()] = std::move(c));
+    if (!chunk.chunk) continue;
+    for (Playing& p : playing_) {
+      AudioSource* s = Resolve(p.source);
+      if (p.waiting && s && s->clip == clip && s->isPlaying()) Begin(*s, p, chunk);
+    }
+  }
 }
 
 SdlAudio::Playing* SdlAudio::Find(const AudioSource& s) {
@@ -124,20 +185,31 @@ void SdlAudio::OnPlay(AudioSource& s) {
   } else {
     p = &playing_.emplace_back(Playing{s.id()});
   }
+  p->waiting = false;
+  if (s.clip && (MadeOnAThread(*s.clip) || making_.contains(s.clip.get()))) {
+    StartMaking(s.clip);
+    p->waiting = making_.contains(s.clip.get());
+    if (p->waiting) return;  // begins once made; the source keeps time meanwhile
+  }
   Chunk* c = ChunkFor(s.clip);
   if (!c) return;  // nothing to hear; the source still keeps time
-  int ch = Mix_PlayChannel(-1, c->chunk, s.loop ? -1 : 0);
+  Begin(s, *p, *c);
+}
+
+void SdlAudio::Begin(AudioSource& s, Playing& p, Chunk& c) {
+  p.waiting = false;
+  int ch = Mix_PlayChannel(-1, c.chunk, s.loop ? -1 : 0);
   if (ch < 0 && static_cast<int>(owner_.size()) < kMaxChannels) {
     const int more = std::min(kMaxChannels, static_cast<int>(owner_.size()) * 2);
     Mix_AllocateChannels(more);
     owner_.resize(static_cast<size_t>(more));
-    ch = Mix_PlayChannel(-1, c->chunk, s.loop ? -1 : 0);
+    ch = Mix_PlayChannel(-1, c.chunk, s.loop ? -1 : 0);
   }
   if (ch < 0) return;
   if (static_cast<size_t>(ch) >= owner_.size()) owner_.resize(static_cast<size_t>(ch) + 1);
   owner_[ch] = s.id();
-  p->channel = ch;
-  Apply(s, *p);
+  p.channel = ch;
+  Apply(s, p);
 }
 
 void SdlAudio::OnStop(AudioSource& s) {
@@ -148,6 +220,7 @@ void SdlAudio::OnStop(AudioSource& s) {
 }
 
 void SdlAudio::Update(double dt) {
+  FinishMade();
   // Channels whose source is gone stop with it.
   for (size_t ch = 0; ch < owner_.size(); ++ch) {
     if (owner_[ch] == ObjectId{}) continue;

@@ -3,10 +3,14 @@
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include "platform/audio/sdl_audio.h"
 #include "platform/runtime/engine.h"
@@ -79,6 +83,78 @@ TEST_F(SdlAudioTest, DestroyingTheSourceStopsItsChannel) {
   engine_->world().DestroyImmediate(source_->node());
   Frames(1);
   EXPECT_EQ(Mix_Playing(channel), 0);
+}
+
+// A clip made on demand whose making waits for the test: the frame that plays it does
+// not, the making runs on another thread, and the source begins once the clip is made.
+class MadeOnDemand {
+ public:
+  eng::AudioClipPtr clip = std::make_shared<eng::AudioClip>();
+  std::promise<void> release;
+  std::thread::id madeOn;
+  explicit MadeOnDemand(size_t samples = 22050 * 3) {
+    clip->length = samples;
+    auto go = release.get_future().share();
+    clip->make = [this, go] {
+      madeOn = std::this_thread::get_id();
+      go.wait();
+      return std::vector<int16_t>(clip->length, 4000);
+    };
+  }
+};
+
+// Frames until the mixer plays the source, for a few seconds at most (the making is on
+// another thread).
+bool FramesUntilPlaying(eng::SdlAudio& audio, const eng::AudioSource& source, const std::function<void()>& frame) {
+  for (int i = 0; i < 5000 && !audio.ChannelPlaying(source); ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return audio.ChannelPlaying(source);
+}
+
+TEST_F(SdlAudioTest, AClipMadeOnDemandIsMadeOnAnotherThreadAndItsSourceBeginsOnceMade) {
+  MadeOnDemand music;
+  source_->clip = music.clip;
+  source_->loop = true;
+  source_->Play();  // returns while the making waits
+  EXPECT_EQ(audio_->clipsBeingMade(), 1u);
+  Frames(3);
+  EXPECT_FALSE(audio_->ChannelPlaying(*source_));
+  EXPECT_TRUE(source_->isPlaying());
+  EXPECT_GT(source_->playTime(), 0.0);  // it keeps time meanwhile
+  music.release.set_value();
+  EXPECT_TRUE(FramesUntilPlaying(*audio_, *source_, [&] { Frames(1); }));
+  EXPECT_NE(music.madeOn, std::this_thread::get_id());
+  EXPECT_EQ(music.clip->samples.size(), music.clip->length);
+  EXPECT_EQ(audio_->clipsBeingMade(), 0u);
+}
+
+TEST_F(SdlAudioTest, AShortClipMadeOnDemandIsMadeInTheFrameThatPlaysIt) {
+  MadeOnDemand effect(2205);
+  effect.release.set_value();
+  source_->clip = effect.clip;
+  source_->Play();
+  EXPECT_EQ(audio_->clipsBeingMade(), 0u);
+  EXPECT_TRUE(audio_->ChannelPlaying(*source_));
+  EXPECT_EQ(effect.madeOn, std::this_thread::get_id());
+}
+
+TEST_F(SdlAudioTest, ASourceStoppedWhileItsClipIsMadeStaysSilentAndAnotherSourceOfItBegins) {
+  MadeOnDemand music;
+  source_->clip = music.clip;
+  source_->loop = true;
+  source_->Play();
+  source_->Stop();
+  eng::AudioSource& other = engine_->world().CreateNode("Other").AddComponent<eng::AudioSource>();
+  other.clip = music.clip;
+  other.loop = true;
+  other.Play();
+  EXPECT_EQ(audio_->clipsBeingMade(), 1u);  // one making for both
+  music.release.set_value();
+  EXPECT_TRUE(FramesUntilPlaying(*audio_, other, [&] { Frames(1); }));
+  EXPECT_FALSE(audio_->ChannelPlaying(*source_));
+  EXPECT_EQ(audio_->Channel(*source_), -1);
 }
 
 }  // namespace
