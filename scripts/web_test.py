@@ -36,7 +36,11 @@ and holds them against the desktop game's.
 11. A host without the isolation headers: the game runs (the worker adds them); where
    the worker cannot help, the page says why and runs nothing.
 12. A first load on a throttled phone network (1.6 Mbit/s, 150 ms, gzip): the time to
-   the first frame and the bytes received, printed (a measurement, not a check).
+   the first frame and the bytes received, printed (a measurement, not a check); the
+   first customer's model came with the game's code (the page works out which from
+   the seed), for the default seed and others, so the game never waits for it.
+13. A browser without WebAssembly exceptions or WebGL 2 (the page's checks stubbed to
+   fail): the page says so in plain words and loads nothing.
 
 Prints what it measured (download size, time to first frame, frame time) and one line
 "web: N passed, M failed". Exit 1 on any failure."""
@@ -491,6 +495,69 @@ def without_isolation(work, site, checks):
                      "plain host: where the game cannot run, the page says why and runs nothing", "said %s" % said)
 
 
+# What the page checks before it loads anything, each made to fail as in a browser that
+# lacks it: WebAssembly's exceptions (the page validates a module with a try block),
+# WebGL 2, and a WebGL 2 whose context cannot be made (a device that refuses it; the
+# page finds that out only as the files start to come). Chromium here has all three and
+# cannot switch one off, so the test stubs them. Each: what lacks, the stub, and whether
+# the page must have asked for nothing of the game.
+NO_WEBGL2_CONTEXT = """const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+    };"""
+LACKING = [
+    ("WebAssembly exceptions", "WebAssembly.validate = () => false;", True),
+    ("WebGL 2", "delete window.WebGL2RenderingContext;" + NO_WEBGL2_CONTEXT, True),
+    ("a WebGL 2 context", NO_WEBGL2_CONTEXT, False),
+]
+
+
+def cannot_run(work, site, checks):
+    """A browser without what the game needs: the page says so in plain words, loads
+    nothing, and does not sit at a download that never ends."""
+    for i, (what, stub, asks_nothing) in enumerate(LACKING):
+        with Server(site, gzip=True) as server, Browser(os.path.join(work, "lacking-%d" % i)) as browser:
+            browser.call("Page.addScriptToEvaluateOnNewDocument", source=stub)
+            browser.call("Network.enable")
+            browser.events.clear()
+            browser.navigate(server.url + "index.html?trace")
+            said = browser.wait_for("""window.salon && salon.blocked && !document.getElementById('status').hidden &&
+                document.getElementById('status').textContent""", 60)
+            time.sleep(2)  # long enough for a load that was started anyway to show itself
+            state = browser.evaluate("""({status: document.getElementById('status').textContent,
+                ran: !!(window.Module && Module.calledRun), script: !!document.querySelector('script[src="salon.js"]'),
+                bar: !document.getElementById('progress').hidden})""")
+            browser.evaluate("1")
+            asked = [e["params"]["request"]["url"].split("/")[-1] for e in browser.events
+                     if e.get("method") == "Network.requestWillBeSent"]
+            checks.check(said and "needs WebGL 2 and WebAssembly" in said and state["status"] == said and
+                         not state["bar"], "cannot run: without %s the page says why in plain words" % what,
+                         "said %s, state %s" % (said, state))
+            game_files = [name for name in asked if name.startswith("salon.") or name.endswith(".glb")]
+            checks.check(not state["ran"] and not state["script"] and not (asks_nothing and game_files) and
+                         "Downloading" not in state["status"],
+                         "cannot run: without %s the game %s" % (
+                             what, "is neither loaded nor started" if asks_nothing else "does not start"),
+                         "state %s, requests %s" % (state, asked))
+
+
+# The first customer for each seed, as the page works it out to fetch its model with
+# the game's code: the game must then never wait for a model before its first frame.
+FIRST_CUSTOMERS = [("", "customer2"), ("&seed=7", "customer4"), ("&seed=2", "customer5"), ("&seed=3", "customer3"),
+                   ("&seed=18446744073709551615", "customer4"), ("&scene=Level_1", None)]
+
+
+def first_customer_ahead(tab, url, checks):
+    for query, customer in FIRST_CUSTOMERS:
+        tab.navigate(url + query)
+        drawn = tab.wait_for("window.salon && salon.firstFrameMs", 120)
+        state = tab.evaluate("({model: salon.firstModel, waited: Module.salonModels && Module.salonModels.readsNow})")
+        want = customer and "assets/customers/%s.glb" % customer
+        checks.check(drawn and state["model"] == want and state["waited"] == [],
+                     "first customer: %s fetches %s ahead and the game waits for no model" % (
+                         query or "no seed", customer or "no customer"), "state %s, drawn %s" % (state, drawn))
+
+
 def hidden_pauses(browser, tab, checks):
     """Hidden, the game stops its clock and its music and saves; shown, it goes on from
     where it was."""
@@ -543,7 +610,10 @@ def throttled_load(work, site, checks):
         at_first = received(browser)
         done = browser.wait_for("Module.salonModels && Module.salonModels.files.every(f => f.bytes)", 300)
         total = received(browser)
+        waited = browser.evaluate("Module.salonModels && Module.salonModels.readsNow")
         checks.check(first is not None and done, "throttled: the page draws and fetches every customer")
+        checks.check(waited == [], "throttled: the first customer comes with the game's code (the game waits for no model)",
+                     "read when needed: %s" % waited)
         if first is not None:
             print("web: throttled first frame %.1f s after navigation, %.0f KB received by then; "
                   "%.0f KB received with every customer" % (first / 1000, at_first / 1024, total / 1024))
@@ -688,8 +758,10 @@ def main():
                     hidden_pauses(browser, browser.page, checks)
             with Browser(os.path.join(work, "fingers")) as browser:
                 touch_targets(browser.page, server.url + "index.html?trace&seed=%d" % args.seed, buttons, checks)
+                first_customer_ahead(browser.page, server.url + "index.html?trace", checks)
             new_build_replaces(work, args.site, checks)
             without_isolation(work, args.site, checks)
+            cannot_run(work, args.site, checks)
             throttled_load(work, args.site, checks)
         except BrowserError as e:
             checks.check(False, "the browser runs the page", str(e))
