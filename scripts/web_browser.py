@@ -20,8 +20,9 @@ import time
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
     """A static host: the files as they are, revalidated by date (no-cache), gzipped for a
-    browser that accepts it when the server compresses, with or without the isolation
-    headers."""
+    browser that accepts it when the server compresses (the file's NAME.gz beside it when
+    that is newer, as a host sends precompressed files; else compressed here), with or
+    without the isolation headers."""
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
                       ".webmanifest": "application/manifest+json", ".glb": "model/gltf-binary"}
@@ -87,8 +88,13 @@ class Server:
         with self._lock:
             key = (path, mtime)
             if key not in self._packed:
-                with open(path, "rb") as f:
-                    self._packed[key] = gzip.compress(f.read(), 9)
+                packed = path + ".gz"
+                if os.path.isfile(packed) and os.path.getmtime(packed) >= mtime:
+                    with open(packed, "rb") as f:
+                        self._packed[key] = f.read()
+                else:
+                    with open(path, "rb") as f:
+                        self._packed[key] = gzip.compress(f.read(), 9)
             return self._packed[key]
 
     def start(self):

@@ -210,6 +210,15 @@ def same_lines(checks, what, web, desktop):
 STARTUP = ("index.html", "salon.js", "salon.wasm", "salon.data", "salon.worker.js")
 
 
+def served_gzipped(path, raw):
+    """The size a host sends path at gzipped: its NAME.gz when that is newer (as the test's
+    server sends it), else its gzip at the best level."""
+    packed = path + ".gz"
+    if os.path.isfile(packed) and os.path.getmtime(packed) >= os.path.getmtime(path):
+        return os.path.getsize(packed)
+    return len(gzip.compress(raw, 9))
+
+
 def sizes(site):
     """What the game downloads, file by file, raw and gzipped: what it needs before its
     first frame (the page, the code, the data, one customer), and the whole."""
@@ -225,7 +234,7 @@ def sizes(site):
             continue
         with open(path, "rb") as f:
             raw = f.read()
-        packed = len(gzip.compress(raw, 9))
+        packed = served_gzipped(path, raw)
         total += packed
         if name in STARTUP or name == info["models"][0]["url"]:
             first += packed

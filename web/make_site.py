@@ -11,11 +11,19 @@ it loads, for its progress bar. The
 version is a hash of every cached file, so any change to any of them is a new build,
 and the worker verifies each file it downloads against its hash: a host caught half way
 through a deployment fails the install and the old build stays whole.
+
+Beside each file the site serves goes its gzip form, NAME.gz, for a host that sends
+those as they are (nginx's gzip_static, Caddy's precompressed): made by zopfli where it
+is installed, a twentieth smaller than gzip's best, which a phone's first load feels.
 """
+import concurrent.futures
 import glob
+import gzip
 import hashlib
 import json
 import os
+import shutil
+import subprocess
 import sys
 
 # What the page loads before its first frame (the worker comes with salon.js).
@@ -41,6 +49,27 @@ def write_if_changed(path, data):
 def copy(source, target):
     with open(source, "rb") as f:
         write_if_changed(target, f.read())
+
+
+def compressed(path):
+    """path's gzip form as path.gz, unless one newer than path is there already."""
+    packed = path + ".gz"
+    if os.path.exists(packed) and os.path.getmtime(packed) >= os.path.getmtime(path):
+        return
+    zopfli = shutil.which("zopfli")
+    if zopfli:
+        data = subprocess.run([zopfli, "--i15", "-c", path], check=True, capture_output=True).stdout
+    else:
+        with open(path, "rb") as f:
+            data = gzip.compress(f.read(), 9, mtime=0)
+    with open(packed + ".part", "wb") as f:
+        f.write(data)
+    os.replace(packed + ".part", packed)  # never a half-written .gz for the host to send
+
+
+def compress_all(site, names):
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        list(pool.map(compressed, [os.path.join(site, n) for n in names]))
 
 
 def on_demand(site, assets, assets_path, folder):
@@ -88,6 +117,7 @@ def main():
         worker = f.read()
     head = "const VERSION = %s;\nconst FILES = %s;\n" % (json.dumps(version), json.dumps(hashes, indent=1, sort_keys=True))
     write_if_changed(os.path.join(site, "sw.js"), (head + worker).encode("utf-8"))
+    compress_all(site, [n for n in cached + ["sw.js"] if not n.endswith(".png")])  # a PNG is compressed already
     print("make_site: build %s, %d files cached" % (version, len(cached)))
 
 

@@ -97,7 +97,7 @@ class MadeOnDemand {
     auto go = release.get_future().share();
     clip->make = [this, go] {
       madeOn = std::this_thread::get_id();
-      go.wait();
+      go.wait_for(std::chrono::seconds(10));  // made where it should not be, the test fails rather than hangs
       return std::vector<int16_t>(clip->length, 4000);
     };
   }
