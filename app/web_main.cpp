@@ -44,6 +44,12 @@ EM_JS(void, salon_game_ended,
 });
 // clang-format on
 
+// SDL asks EGL for GL entry points only for checks of its own that a browser's WebGL 2
+// answers without them (it takes a missing one for "not supported"); the game calls GL
+// directly. Answering none keeps emscripten's lookup of every GL function, and the
+// JavaScript of each, out of the build: a seventh of salon.js as sent.
+extern "C" void* eglGetProcAddress(const char* /*name*/) { return nullptr; }
+
 namespace {
 
 // A third of a second of game time per animation frame at most: a slower device plays
