@@ -55,8 +55,8 @@ eng::Node& BuildMainCamera(eng::World& w) {
 eng::Camera& BuildPhotoCamera(eng::World& w) {
   // Taken once the customer has stood up and stepped forward: the face on and close, so the
   // new piercing or the finished grooming is plain to see.
-  eng::Node& node = MakeNode(w, "PhotoCamera", nullptr, {PhotoHead() + Vec3(0, -0.02f, -1.85f)});
-  LookAt(node, PhotoHead() + Vec3(0, -0.05f, 0));
+  eng::Node& node = MakeNode(w, "PhotoCamera", nullptr, {PhotoHead() + Vec3(0, -0.02f, -1.45f)});
+  LookAt(node, PhotoHead() + Vec3(0, -0.04f, 0));
   auto& cam = node.AddComponent<eng::Camera>();
   cam.fieldOfView = 30;
   cam.targetTexture = std::make_shared<eng::RenderTexture>(768, 768);

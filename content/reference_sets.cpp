@@ -71,9 +71,14 @@ constexpr float kClipperClearance = 0.03f;
 // The highlighter's ray starts at its tip and finds nothing it starts inside: the tip stays
 // clear of a hovered point's ball (radius 0.021).
 constexpr float kHighlighterClearance = 0.03f;
-// The face view's centre below the head's centre: the mouth and the chin clear of the
-// hint at the top, the rack's pieces above the bottom edge.
-constexpr float kFaceViewDrop = 0.05f;
+// The face view's centre below the head's centre: the face's points clear of the hint
+// and the stroke meter at the top, its chin well above the bottom edge.
+constexpr float kFaceViewDrop = 0.02f;
+// Each tool waits this far to the right of the view's centre, clear of the face's middle.
+constexpr float kRestAside = 0.1f;
+constexpr float kNibAside = 0.05f;
+// How far above the screen's bottom edge the rack's pieces reach at the lowest (units).
+constexpr float kRackBottomMargin = 0.02f;
 
 eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int i, const eng::Model& customer) {
   const Vec3 head = SeatedWorld(Vec3(0));
@@ -111,20 +116,26 @@ eng::Node& BuildReferenceSet(eng::World& w, eng::Node* parent, int i, const eng:
     LookAt(cam, s.target);
     cam.AddComponent<eng::VirtualCamera>().fieldOfView = s.fieldOfView;
   }
-  cameras.child(1).AddComponent<WorkFraming>();  // the face view leans towards the point
+  // The face view leans for a task's spot and stands low for the rack's pieces.
+  auto& framing = cameras.child(1).AddComponent<WorkFraming>();
+  framing.rackReach = layout::kRackPiecesReach;
+  framing.bottomRoom = layout::kScreen.y * 0.5f / drag::kPixelsPerUnit - kRackBottomMargin;
 
-  // Each tool waits to the right of what it works on, inside its camera's view.
+  // Each tool waits to the right of what it works on, inside its camera's view, clear of
+  // the hint above and of the rack's pieces below.
   eng::Node& places = MakeNode(w, "ToolPlaces", &set);
+  // The highlighter leans out to the right of its nib, so it waits nearer the middle.
+  const float right = head.x + kRestAside, nibRight = head.x + kNibAside;
   const Vec3 placesAt[] = {
-      {head.x + 0.12f, head.y - 0.1f, pierceZ},       // 0 common rest, highlighter
-      {leftEye.x + 0.1f, leftEye.y + 0.06f, eyeZ},    // 1 highlighter, left eye
-      {rightEye.x - 0.1f, rightEye.y + 0.06f, eyeZ},  // 2 highlighter, right eye
-      {head.x + 0.12f, head.y + 0.03f, loopZ},        // 3 loop
-      {head.x + 0.12f, head.y + 0.1f, earZ},          // 4 needle
-      {head.x + 0.12f, head.y - 0.17f, dustZ},        // 5 spray bottle
-      {head.x + 0.12f, head.y + 0.1f, stripZ},        // 6 blackhead strip
-      {nose.x + 0.09f, nose.y - 0.06f, removerZ},     // 7 blackhead remover
-      {head.x + 0.15f, head.y - 0.25f, beardZ},       // 8 clipper, in front of the beard
+      {nibRight, head.y - 0.1f, pierceZ},                  // 0 common rest, highlighter
+      {leftEye.x + kNibAside, leftEye.y - 0.1f, eyeZ},     // 1 highlighter, left eye: over the cheek,
+      {rightEye.x - kRestAside, rightEye.y - 0.1f, eyeZ},  // 2 and right eye: clear of the brow's points
+      {right, head.y + 0.02f, loopZ},                      // 3 loop
+      {right, head.y + 0.05f, earZ},                       // 4 needle
+      {right, head.y - 0.02f, dustZ},                      // 5 spray bottle, hanging below its nozzle
+      {head.x + 0.08f, head.y + 0.05f, stripZ},            // 6 blackhead strip, as wide as the forehead's
+      {nose.x + 0.09f, nose.y - 0.06f, removerZ},          // 7 blackhead remover
+      {right + 0.03f, head.y - 0.14f, beardZ},             // 8 clipper, beside the beard, its body below
   };
   int n = 0;
   for (Vec3 p : placesAt) MakeNode(w, "Place" + std::to_string(n++), &places, {p});

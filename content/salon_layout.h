@@ -17,7 +17,7 @@ namespace content::layout {
 inline constexpr eng::Vec3 kSeat{-2.05f, 0.545f, -1.487f};
 inline constexpr eng::Vec3 kStart{-3.6f, 0.545f, -2.1f};  // walks in along +x, then backs into the chair
 inline constexpr float kStartYaw = 90;
-inline constexpr float kHeadHeight = 2.3f;  // head centre above the model's origin
+inline constexpr float kHeadHeight = 2.24f;  // head centre above the model's origin (as the models have it)
 
 // A drag moves a tool 1/drag::kPixelsPerUnit unit per pointer pixel, so the cameras a
 // tool is dragged under show one unit as that many pixels at the tool's depth: the tool
@@ -37,6 +37,7 @@ inline constexpr eng::Vec3 kRackHidden{-0.7f, 2.645f, -1.91f};
 inline constexpr eng::Vec3 kRackPosition{-2.05f, 2.645f, -1.91f};
 inline constexpr float kRackHooksBelow = 0.105f;
 inline constexpr float kRackHookSpacing = 0.045f;  // six hooks across the face close-up
+inline constexpr float kRackPiecesReach = 0.21f;   // the rack's node down to its pieces' lowest tip
 
 inline constexpr int kCustomers = 6;
 inline constexpr int kBeardedCustomer = 3;  // the only one offered the clipper

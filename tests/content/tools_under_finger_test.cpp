@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "content/salon_layout.h"
 #include "game/salon/cam_controller.h"
 #include "game/salon/character_selection.h"
+#include "game/salon/hint_pop.h"
 #include "game/salon/manager.h"
 #include "game/salon/play_feedback.h"
 #include "game/salon/player_controller.h"
@@ -33,6 +36,7 @@
 #include "platform/render/model_template.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/ads.h"
+#include "platform/ui/ui.h"
 #include "tests/content/salon_engine_test.h"
 
 namespace {
@@ -81,7 +85,7 @@ class ToolsUnderFinger : public content_test::SalonEngineTest {
     director.selectedPointTransform = point;
     CamController& rig = *CamController::instance;
     rig.AssignCameraPriority(cam);
-    rig.virtualCamera[kFace]->node().GetComponent<WorkFraming>()->LateUpdate();
+    rig.virtualCamera[kFace]->node().GetComponent<WorkFraming>()->Settle();
     eng::Camera& main = *eng::Camera::Main(*engine);
     main.node().GetComponent<eng::CameraBrain>()->Cut();
     return main;
@@ -95,8 +99,84 @@ class ToolsUnderFinger : public content_test::SalonEngineTest {
     tool.SetPosition(tool.position() + Vec3(d, 0));
   }
 
+  Manager& Director() const { return *eng::Camera::Main(*engine)->node().GetComponent<Manager>(); }
+  // Frames the face view on a grooming task's spot, as the running task has it.
+  template <class Task>
+  eng::Camera& ViewTask(Task& task, eng::Node& spot) {
+    task.selectedPoint = &spot;
+    task.SetEnabled(true);
+    eng::Camera& cam = View(kFace);
+    task.SetEnabled(false);
+    return cam;
+  }
+
+  // A rectangle of the screen a point must keep out of (pixels, origin bottom left).
+  struct Keepout {
+    std::string what;
+    Vec2 min, max;
+  };
+  // Makes the screen `height` tall (1080 wide) and lays the UI out for it; what covers the
+  // screen during a step: the top banner, the hint panel at its pop's largest, the stroke
+  // meter under it.
+  std::vector<Keepout> UseScreen(int height) {
+    engine->screen() = eng::Screen{1080, height};
+    eng::Node& hint = *Director().textHint->node().parent();
+    eng::Node& play = *hint.parent();
+    play.SetActive(false);  // shown again below: its panels are laid out for the new screen
+    play.SetActive(true);
+    hint.SetActive(true);
+    eng::Node& meter = *play.FindChild("StrokeMeter")->FindChild("Bar");
+    meter.parent()->SetActive(true);
+    meter.SetActive(true);
+    const auto& hr = hint.RequireComponent<eng::RectTransform>();
+    const Vec2 grow = (hr.max() - hr.min()) * (HintPop::kLargest - 1) / 2.0f;
+    const eng::AdRect banner = eng::AdNetwork::BannerRect(engine->screen(), eng::AdSize::Banner, eng::AdPosition::Top);
+    const auto& mr = meter.RequireComponent<eng::RectTransform>();
+    return {{"the banner", {banner.x, banner.y}, {banner.x + banner.width, banner.y + banner.height}},
+            {"the hint panel", hr.min() - grow, hr.max() + grow},
+            {"the stroke meter", mr.min(), mr.max()}};
+  }
+  // Where a finger can work: inside the screen by kEdge at the sides and the top, above the
+  // phone's home bar at the bottom, and kEdge clear of everything that covers the screen.
+  static constexpr float kEdge = 30, kBottomBand = 100;
+  static void ExpectInWorkArea(const std::string& what, Vec2 min, Vec2 max, const std::vector<Keepout>& keepouts,
+                               float height, float bottom = kBottomBand) {
+    std::ostringstream box;
+    box << what << " (" << min.x << ", " << min.y << ")-(" << max.x << ", " << max.y << ")";
+    EXPECT_GT(min.x, kEdge) << box.str() << " off the left edge";
+    EXPECT_LT(max.x, 1080 - kEdge) << box.str() << " off the right edge";
+    EXPECT_GT(min.y, bottom) << box.str() << " in the bottom band";
+    EXPECT_LT(max.y, height - kEdge) << box.str() << " off the top";
+    for (const Keepout& k : keepouts) {
+      const bool apart =
+          max.x < k.min.x - kEdge || min.x > k.max.x + kEdge || max.y < k.min.y - kEdge || min.y > k.max.y + kEdge;
+      EXPECT_TRUE(apart) << box.str() << " under " << k.what;
+    }
+  }
+  // The screen box of what a node shows (its renderers that would be drawn with it).
+  static std::pair<Vec2, Vec2> ScreenBounds(const eng::Camera& cam, const eng::Node& root) {
+    std::vector<eng::MeshRenderer*> renderers;
+    root.GetComponentsInChildren<eng::MeshRenderer>(renderers, true);
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (const eng::MeshRenderer* r : renderers) {
+      bool shown = r->enabled() && r->mesh;
+      for (const eng::Node* n = &r->node(); shown && n && n != &root; n = n->parent()) shown = n->activeSelf();
+      if (!shown) continue;
+      const Vec3 a = r->mesh->boundsMin(), b = r->mesh->boundsMax();
+      for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 local(corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y, corner & 4 ? b.z : a.z);
+        const Vec3 s = cam.WorldToScreenPoint(r->node().TransformPoint(local));
+        lo = glm::min(lo, XY(s));
+        hi = glm::max(hi, XY(s));
+      }
+    }
+    return {lo, hi};
+  }
+
   ToolsController* tools = nullptr;
 };
+
+constexpr int kScreenHeights[] = {1920, 2340, 2520};  // 9:16, 9:19.5, 9:21
 
 // A drag of N pointer pixels adds N / 3000 to world x and y; projected under the camera
 // the tool is dragged in, it moves N pixels, on both axes, for every tool, the pieces
@@ -496,6 +576,203 @@ TEST_F(ToolsUnderFinger, AHeldPieceStaysInView) {
   const float m = keep->margin;
   EXPECT_LT(std::min(std::abs(s.x - m), std::abs(s.x - (1080 - m))), 1) << s.x;
   EXPECT_LT(std::min(std::abs(s.y - m), std::abs(s.y - (1920 - m))), 1) << s.y;
+}
+
+// Every point a step asks the finger to reach, for every customer, in the pose and the
+// camera of that step, on phones of each shape: inside the screen with a margin and
+// clear of the banner, the hint and the stroke meter.
+TEST_F(ToolsUnderFinger, EveryPointAStepAsksForIsInTheWorkArea) {
+  struct Step {
+    std::string what;
+    std::function<eng::Camera&()> view;  // poses the customer and frames the step's camera
+    eng::Node* target;
+  };
+  for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
+    Manager& director = Director();
+    std::vector<Step> steps;
+    const int markCams[] = {kFace, kFace, kFace, kLeftEyeCam, kRightEyeCam, kFace};
+    for (int g = 0; g < content::kGroups; ++g) {
+      eng::Node& group = Points(g);
+      for (size_t p = 0; p < group.childCount(); ++p) {
+        eng::Node& point = group.child(static_cast<long long>(p));
+        const std::string name = "group " + std::to_string(g) + " point " + std::to_string(p);
+        steps.push_back({"mark " + name,
+                         [this, g, &point, cam = markCams[g]]() -> eng::Camera& {
+                           Pose(g);
+                           return View(cam, &point.child(0));
+                         },
+                         &point});
+        steps.push_back({"pierce " + name,
+                         [this, g, &point]() -> eng::Camera& {
+                           Pose(g);
+                           return View(kFace, &point.child(0));
+                         },
+                         &point});
+      }
+    }
+    eng::Node& dust = *CharacterSelection::instance->dust[static_cast<size_t>(customer)];
+    for (long long k = 0; k < 4; ++k)  // the draw takes one of the first four
+      steps.push_back({"wash dust " + std::to_string(k),
+                       [this, &director, &dust, k]() -> eng::Camera& {
+                         Pose(2);
+                         return ViewTask(*director.bottleScript, dust.child(k));
+                       },
+                       &dust.child(k)});
+    eng::Node& strips = CharacterSelection::instance->BlackHeads_strip();
+    for (size_t k = 0; k < strips.childCount(); ++k) {
+      eng::Node& place = strips.child(static_cast<long long>(k));
+      steps.push_back({"lay strip " + std::to_string(k),
+                       [this, &director, &place]() -> eng::Camera& {
+                         Pose(2);
+                         return ViewTask(*director.BlackHeadsStrip, place);
+                       },
+                       &place.child(0)});
+    }
+    eng::Node& heads = *CharacterSelection::instance->blackHead[static_cast<size_t>(customer)];
+    for (size_t k = 0; k < heads.childCount(); ++k)
+      steps.push_back({"remove blackhead " + std::to_string(k),
+                       [this]() -> eng::Camera& {
+                         Pose(2);
+                         return View(kRemoverCam);
+                       },
+                       &heads.child(static_cast<long long>(k))});
+    eng::Node& patches = CharacterSelection::instance->beard[static_cast<size_t>(customer)]->child(1);
+    if (customer == content::layout::kBeardedCustomer)
+      for (size_t k = 0; k < patches.childCount(); ++k)
+        steps.push_back({"shave tuft " + std::to_string(k),
+                         [this]() -> eng::Camera& {
+                           Pose(2);
+                           return View(kFace);
+                         },
+                         &patches.child(static_cast<long long>(k))});
+    for (int height : kScreenHeights) {
+      const std::vector<Keepout> keepouts = UseScreen(height);
+      for (const Step& step : steps) {
+        const Vec3 s = step.view().WorldToScreenPoint(step.target->position());
+        ExpectInWorkArea(step.what + ", customer " + std::to_string(customer) + ", 1080 x " + std::to_string(height),
+                         XY(s), XY(s), keepouts, static_cast<float>(height));
+      }
+    }
+  }
+}
+
+// Each tool waits at its rest place drawn whole on screen, clear of the banner, the hint
+// and the stroke meter, in every pose and camera it is used in (its working view leaning
+// towards each point it may be sent to), on each phone shape.
+TEST_F(ToolsUnderFinger, EachToolWaitsInViewInEveryPoseItIsUsedIn) {
+  for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
+    Manager& director = Director();
+    struct Use {
+      std::string what;
+      eng::Node* tool;
+      int place;
+      std::function<eng::Camera&()> view;
+    };
+    std::vector<Use> uses;
+    // The highlighter and the piercing tools, for each point of the groups they work on.
+    for (int g = 0; g < content::kGroups; ++g) {
+      eng::Node& group = Points(g);
+      const bool sideways = g <= 1;
+      for (size_t p = 0; p < group.childCount(); ++p) {
+        eng::Node* attachment = &group.child(static_cast<long long>(p)).child(0);
+        const std::string at = " for group " + std::to_string(g) + " point " + std::to_string(p);
+        const int hlPlace = g == 3 ? kLeftEyePlace : g == 4 ? kRightEyePlace : kRest;
+        const int hlCam = g == 3 ? kLeftEyeCam : g == 4 ? kRightEyeCam : kFace;
+        uses.push_back(
+            {"highlighter" + at, tools->highlighter.get(), hlPlace, [this, g, hlCam, attachment]() -> eng::Camera& {
+               Pose(g);
+               return View(hlCam, attachment);
+             }});
+        eng::Node* piercer = sideways ? tools->niddle.get() : tools->loop.get();
+        const Vec3 angles = group.RequireComponent<ToolRotaionValue>().rotationValue;
+        uses.push_back({(sideways ? "needle" : "loop") + at, piercer, sideways ? kNeedlePlace : kLoopPlace,
+                        [this, g, piercer, angles, attachment]() -> eng::Camera& {
+                          Pose(g);
+                          piercer->SetEulerAngles(angles);  // as the marking turns it
+                          return View(kFace, attachment);
+                        }});
+      }
+    }
+    eng::Node& dust = *CharacterSelection::instance->dust[static_cast<size_t>(customer)];
+    for (long long k = 0; k < 4; ++k)
+      uses.push_back({"bottle for dust " + std::to_string(k), tools->bottle.get(), kBottlePlace,
+                      [this, &director, &dust, k]() -> eng::Camera& {
+                        Pose(2);
+                        return ViewTask(*director.bottleScript, dust.child(k));
+                      }});
+    eng::Node& strips = CharacterSelection::instance->BlackHeads_strip();
+    for (size_t k = 0; k < strips.childCount(); ++k)
+      uses.push_back({"strip for place " + std::to_string(k), &director.BlackHeadsStrip->node(), kStripPlace,
+                      [this, &director, &strips, k]() -> eng::Camera& {
+                        Pose(2);
+                        // The piece for that place shown, as the task's start shows it.
+                        eng::Node& strip = director.BlackHeadsStrip->node();
+                        for (size_t i = 0; i < strip.childCount(); ++i)
+                          strip.child(static_cast<long long>(i)).SetActive(i == k);
+                        eng::Node& place = strips.child(static_cast<long long>(k));
+                        if (auto* scaler = place.GetComponent<Scaler>())
+                          strip.child(static_cast<long long>(k)).SetLocalScale(scaler->Scale);
+                        return ViewTask(*director.BlackHeadsStrip, place);
+                      }});
+    uses.push_back({"remover", tools->blackHeadRemover.get(), kRemoverPlace, [this]() -> eng::Camera& {
+                      Pose(2);
+                      return View(kRemoverCam);
+                    }});
+    if (customer == content::layout::kBeardedCustomer)
+      uses.push_back({"clipper", tools->clippers.get(), kClipperPlace, [this]() -> eng::Camera& {
+                        Pose(2);
+                        return View(kFace);
+                      }});
+    for (int height : kScreenHeights) {
+      const std::vector<Keepout> keepouts = UseScreen(height);
+      for (const Use& use : uses) {
+        ASSERT_NE(use.tool, nullptr) << use.what;
+        use.tool->SetPosition(PlaceOf(use.place));
+        const eng::Camera& cam = use.view();
+        const auto [lo, hi] = ScreenBounds(cam, *use.tool);
+        ASSERT_LT(lo.x, hi.x) << use.what << " draws nothing";
+        ExpectInWorkArea(use.what + ", customer " + std::to_string(customer) + ", 1080 x " + std::to_string(height), lo,
+                         hi, keepouts, static_cast<float>(height));
+      }
+    }
+  }
+}
+
+// The rack slides in under the face view as the piercing left it (each pose, leaning
+// towards the point): wherever it stops, each piece is drawn whole on screen, above the
+// bottom band, on each phone shape.
+TEST_F(ToolsUnderFinger, TheRacksPiecesAreWholeOnScreenInEveryPose) {
+  for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
+    Manager& director = Director();
+    eng::Node& rack = *director.Rack;
+    std::vector<MouseListener*> pieces;
+    rack.GetComponentsInChildren<MouseListener>(pieces, true);
+    ASSERT_FALSE(pieces.empty());
+    const Vec3 place = director.rackPosition->position();
+    for (int height : kScreenHeights) {
+      const std::vector<Keepout> keepouts = UseScreen(height);
+      for (int g = 0; g < content::kGroups; ++g)
+        for (size_t p = 0; p < Points(g).childCount(); ++p) {
+          Pose(g);
+          rack.SetActive(true);  // as the piercing's end shows it
+          const eng::Camera& cam = View(kFace, &Points(g).child(static_cast<long long>(p)).child(0));
+          for (float y : {place.y, place.y + 0.04f, 2.675f}) {
+            rack.SetPosition({place.x, y, place.z});
+            for (MouseListener* piece : pieces) {
+              const auto [lo, hi] = ScreenBounds(cam, piece->node());
+              ExpectInWorkArea(piece->node().path() + ", rack at y " + std::to_string(y) + ", group " +
+                                   std::to_string(g) + " point " + std::to_string(p) + ", customer " +
+                                   std::to_string(customer) + ", 1080 x " + std::to_string(height),
+                               lo, hi, keepouts, static_cast<float>(height), kEdge);
+            }
+          }
+          rack.SetActive(false);
+        }
+    }
+  }
 }
 
 }  // namespace

@@ -115,6 +115,13 @@ def quiff(r):
     return balls, locks
 
 
+# The head's size against the body. The work views show one unit as 3000 reference
+# pixels (the tools follow the finger 1:1), so a phone held upright is 0.36 units wide
+# there: at this size the whole face, the beard's outer tufts included, fits across it
+# with a margin. The looks below give the head and the features as designed at 1.
+HEAD_SIZE = 0.76
+
+
 @dataclass
 class Look:
     name: str
@@ -135,6 +142,10 @@ class Look:
     long_sleeves: bool = False
     hair_triangles: int = 3200
     build: float = 1.0          # shoulder width factor
+
+    def __post_init__(self):
+        self.head_radius *= HEAD_SIZE
+        self.face_scale *= HEAD_SIZE
 
 
 # The roster's order and names; the colours are the layout's.

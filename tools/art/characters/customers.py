@@ -28,7 +28,7 @@ import _looks as looks  # noqa: E402
 import _rig as rig  # noqa: E402
 from _shapes import Part, Surface, make_object, sphere, to_blender, to_game, tube  # noqa: E402
 
-HEAD_HEIGHT = 2.3  # head centre above the origin, as in the game's layout
+HEAD_HEIGHT = 2.24  # head centre above the origin, as in the game's layout: the chin just over the neck
 HEAD = Vector((0, HEAD_HEIGHT, 0))
 TRIANGLE_BUDGET = 16000  # one customer on screen at a time
 EYE_DEPTH = 0.62  # the eyeball's centre behind the skin, in eye radii: it shows a cap only
