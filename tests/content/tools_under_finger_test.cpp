@@ -669,6 +669,7 @@ TEST_F(ToolsUnderFinger, EachToolWaitsInViewInEveryPoseItIsUsedIn) {
       eng::Node* tool;
       int place;
       std::function<eng::Camera&()> view;
+      const eng::Node* target = nullptr;  // the point it is sent to, if it must not hide it
     };
     std::vector<Use> uses;
     // The highlighter and the piercing tools, for each point of the groups they work on.
@@ -680,11 +681,12 @@ TEST_F(ToolsUnderFinger, EachToolWaitsInViewInEveryPoseItIsUsedIn) {
         const std::string at = " for group " + std::to_string(g) + " point " + std::to_string(p);
         const int hlPlace = g == 3 ? kLeftEyePlace : g == 4 ? kRightEyePlace : kRest;
         const int hlCam = g == 3 ? kLeftEyeCam : g == 4 ? kRightEyeCam : kFace;
-        uses.push_back(
-            {"highlighter" + at, tools->highlighter.get(), hlPlace, [this, g, hlCam, attachment]() -> eng::Camera& {
-               Pose(g);
-               return View(hlCam, attachment);
-             }});
+        uses.push_back({"highlighter" + at, tools->highlighter.get(), hlPlace,
+                        [this, g, hlCam, attachment]() -> eng::Camera& {
+                          Pose(g);
+                          return View(hlCam, attachment);
+                        },
+                        attachment});
         eng::Node* piercer = sideways ? tools->niddle.get() : tools->loop.get();
         const Vec3 angles = group.RequireComponent<ToolRotaionValue>().rotationValue;
         uses.push_back({(sideways ? "needle" : "loop") + at, piercer, sideways ? kNeedlePlace : kLoopPlace,
@@ -735,6 +737,11 @@ TEST_F(ToolsUnderFinger, EachToolWaitsInViewInEveryPoseItIsUsedIn) {
         ASSERT_LT(lo.x, hi.x) << use.what << " draws nothing";
         ExpectInWorkArea(use.what + ", customer " + std::to_string(customer) + ", 1080 x " + std::to_string(height), lo,
                          hi, keepouts, static_cast<float>(height));
+        if (use.target) {  // the point to mark is not under the waiting highlighter
+          const Vec2 t = XY(cam.WorldToScreenPoint(use.target->position()));
+          EXPECT_FALSE(t.x > lo.x && t.x < hi.x && t.y > lo.y && t.y < hi.y)
+              << use.what << ", customer " << customer << ": the point (" << t.x << ", " << t.y << ") is under it";
+        }
       }
     }
   }
