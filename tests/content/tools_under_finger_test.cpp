@@ -782,4 +782,30 @@ TEST_F(ToolsUnderFinger, TheRacksPiecesAreWholeOnScreenInEveryPose) {
   }
 }
 
+// The face view eases to a new step's framing over a few frames, then holds still, so a
+// drag during the step stays 1:1.
+TEST_F(ToolsUnderFinger, TheFaceViewEasesToAStepsFramingThenHoldsStill) {
+  ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(0));
+  Pose(2);
+  eng::Node& face = CamController::instance->virtualCamera[kFace]->node();
+  auto& framing = *face.GetComponent<WorkFraming>();
+  engine->RunFrames(2, kDt);
+  const Vec3 home = face.position();
+  eng::Node& rack = *Director().Rack;
+  rack.SetActive(true);  // the jewellery step
+  framing.Settle();
+  const Vec3 target = face.position();
+  ASSERT_LT(target.y, home.y - 0.01f) << "the rack's framing stands lower";
+  face.SetPosition(home);
+  engine->RunFrames(1, kDt);
+  EXPECT_LT(face.position().y, home.y) << "on its way";
+  EXPECT_GT(face.position().y, target.y) << "not there at once";
+  engine->RunFrames(60, kDt);
+  EXPECT_NEAR(face.position().y, target.y, 1e-5f);
+  const Vec3 settled = face.position();
+  engine->RunFrames(10, kDt);
+  EXPECT_EQ(face.position(), settled);
+  EXPECT_FLOAT_EQ(face.position().x, home.x) << "never sideways";
+}
+
 }  // namespace
