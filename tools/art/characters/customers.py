@@ -100,10 +100,11 @@ def nose_and_ears(part, look, face):
     # A small button nose, narrower at the bridge, sunk into the face.
     tip, _ = face.on_skull(0, looks.NOSE_Y)
     sphere(part, tip + Vector((0, 0, -0.014 * s)), (0.03 * s, 0.028 * s, 0.03 * s), seg=16, rings=10,
-           shape=lambda d: Vector((1 - 0.3 * max(d.y, 0), 1, 1 + 0.15 * max(-d.y, 0))))
-    for side in (-1, 1):  # nostril wings
+           shape=lambda d: Vector((1 - 0.3 * max(d.y, 0) + 0.14 * max(-d.y, 0), 1, 1 + 0.15 * max(-d.y, 0))))
+    for side in (-1, 1):  # nostril wings, their inner halves drawn into the tip
         wing, _ = face.on_skull(side * 0.027, looks.NOSE_Y - 0.012)
-        sphere(part, wing + Vector((0, 0, -0.011 * s)), (0.015 * s, 0.012 * s, 0.014 * s), seg=10, rings=6)
+        sphere(part, wing + Vector((0, 0, -0.011 * s)), (0.015 * s, 0.012 * s, 0.014 * s), seg=10, rings=6,
+               shape=lambda d, side=side: Vector((1.6 if d.x * side < 0 else 1.0, 1, 1)))
     k = r / 0.26
     for side in (-1, 1):
         ear(part, HEAD + Vector((side * r * 0.99, -0.02 * k, -0.01 * k)), (0.03 * k, 0.08 * k, 0.052 * k), side)
