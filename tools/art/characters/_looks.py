@@ -140,7 +140,7 @@ class Look:
     beard: bool = False
     stubble: bool = False
     long_sleeves: bool = False
-    hair_triangles: int = 3200
+    hair_triangles: int = 2500
     build: float = 1.0          # shoulder width factor
 
     def __post_init__(self):
