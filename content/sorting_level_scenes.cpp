@@ -62,7 +62,9 @@ void BuildShell(eng::World& w, eng::Node& body, const CaseLook& look) {
   MakeShape(w, "Bottom", &body, meshes::Box(), look.shell, {{0, 0.05f, 0}, {0, 0, 0}, {s.x, 0.1f, s.z}});
   MakeShape(w, "Lining", &body, meshes::Box(), look.lining,
             {{0, kLiningTop - 0.01f, 0}, {0, 0, 0}, {s.x - 2 * wall, 0.02f, s.z - 2 * wall}});
-  MakeShadowSurface(MakeNode(w, "LiningSurface", &body, {{0, kLiningTop, 0}}), {s.x - 2 * wall, s.z - 2 * wall});
+  // Under the walls too: an item drawn over a front slot lies over the front wall, and
+  // its shadow belongs behind the wall, not on the table in front of the case.
+  MakeShadowSurface(MakeNode(w, "LiningSurface", &body, {{0, kLiningTop, 0}}), {s.x, s.z});
   const float h = s.y, y = s.y / 2;
   MakeShape(w, "WallFront", &body, meshes::Box(), look.shell, {{0, y, -s.z / 2 + wall / 2}, {0, 0, 0}, {s.x, h, wall}});
   MakeShape(w, "WallBack", &body, meshes::Box(), look.shell, {{0, y, s.z / 2 - wall / 2}, {0, 0, 0}, {s.x, h, wall}});

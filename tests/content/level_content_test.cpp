@@ -647,6 +647,14 @@ TEST_F(LevelContent, EveryCarriedItemHasASoftShadowCloseUnderIt) {
       EXPECT_GT(disc.position().y, content::levels::kTableTop + 0.1f) << "on the case's floor, not the table under it";
       EXPECT_LT(Ground(disc.position(), item.position()), 0.25f * height) << "under the item, not off to one side";
       const float overCase = disc.localScale().x;
+      if (sorted) {
+        // Drawn over its outline it lies nearer, over the case's front wall for the front
+        // slots: its shadow is still the case's, not the table's in front.
+        item.SetPosition({target.x, home.y, target.z - 0.25f});
+        engine->RunFrames(1, kDt);
+        EXPECT_TRUE(shadow->carried());
+        EXPECT_GT(disc.position().y, content::levels::kTableTop + 0.1f) << "over the front wall";
+      }
 
       // Over the table between the tray and the case: lower, so a wider disc.
       item.SetPosition({target.x, home.y, -0.6f});
