@@ -52,7 +52,8 @@ void BuildHalf(eng::World& w, eng::Node& briefcase, float side, Color leather, C
             {{side * (kHalfSize.x / 2 - wall / 2), y, 0}, {0, 0, 0}, {wall, kCaseHeight, kHalfSize.z}});
   MakeShape(w, "Inner", &half, meshes::Box(), leather,
             {{-side * (kHalfSize.x / 2 - wall / 2), y, 0}, {0, 0, 0}, {wall, kCaseHeight, kHalfSize.z}});
-  MakeShadowSurface(MakeNode(w, "LiningSurface", &half, {{0, 0.12f, 0}}), {kHalfSize.x, kHalfSize.z});
+  MakeShadowSurface(MakeNode(w, "LiningSurface", &half, {{0, 0.12f, 0}}),
+                    {kHalfSize.x - 2 * wall, kHalfSize.z - 2 * wall});
   // The pad a placed item stands on, with a ring that says "here".
   MakeShape(w, "Pad", &half, meshes::Cylinder(), Shade(lining, 1.08f), {{0, 0.13f, 0}, {0, 0, 0}, {0.9f, 0.03f, 0.9f}});
   MakeShape(w, "Ring", &half, meshes::Cylinder(), kGoldMetal, {{0, 0.125f, 0}, {0, 0, 0}, {1.0f, 0.02f, 1.0f}});

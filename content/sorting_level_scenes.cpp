@@ -29,6 +29,7 @@ using namespace levels;
 constexpr float kTrayTop = kTableTop + 0.62f;  // above the cases' rims, so items glide over them
 constexpr float kLiningTop = 0.12f;            // the case floor, above the case's origin
 constexpr float kGhostAlpha = 0.32f;
+constexpr Color kLandingGlow{0.45f, 0.88f, 0.55f, 0.55f};  // the salon's "near" green
 
 struct Piece {
   const char* name;
@@ -55,16 +56,20 @@ void BuildTray(eng::World& w, Vec2 centre, Vec2 size, Color color) {
   MakeShadowSurface(tray, size);  // also what falls on it lands on
 }
 
+constexpr float kWall = 0.09f;
+
+Vec2 LiningHalf(const CaseLook& look) { return {look.size.x / 2 - kWall, look.size.z / 2 - kWall}; }
+
 // The case's shell and lining in the body's frame (origin at the bottom centre, world axes).
 void BuildShell(eng::World& w, eng::Node& body, const CaseLook& look) {
   const Vec3 s = look.size;
-  const float wall = 0.09f;
+  const float wall = kWall;
   MakeShape(w, "Bottom", &body, meshes::Box(), look.shell, {{0, 0.05f, 0}, {0, 0, 0}, {s.x, 0.1f, s.z}});
   MakeShape(w, "Lining", &body, meshes::Box(), look.lining,
             {{0, kLiningTop - 0.01f, 0}, {0, 0, 0}, {s.x - 2 * wall, 0.02f, s.z - 2 * wall}});
-  // Under the walls too: an item drawn over a front slot lies over the front wall, and
-  // its shadow belongs behind the wall, not on the table in front of the case.
-  MakeShadowSurface(MakeNode(w, "LiningSurface", &body, {{0, kLiningTop, 0}}), {s.x, s.z});
+  // Inside the walls only: a disc lying at the lining's height under a wall would show
+  // through the wall's outer face. An item over the wall throws its disc on the table.
+  MakeShadowSurface(MakeNode(w, "LiningSurface", &body, {{0, kLiningTop, 0}}), {s.x - 2 * wall, s.z - 2 * wall});
   const float h = s.y, y = s.y / 2;
   MakeShape(w, "WallFront", &body, meshes::Box(), look.shell, {{0, y, -s.z / 2 + wall / 2}, {0, 0, 0}, {s.x, h, wall}});
   MakeShape(w, "WallBack", &body, meshes::Box(), look.shell, {{0, y, s.z / 2 - wall / 2}, {0, 0, 0}, {s.x, h, wall}});
@@ -114,9 +119,10 @@ float CatchBetween(const eng::Camera& camera, float height, Vec3 own, const std:
 
 // The slot of each piece (an outline of its item on the lining) and the piece itself on
 // the tray, dragged into it. casePlace is where the case rests while the level is played.
-// Items shrink a little into their slots (scale), so a shut lid clears them.
+// Items shrink a little into their slots (scale), so a shut lid clears them. lining is
+// the half size of the case's floor inside its walls.
 void BuildPieces(eng::World& w, Sorting& kit, eng::Node& body, Vec3 casePlace, const std::vector<Piece>& pieces,
-                 const eng::Camera& camera, float catchDistance, float scale) {
+                 const eng::Camera& camera, float catchDistance, float scale, Vec2 lining) {
   auto slotY = [&](const Piece& p) { return kLiningTop + scale * ItemSize(p.item).y / 2; };
   std::vector<Vec3> slots;
   for (const Piece& p : pieces) slots.push_back(casePlace + Vec3(p.slot.x, slotY(p), p.slot.y));
@@ -126,10 +132,23 @@ void BuildPieces(eng::World& w, Sorting& kit, eng::Node& body, Vec3 casePlace, c
     eng::Node& slot =
         MakeNode(w, std::string("Slot") + p.name, &body, {{p.slot.x, slotY(p), p.slot.y}, {0, 0, 0}, Vec3(scale)});
     AddItemShapes(w, slot, p.item, p.color, kGhostAlpha);
+    // A soft green pad around the outline, on the lining, lit with it.
+    // Kept inside the lining: past the walls it would show on the case's outer faces.
+    auto span = [](float centre, float width, float inner) {
+      return std::min(width + 0.24f, 2 * (inner - std::abs(centre)) - 0.01f);
+    };
+    eng::Node& glow =
+        MakeShape(w, std::string("Glow") + p.name, &body, meshes::Box(), kLandingGlow,
+                  {{p.slot.x, kLiningTop + 0.006f, p.slot.y},
+                   {0, 0, 0},
+                   {span(p.slot.x, scale * size.x, lining.x), 0.01f, span(p.slot.y, scale * size.z, lining.y)}});
+    glow.RequireComponent<eng::MeshRenderer>().castShadows = false;
     const Vec3 home(p.home.x, kTrayTop + size.y / 2, p.home.y);
     eng::Node& item = BuildItem(w, p.name, kit.seperable, p.item, p.color, home);
     auto& drag = item.AddComponent<DragObjectWithTouch>();
-    item.AddComponent<LandingSign>().outline = &slot;
+    auto& sign = item.AddComponent<LandingSign>();
+    sign.outline = &slot;
+    sign.glow = &glow;
     AddCarriedShadow(w, item, 0.3f * (size.x + size.z), size.y / 2);
     const FingerMapping finger = FollowFinger(camera, home.y, home, slots[i]);
     drag.TouchOffset = finger.offset;
@@ -250,7 +269,7 @@ void BuildLevel1Scene(eng::World& w) {
       {"Palette", Item::Palette, {0.92f, 0.48f, 0.60f, 1}, {-0.2f, -2.5f}, {0.84f, 0.45f}},
   };
   BuildTray(w, {0, -2.0f}, {3.9f, 1.9f}, {0.99f, 0.97f, 0.95f, 1});
-  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.6f, 0.97f);  // catches up to 0.6
+  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.6f, 0.97f, LiningHalf(look));  // catches up to 0.6
 
   eng::Node& garbage = MakeNode(w, "Garbage", nullptr);
   garbage.SetActive(false);  // what is tapped away is gone
@@ -311,7 +330,7 @@ void BuildLevel3Scene(eng::World& w) {
   BuildTray(w, {0, -2.0f}, {3.9f, 1.8f}, {0.97f, 0.96f, 1.0f, 1});
   // A polish carried over the case is drawn well above where it lies in the ground plane:
   // a catch of up to 0.66 takes it drawn over its outline.
-  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.66f, 0.76f);
+  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.66f, 0.76f, LiningHalf(look));
 
   FinishSortingLevel<Level_3>(w, camera, kit,
                               {casePlace,

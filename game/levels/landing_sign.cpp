@@ -18,6 +18,9 @@ void LandingSign::Start() {
   std::vector<eng::MeshRenderer*> parts;
   OutlineParts(*o, parts);
   for (const eng::MeshRenderer* r : parts) faint_.push_back(r->color);
+  eng::Node* g = glow.get();
+  if (!g) throw eng::SetupError("LandingSign on " + node().path() + " has no glow");
+  g->SetActive(false);
 }
 
 void LandingSign::LateUpdate() {
@@ -36,6 +39,7 @@ void LandingSign::Light(bool on) {
   eng::Node* o = outline.get();
   if (on == lit_ || !o) return;
   lit_ = on;
+  if (eng::Node* g = glow.get()) g->SetActive(on);
   std::vector<eng::MeshRenderer*> parts;
   OutlineParts(*o, parts);
   for (size_t i = 0; i < parts.size() && i < faint_.size(); ++i) parts[i]->color = on ? LitFrom(faint_[i]) : faint_[i];

@@ -17,8 +17,11 @@ class DragObjectWithTouch;
 class LandingSign : public eng::Behaviour {
   ENG_BEHAVIOUR(LandingSign)
  public:
-  // Scene data: the outline's node (its drawn parts are lit) and the colour they lean to lit.
+  // Scene data: the outline's node (its drawn parts are lit), a glow around it shown only
+  // while lit (the carried item, drawn over its outline, hides most of the outline), and
+  // the colour the outline's parts lean to lit.
   eng::Ref<eng::Node> outline;
+  eng::Ref<eng::Node> glow;
   eng::Color litColor{1, 0.96f, 0.7f, 0.85f};
 
   void Start() override;

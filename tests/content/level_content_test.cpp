@@ -647,14 +647,6 @@ TEST_F(LevelContent, EveryCarriedItemHasASoftShadowCloseUnderIt) {
       EXPECT_GT(disc.position().y, content::levels::kTableTop + 0.1f) << "on the case's floor, not the table under it";
       EXPECT_LT(Ground(disc.position(), item.position()), 0.25f * height) << "under the item, not off to one side";
       const float overCase = disc.localScale().x;
-      if (sorted) {
-        // Drawn over its outline it lies nearer, over the case's front wall for the front
-        // slots: its shadow is still the case's, not the table's in front.
-        item.SetPosition({target.x, home.y, target.z - 0.25f});
-        engine->RunFrames(1, kDt);
-        EXPECT_TRUE(shadow->carried());
-        EXPECT_GT(disc.position().y, content::levels::kTableTop + 0.1f) << "over the front wall";
-      }
 
       // Over the table between the tray and the case: lower, so a wider disc.
       item.SetPosition({target.x, home.y, -0.6f});
@@ -738,6 +730,8 @@ TEST_P(SortingLandings, AreShownAndTakenOnlyOverTheirOwnOutline) {
     sign.OnPointerHeld();
     engine->RunFrames(1, kDt);
     const bool shown = sign.lit();
+    ASSERT_TRUE(sign.glow);
+    EXPECT_EQ(sign.glow->activeSelf(), shown) << "the glow is shown with the lit outline";
     drag->OnPointerUp();
     sign.OnPointerUp();
     engine->RunFrames(1, kDt);
@@ -747,6 +741,7 @@ TEST_P(SortingLandings, AreShownAndTakenOnlyOverTheirOwnOutline) {
       EXPECT_EQ(taken, d.expect == Drop::Taken);
     }
     EXPECT_FALSE(sign.lit()) << "placed or on its way home, the outline is faint";
+    EXPECT_FALSE(sign.glow->activeSelf());
   }
   EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
 }
