@@ -52,6 +52,8 @@ void BuildHalf(eng::World& w, eng::Node& briefcase, float side, Color leather, C
             {{side * (kHalfSize.x / 2 - wall / 2), y, 0}, {0, 0, 0}, {wall, kCaseHeight, kHalfSize.z}});
   MakeShape(w, "Inner", &half, meshes::Box(), leather,
             {{-side * (kHalfSize.x / 2 - wall / 2), y, 0}, {0, 0, 0}, {wall, kCaseHeight, kHalfSize.z}});
+  MakeShadowSurface(MakeNode(w, "LiningSurface", &half, {{0, 0.12f, 0}}),
+                    {kHalfSize.x - 2 * wall, kHalfSize.z - 2 * wall});
   // The pad a placed item stands on, with a ring that says "here".
   MakeShape(w, "Pad", &half, meshes::Cylinder(), Shade(lining, 1.08f), {{0, 0.13f, 0}, {0, 0, 0}, {0.9f, 0.03f, 0.9f}});
   MakeShape(w, "Ring", &half, meshes::Cylinder(), kGoldMetal, {{0, 0.125f, 0}, {0, 0, 0}, {1.0f, 0.02f, 1.0f}});
@@ -88,6 +90,7 @@ void BuildLevel5Scene(eng::World& w) {
   // The tray the pairs wait on.
   eng::Node& stand = MakeNode(w, "ItemTray", nullptr, {{0, kTrayTop, -2.05f}});
   MakeShape(w, "Top", &stand, meshes::Box(), {1, 0.98f, 0.96f, 1}, {{0, -0.05f, 0}, {0, 0, 0}, {3.9f, 0.1f, 1.9f}});
+  MakeShadowSurface(stand, {3.9f, 1.9f});
   MakeShape(w, "Foot", &stand, meshes::Box(), {0.86f, 0.84f, 0.9f, 1},
             {{0, -0.31f, 0.1f}, {0, 0, 0}, {3.5f, 0.52f, 1.4f}});
 
@@ -104,6 +107,8 @@ void BuildLevel5Scene(eng::World& w) {
     const Vec3 home(spots[i].x, kTrayTop + ItemSize(p.item).y / 2, spots[i].y);
     eng::Node& item = BuildItem(w, p.name, &items, p.item, p.color, home);
     auto& drag = item.AddComponent<DragObjectsLevel_5>();
+    const Vec3 size = ItemSize(p.item);
+    AddCarriedShadow(w, item, 0.3f * (size.x + size.z), size.y / 2);
     const FingerMapping finger =
         FollowFinger(camera, home.y, home, Vec3(home.x > 0 ? kHalfX : -kHalfX, home.y, kHalfZ));
     drag.TouchInputDirection = finger.direction;

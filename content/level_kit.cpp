@@ -307,7 +307,7 @@ eng::ParticleSystem& BuildStarBurst(eng::World& w, const char* name, const eng::
   return burst;
 }
 
-void AddCarriedShadow(eng::World& w, eng::Node& part, float radius) {
+void AddCarriedShadow(eng::World& w, eng::Node& part, float radius, float bottom) {
   eng::Node& disc = MakeShape(w, part.name() + "Shadow", nullptr, SoftDisc(), {0.30f, 0.22f, 0.20f, 0.4f});
   disc.RequireComponent<eng::MeshRenderer>().castShadows = false;
   auto& shadow = part.AddComponent<CarriedShadow>();
@@ -316,6 +316,14 @@ void AddCarriedShadow(eng::World& w, eng::Node& part, float radius) {
   shadow.radius = radius;
   shadow.darkness = 0.4f;
   shadow.highest = 3;  // the parts wait about 2 over the table: still growing there
+  shadow.bottom = bottom;
+}
+
+void MakeShadowSurface(eng::Node& node, eng::Vec2 size) {
+  node.SetLayer(kSurfaceLayer);
+  auto& box = node.AddComponent<eng::BoxCollider>();
+  box.size = {size.x, 0.05f, size.y};
+  box.center = {0, -0.025f, 0};
 }
 
 FingerMapping FollowFinger(const eng::Camera& camera, float height, Vec3 from, Vec3 to) {

@@ -82,8 +82,13 @@ void BuildStars(eng::World& w, eng::Vec3 centre, const StarPlaces& places);
 eng::ParticleSystem& BuildStarBurst(eng::World& w, const char* name, const eng::Camera& camera, float reach);
 
 // A soft round shadow that lies under `part` while it is carried (radius in world units
-// with the part just above the surface), on the surfaces of the levels' layer.
-void AddCarriedShadow(eng::World& w, eng::Node& part, float radius);
+// with the part just above the surface), on the surfaces of the levels' layer; `bottom`
+// is how far the part's lowest point lies below its origin.
+void AddCarriedShadow(eng::World& w, eng::Node& part, float radius, float bottom = 0);
+
+// Makes `node` a surface a carried shadow lies on: a flat box whose top face, at the
+// node's origin, is `size` wide (x) and deep (z).
+void MakeShadowSurface(eng::Node& node, eng::Vec2 size);
 
 // The fields of a draggable item (TouchInputDirection, TouchOffset) that make an item at
 // this height follow the finger on its way between two points, where the drag's fixed

@@ -1,5 +1,6 @@
 // "Level_1" and "Level_3": loose makeup on a tray in front of an open case whose slots
 // show a faint outline of the item each one takes.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "content/level_kit.h"
 #include "content/level_scenes.h"
 #include "content/meshes.h"
+#include "game/levels/landing_sign.h"
 #include "game/levels/level_cheers.h"
 #include "game/levels/motion.h"
 #include "game/levels/pieces.h"
@@ -27,6 +29,7 @@ using namespace levels;
 constexpr float kTrayTop = kTableTop + 0.62f;  // above the cases' rims, so items glide over them
 constexpr float kLiningTop = 0.12f;            // the case floor, above the case's origin
 constexpr float kGhostAlpha = 0.32f;
+constexpr Color kLandingGlow{0.45f, 0.88f, 0.55f, 0.55f};  // the salon's "near" green
 
 struct Piece {
   const char* name;
@@ -50,18 +53,23 @@ void BuildTray(eng::World& w, Vec2 centre, Vec2 size, Color color) {
   MakeShape(
       w, "Foot", &tray, meshes::Box(), Shade(color, 0.8f),
       {{0, -(kTrayTop - kTableTop) / 2, 0.1f}, {0, 0, 0}, {size.x - 0.4f, kTrayTop - kTableTop - 0.1f, size.y - 0.5f}});
-  auto& box = tray.AddComponent<eng::BoxCollider>();
-  box.size = {size.x, 0.1f, size.y};
-  box.center = {0, -0.05f, 0};
+  MakeShadowSurface(tray, size);  // also what falls on it lands on
 }
+
+constexpr float kWall = 0.09f;
+
+Vec2 LiningHalf(const CaseLook& look) { return {look.size.x / 2 - kWall, look.size.z / 2 - kWall}; }
 
 // The case's shell and lining in the body's frame (origin at the bottom centre, world axes).
 void BuildShell(eng::World& w, eng::Node& body, const CaseLook& look) {
   const Vec3 s = look.size;
-  const float wall = 0.09f;
+  const float wall = kWall;
   MakeShape(w, "Bottom", &body, meshes::Box(), look.shell, {{0, 0.05f, 0}, {0, 0, 0}, {s.x, 0.1f, s.z}});
   MakeShape(w, "Lining", &body, meshes::Box(), look.lining,
             {{0, kLiningTop - 0.01f, 0}, {0, 0, 0}, {s.x - 2 * wall, 0.02f, s.z - 2 * wall}});
+  // Inside the walls only: a disc lying at the lining's height under a wall would show
+  // through the wall's outer face. An item over the wall throws its disc on the table.
+  MakeShadowSurface(MakeNode(w, "LiningSurface", &body, {{0, kLiningTop, 0}}), {s.x - 2 * wall, s.z - 2 * wall});
   const float h = s.y, y = s.y / 2;
   MakeShape(w, "WallFront", &body, meshes::Box(), look.shell, {{0, y, -s.z / 2 + wall / 2}, {0, 0, 0}, {s.x, h, wall}});
   MakeShape(w, "WallBack", &body, meshes::Box(), look.shell, {{0, y, s.z / 2 - wall / 2}, {0, 0, 0}, {s.x, h, wall}});
@@ -87,27 +95,68 @@ struct Sorting {
   std::vector<DragObjectWithTouch*> items;
 };
 
+// Where an item carried at `height` lies when it is drawn over `point`: the camera
+// looks down at a slant, so an item carried above the lining is drawn over a point
+// behind where it lies in the ground plane.
+Vec3 DrawnOver(const eng::Camera& camera, Vec3 point, float height) {
+  const Vec3 s = camera.WorldToScreenPoint(point);
+  const eng::Ray r = camera.ScreenPointToRay({s.x, s.y});
+  return r.origin + r.direction * ((height - r.origin.y) / r.direction.y);
+}
+
+float Ground(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+// An item's catch: `widest` where its neighbours' outlines are far, else halfway between
+// where it lies drawn over its own outline and drawn over the nearest other one, so a
+// release over a neighbour's outline never lands it in its own.
+float CatchBetween(const eng::Camera& camera, float height, Vec3 own, const std::vector<Vec3>& slots, float widest) {
+  const float drawnOverOwn = Ground(DrawnOver(camera, own, height), own);
+  float nearestOther = 2 * widest;
+  for (const Vec3 other : slots)
+    if (other != own) nearestOther = std::min(nearestOther, Ground(DrawnOver(camera, other, height), own));
+  return std::min(widest, (drawnOverOwn + nearestOther) / 2);
+}
+
 // The slot of each piece (an outline of its item on the lining) and the piece itself on
 // the tray, dragged into it. casePlace is where the case rests while the level is played.
-// Items shrink a little into their slots (scale), so a shut lid clears them.
+// Items shrink a little into their slots (scale), so a shut lid clears them. lining is
+// the half size of the case's floor inside its walls.
 void BuildPieces(eng::World& w, Sorting& kit, eng::Node& body, Vec3 casePlace, const std::vector<Piece>& pieces,
-                 const eng::Camera& camera, float catchDistance, float scale) {
-  for (const Piece& p : pieces) {
+                 const eng::Camera& camera, float catchDistance, float scale, Vec2 lining) {
+  auto slotY = [&](const Piece& p) { return kLiningTop + scale * ItemSize(p.item).y / 2; };
+  std::vector<Vec3> slots;
+  for (const Piece& p : pieces) slots.push_back(casePlace + Vec3(p.slot.x, slotY(p), p.slot.y));
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
     const Vec3 size = ItemSize(p.item);
-    eng::Node& slot = MakeNode(w, std::string("Slot") + p.name, &body,
-                               {{p.slot.x, kLiningTop + scale * size.y / 2, p.slot.y}, {0, 0, 0}, Vec3(scale)});
+    eng::Node& slot =
+        MakeNode(w, std::string("Slot") + p.name, &body, {{p.slot.x, slotY(p), p.slot.y}, {0, 0, 0}, Vec3(scale)});
     AddItemShapes(w, slot, p.item, p.color, kGhostAlpha);
+    // A soft green pad around the outline, on the lining, lit with it.
+    // Kept inside the lining: past the walls it would show on the case's outer faces.
+    auto span = [](float centre, float width, float inner) {
+      return std::min(width + 0.24f, 2 * (inner - std::abs(centre)) - 0.01f);
+    };
+    eng::Node& glow =
+        MakeShape(w, std::string("Glow") + p.name, &body, meshes::Box(), kLandingGlow,
+                  {{p.slot.x, kLiningTop + 0.006f, p.slot.y},
+                   {0, 0, 0},
+                   {span(p.slot.x, scale * size.x, lining.x), 0.01f, span(p.slot.y, scale * size.z, lining.y)}});
+    glow.RequireComponent<eng::MeshRenderer>().castShadows = false;
     const Vec3 home(p.home.x, kTrayTop + size.y / 2, p.home.y);
     eng::Node& item = BuildItem(w, p.name, kit.seperable, p.item, p.color, home);
     auto& drag = item.AddComponent<DragObjectWithTouch>();
-    const Vec3 slotWorld = casePlace + slot.localPosition();
-    const FingerMapping finger = FollowFinger(camera, home.y, home, slotWorld);
+    auto& sign = item.AddComponent<LandingSign>();
+    sign.outline = &slot;
+    sign.glow = &glow;
+    AddCarriedShadow(w, item, 0.3f * (size.x + size.z), size.y / 2);
+    const FingerMapping finger = FollowFinger(camera, home.y, home, slots[i]);
     drag.TouchOffset = finger.offset;
     drag.ScaleInContainer = Vec3(scale);
     drag.inContainerPosition = &slot;
     drag.TouchInputDirection = finger.direction;
     drag.localInitialPosition = home;
-    drag.catchDistance = catchDistance;
+    drag.catchDistance = CatchBetween(camera, home.y, slots[i], slots, catchDistance);
     kit.items.push_back(&drag);
   }
 }
@@ -220,7 +269,7 @@ void BuildLevel1Scene(eng::World& w) {
       {"Palette", Item::Palette, {0.92f, 0.48f, 0.60f, 1}, {-0.2f, -2.5f}, {0.84f, 0.45f}},
   };
   BuildTray(w, {0, -2.0f}, {3.9f, 1.9f}, {0.99f, 0.97f, 0.95f, 1});
-  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.6f, 0.97f);
+  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.6f, 0.97f, LiningHalf(look));  // catches up to 0.6
 
   eng::Node& garbage = MakeNode(w, "Garbage", nullptr);
   garbage.SetActive(false);  // what is tapped away is gone
@@ -280,8 +329,8 @@ void BuildLevel3Scene(eng::World& w) {
   }
   BuildTray(w, {0, -2.0f}, {3.9f, 1.8f}, {0.97f, 0.96f, 1.0f, 1});
   // A polish carried over the case is drawn well above where it lies in the ground plane:
-  // the catch takes it drawn over its outline, and not over its neighbours'.
-  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.66f, 0.76f);
+  // a catch of up to 0.66 takes it drawn over its outline.
+  BuildPieces(w, kit, body, casePlace, pieces, camera, 0.66f, 0.76f, LiningHalf(look));
 
   FinishSortingLevel<Level_3>(w, camera, kit,
                               {casePlace,

@@ -4,6 +4,8 @@
 // whatever surface is below, leaning only a little the light's way (enough to peek out
 // from under the part), wider and fainter the higher the part is, as a soft shadow is.
 // Once the part is placed, or rests near the surface, it throws the light's shadow again.
+// Used on every carried thing of the bonus levels (the repair parts, the sorting items,
+// the briefcase's items).
 // Does NOT: move the part or change when it is placed; it only reads it.
 #pragma once
 
@@ -13,6 +15,7 @@
 #include "platform/core/node.h"
 
 class DragObjectWithTouch;
+class DragObjectsLevel_5;
 
 class CarriedShadow : public eng::Behaviour {
   ENG_BEHAVIOUR(CarriedShadow)
@@ -25,7 +28,8 @@ class CarriedShadow : public eng::Behaviour {
   float radius = 1;
   float darkness = 0.4f;
   float highest = 2;
-  // Closer to the surface than this the part throws the light's own shadow.
+  float bottom = 0;  // how far the part's lowest point lies below its origin
+  // Its lowest point closer to the surface than this, the part throws the light's own shadow.
   static constexpr float kRestingHeight = 0.2f;
   static constexpr float kWidest = 1.3f, kFaintest = 0.5f;  // of the disc's size and darkness, at `highest`
   // How much of the light's slant the disc leans by: a fifth keeps it by the part.
@@ -40,7 +44,10 @@ class CarriedShadow : public eng::Behaviour {
  private:
   void ShowDisc(bool show);
   void CastOwnShadow(bool cast);
+  [[nodiscard]] bool Placed() const;
 
+  // Whichever of the two drags the part has.
   eng::Ref<DragObjectWithTouch> item_;
+  eng::Ref<DragObjectsLevel_5> pair_;
   bool carried_ = false;
 };

@@ -64,10 +64,15 @@ void DragObjectWithTouch::OnPointerHeld() {
   DragStep(ctx(), node(), TouchInputDirection, TouchOffset);
 }
 
+bool DragObjectWithTouch::WouldLand() const {
+  const eng::Node& slot = eng::Need(inContainerPosition, "inContainerPosition");
+  return GroundDistance(node().position(), slot.position()) < catchDistance;
+}
+
 void DragObjectWithTouch::OnPointerUp() {
   eng::Node& item = node();
   eng::Node& slot = eng::Need(inContainerPosition, "inContainerPosition");
-  if (!(GroundDistance(item.position(), slot.position()) < catchDistance)) {
+  if (!WouldLand()) {
     TweenHome(item, localInitialPosition);
     return;
   }

@@ -24,6 +24,9 @@ class DragObjectWithTouch : public eng::Behaviour {
   void OnPointerHeld() override;  // drag step
   void OnPointerUp() override;    // release test
 
+  // Whether a release now would snap the item into its slot: the release's own test.
+  [[nodiscard]] bool WouldLand() const;
+
  private:
   // Hands a placed item to the level of the active scene.
   void LevelFunctionality();

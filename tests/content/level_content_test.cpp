@@ -13,9 +13,11 @@
 
 #include "app/headless_game.h"
 #include "content/content.h"
+#include "content/level_kit.h"
 #include "game/bonus_levels.h"
 #include "game/levels/briefcase_level.h"
 #include "game/levels/carried_shadow.h"
+#include "game/levels/landing_sign.h"
 #include "game/levels/level_cheers.h"
 #include "game/levels/pair_flourish.h"
 #include "game/levels/pieces.h"
@@ -446,17 +448,14 @@ TEST_F(LevelContent, AMatchedPairFlourishesThenIsGone) {
 
 // A sorting item is taken where the player sees it over its slot's outline: carried at
 // its own height, drawn over the outline (the camera looks down at a slant), it lies well
-// within its catch distance of the slot. In Level 3, drawn over another item's outline
-// it is not taken; Level 1's compartments are wide and far apart, and an item drawn over
-// a neighbour's outline may still be taken into its own.
-TEST_F(LevelContent, ASortingItemDrawnOverItsOutlineIsTaken) {
-  struct Case {
-    const char* scene;
-    bool refusedOverANeighbour;
-  };
-  for (const Case c : {Case{"Level_1", false}, Case{"Level_3", true}}) {
-    SCOPED_TRACE(c.scene);
-    Load(c.scene);
+// within its catch distance of the slot; drawn over another item's outline it lies well
+// beyond it (Level 1's compartments are close for its items' slant, so its catches are
+// narrower where a neighbour's outline is near).
+TEST_F(LevelContent, ASortingItemDrawnOverItsOutlineIsTakenAndOverAnotherIsNot) {
+  constexpr float kSpare = 0.08f;
+  for (const char* scene : {"Level_1", "Level_3"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
     engine->RunFrames(200, kDt);
     const eng::Camera& cam = *eng::Camera::Main(*engine);
     // Where the item lies in the ground plane when it is drawn over this point.
@@ -470,11 +469,10 @@ TEST_F(LevelContent, ASortingItemDrawnOverItsOutlineIsTaken) {
     ASSERT_GE(items.size(), 4u);
     for (const DragObjectWithTouch* item : items) {
       const Vec3 slot = item->inContainerPosition->position();
-      EXPECT_LT(Ground(drawnOver(*item, slot), slot), item->catchDistance - 0.15f) << item->node().path();
-      if (!c.refusedOverANeighbour) continue;
+      EXPECT_LT(Ground(drawnOver(*item, slot), slot), item->catchDistance - kSpare) << item->node().path();
       for (const DragObjectWithTouch* other : items) {
         if (other == item) continue;
-        EXPECT_GE(Ground(drawnOver(*item, other->inContainerPosition->position()), slot), item->catchDistance)
+        EXPECT_GE(Ground(drawnOver(*item, other->inContainerPosition->position()), slot), item->catchDistance + kSpare)
             << item->node().path() << " over the outline of " << other->node().path();
       }
     }
@@ -602,6 +600,159 @@ TEST_F(LevelContent, ACarriedNewPartHasASoftShadowCloseUnderIt) {
   }
   EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
 }
+
+// Every carried item of the bonus levels throws no slanted shadow of its own while up: a
+// soft disc lies close under it on whatever is below (the case's lining, the table
+// between), and at rest on its tray, or once placed, it throws its own shadow again.
+TEST_F(LevelContent, EveryCarriedItemHasASoftShadowCloseUnderIt) {
+  for (const char* scene : {"Level_1", "Level_3", "Level_5"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    engine->RunFrames(200, kDt);  // the case is in
+    std::vector<CarriedShadow*> shadows = engine->world().FindObjectsOfType<CarriedShadow>();
+    ASSERT_GE(shadows.size(), 5u);
+    for (CarriedShadow* shadow : shadows) {
+      eng::Node& item = shadow->node();
+      SCOPED_TRACE(item.path());
+      ASSERT_TRUE(shadow->disc);
+      eng::Node& disc = *shadow->disc;
+      auto casting = [&] {
+        std::vector<eng::MeshRenderer*> parts;
+        item.GetComponentsInChildren<eng::MeshRenderer>(parts, true);
+        EXPECT_FALSE(parts.empty());
+        return std::all_of(parts.begin(), parts.end(), [](auto* r) { return r->castShadows; }) &&
+               std::none_of(parts.begin(), parts.end(), [](auto* r) { return !r->castShadows; });
+      };
+      auto noneCasting = [&] {
+        std::vector<eng::MeshRenderer*> parts;
+        item.GetComponentsInChildren<eng::MeshRenderer>(parts, true);
+        return std::none_of(parts.begin(), parts.end(), [](auto* r) { return r->castShadows; });
+      };
+      EXPECT_FALSE(shadow->carried()) << "at rest on the tray";
+      EXPECT_FALSE(disc.activeSelf());
+      EXPECT_TRUE(casting());
+
+      auto* sorted = item.GetComponent<DragObjectWithTouch>();
+      const Vec3 home = item.position();
+      const Vec3 target =
+          sorted ? sorted->inContainerPosition->position()
+                 : (home.x > 0 ? Level<Level_5>().RightContainer : Level<Level_5>().LeftContainer)->position();
+      // Carried over its place in the case, at its own height, as a drag keeps it.
+      item.SetPosition({target.x, home.y, target.z});
+      engine->RunFrames(1, kDt);
+      EXPECT_TRUE(shadow->carried());
+      EXPECT_TRUE(disc.activeInHierarchy());
+      EXPECT_TRUE(noneCasting());
+      const float height = item.position().y - disc.position().y;
+      EXPECT_GT(disc.position().y, content::levels::kTableTop + 0.1f) << "on the case's floor, not the table under it";
+      EXPECT_LT(Ground(disc.position(), item.position()), 0.25f * height) << "under the item, not off to one side";
+      const float overCase = disc.localScale().x;
+
+      // Over the table between the tray and the case: lower, so a wider disc.
+      item.SetPosition({target.x, home.y, -0.6f});
+      engine->RunFrames(1, kDt);
+      EXPECT_TRUE(shadow->carried());
+      EXPECT_LT(disc.position().y, content::levels::kTableTop + 0.05f) << "on the table";
+      EXPECT_GT(disc.localScale().x, overCase);
+
+      if (sorted) {
+        item.SetPosition({target.x, home.y, target.z});
+        sorted->OnPointerUp();
+        engine->RunFrames(1, kDt);
+        ASSERT_TRUE(sorted->isPointPlaced);
+      } else {
+        item.SetPosition(home);
+      }
+      engine->RunFrames(1, kDt);
+      EXPECT_FALSE(shadow->carried());
+      EXPECT_FALSE(disc.activeSelf());
+      EXPECT_TRUE(casting());
+    }
+  }
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+}
+
+// A sorting item shows where it will land: carried at its own height and let go where it
+// is drawn over a point, it is taken exactly when its slot's outline was lit, and the
+// outline lights over its own outline and never over a neighbour's. The drop points: its
+// own outline, every other item's outline, halfway to each of them, and its tray.
+struct LandingDrop {
+  const char* scene;
+  const char* item;
+};
+
+class SortingLandings : public LevelContent, public ::testing::WithParamInterface<LandingDrop> {};
+
+TEST_P(SortingLandings, AreShownAndTakenOnlyOverTheirOwnOutline) {
+  const LandingDrop& c = GetParam();
+  // A fresh level for every drop (a drop halfway may take the item).
+  auto loadItem = [&]() -> DragObjectWithTouch* {
+    Load(c.scene);
+    engine->RunFrames(200, kDt);  // the case is in
+    for (DragObjectWithTouch* d : engine->world().FindObjectsOfType<DragObjectWithTouch>())
+      if (d->node().name() == c.item) return d;
+    ADD_FAILURE() << "no item " << c.item;
+    return nullptr;
+  };
+  struct Drop {
+    std::string where;
+    Vec3 at;
+    enum { Taken, Refused, AsShown } expect;
+  };
+  std::vector<Drop> drops;
+  {
+    DragObjectWithTouch* drag = loadItem();
+    ASSERT_NE(drag, nullptr);
+    const eng::Camera& cam = *eng::Camera::Main(*engine);
+    const Vec3 home = drag->node().position();
+    // Where the item lies, at its own height, when it is drawn over this point.
+    auto drawnOver = [&](Vec3 point) {
+      const Vec3 s = cam.WorldToScreenPoint(point);
+      const eng::Ray r = cam.ScreenPointToRay({s.x, s.y});
+      return r.origin + r.direction * ((home.y - r.origin.y) / r.direction.y);
+    };
+    const Vec3 own = drag->inContainerPosition->position();
+    drops.push_back({"over its own outline", drawnOver(own), Drop::Taken});
+    for (const DragObjectWithTouch* other : engine->world().FindObjectsOfType<DragObjectWithTouch>()) {
+      if (other == drag) continue;
+      const Vec3 theirs = other->inContainerPosition->position();
+      drops.push_back({"over the outline of " + other->node().name(), drawnOver(theirs), Drop::Refused});
+      drops.push_back({"halfway to " + other->node().name(), drawnOver((own + theirs) * 0.5f), Drop::AsShown});
+    }
+    drops.push_back({"over its tray", home + Vec3(0.3f, 0, 0.2f), Drop::Refused});
+  }
+  for (const Drop& d : drops) {
+    SCOPED_TRACE(d.where);
+    DragObjectWithTouch* drag = loadItem();
+    ASSERT_NE(drag, nullptr);
+    auto& sign = drag->node().RequireComponent<LandingSign>();
+    drag->node().SetPosition(d.at);  // carried there
+    sign.OnPointerHeld();
+    engine->RunFrames(1, kDt);
+    const bool shown = sign.lit();
+    ASSERT_TRUE(sign.glow);
+    EXPECT_EQ(sign.glow->activeSelf(), shown) << "the glow is shown with the lit outline";
+    drag->OnPointerUp();
+    sign.OnPointerUp();
+    engine->RunFrames(1, kDt);
+    const bool taken = drag->isPointPlaced;
+    EXPECT_EQ(shown, taken) << "the outline was " << (shown ? "lit" : "faint");
+    if (d.expect != Drop::AsShown) {
+      EXPECT_EQ(taken, d.expect == Drop::Taken);
+    }
+    EXPECT_FALSE(sign.lit()) << "placed or on its way home, the outline is faint";
+    EXPECT_FALSE(sign.glow->activeSelf());
+  }
+  EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SortingLevels, SortingLandings,
+                         ::testing::Values(LandingDrop{"Level_1", "Brush"}, LandingDrop{"Level_1", "Lipstick"},
+                                           LandingDrop{"Level_1", "Mascara"}, LandingDrop{"Level_1", "Powder"},
+                                           LandingDrop{"Level_1", "Palette"}, LandingDrop{"Level_3", "CoralPolish"},
+                                           LandingDrop{"Level_3", "LilacPolish"}, LandingDrop{"Level_3", "TealPolish"},
+                                           LandingDrop{"Level_3", "Perfume"}, LandingDrop{"Level_3", "Eyeliner"}),
+                         [](const auto& test) { return std::string(test.param.scene) + "_" + test.param.item; });
 
 // Every step of a level is answered, once, as it happens, and nothing before it: the
 // items placed, the cotton tapped away, the broken part cleared, the level done; in the
