@@ -69,12 +69,16 @@ eng::Node& BuildNeedle(eng::World& w, eng::Node& tray, ToolsController& controll
   return tool;
 }
 
-// The loop's child 0 is the ring that turns as the player swipes.
+// The loop's child 0 is the ring that turns as the player swipes. The tool is turned with
+// its down axis into the head, so the ring lies across that axis, round the origin where
+// the lock acts: the player sees it open and puts the point in its middle (edge-on, it read
+// as a bar aimed with its lower end, 0.024 below). The handle leaves from the ring's upper
+// rim (+z, up on screen) towards the player.
 eng::Node& BuildLoop(eng::World& w, eng::Node& tray, ToolsController& controller) {
   eng::Node& tool = Tool(w, tray, "Loop", 2, true);
   eng::Node& ring = MakeNode(w, "Ring", &tool);
-  PlaceModel(w, "tools/loop_ring", &ring);
-  PlaceModel(w, "tools/loop_handle", &tool);
+  PlaceModel(w, "tools/loop_ring", &ring, {{0, 0, 0}, {0, 0, 90}});
+  PlaceModel(w, "tools/loop_handle", &tool, {{0, -0.024f, 0.024f}});
   auto& controls = tool.AddComponent<NiddleControls>();
   controls.toolsController = &controller;
   controls.SetEnabled(false);
