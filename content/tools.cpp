@@ -142,7 +142,9 @@ eng::Node& BuildRemover(eng::World& w, eng::Node& tray, BlackHeads*& script) {
 eng::Node& BuildStripTool(eng::World& w, eng::Node& tray, BlackHeadsStrip*& script) {
   eng::Node& tool = Tool(w, tray, "BlackHeadsStripTool", 9, true);
   script = &tool.AddComponent<BlackHeadsStrip>();
-  const Vec3 sizes[] = {{0.09f, 0.035f, 0.3f}, {0.1f, 0.04f, 0.3f}, {0.1f, 0.04f, 0.3f}};  // z: the lift and peel depth
+  // Drawn to the face's size; z: the lift and peel depth.
+  const float f = layout::kFaceSize;
+  const Vec3 sizes[] = {{0.09f * f, 0.035f * f, 0.3f}, {0.1f * f, 0.04f * f, 0.3f}, {0.1f * f, 0.04f * f, 0.3f}};
   int n = 0;
   for (Vec3 s : sizes) {
     eng::Node& piece = MakeNode(w, "StripPiece" + std::to_string(n++), &tool);
