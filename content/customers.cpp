@@ -141,7 +141,9 @@ eng::Node& BuildDust(eng::World& w, eng::Node& model, const eng::Model& file) {
   int n = 0;
   for (Vec3 s : Markers(file, "Dust")) {
     eng::Node& patch = MakeNode(w, "DustPatch" + std::to_string(n++), &root, {s});
-    MakeShape(w, "Dirt", &patch, meshes::Sphere(), kDirt, {{0, 0, 0}, {0, 0, 0}, {0.085f, 0.065f, 0.012f}});
+    // The patch's own scale is what the washing shrinks; its dirt is drawn to the face.
+    const float f = layout::kFaceSize;
+    MakeShape(w, "Dirt", &patch, meshes::Sphere(), kDirt, {{0, 0, 0}, {0, 0, 0}, {0.085f * f, 0.065f * f, 0.012f}});
     patch.SetActive(false);
   }
   return root;
@@ -188,7 +190,9 @@ eng::Node& BuildStripPlaces(eng::World& w, eng::Node& model, const eng::Model& f
   for (size_t k = 0; k < std::size(places) && k < spots.size(); ++k) {
     eng::Node& place = MakeNode(w, places[k].name, &root, {spots[k]});
     MakeNode(w, "Anchor", &place);  // child 0: where the strip is laid
-    MakeShape(w, "Outline", &place, meshes::Box(), {1, 1, 1, 0.5f}, {{0, 0, 0}, {0, 0, 0}, places[k].outline});
+    // Drawn to the face's size, as the strip laid on it is.
+    const Vec3 outline = places[k].outline * Vec3(layout::kFaceSize, layout::kFaceSize, 1);
+    MakeShape(w, "Outline", &place, meshes::Box(), {1, 1, 1, 0.5f}, {{0, 0, 0}, {0, 0, 0}, outline});
     place.SetActive(false);
   }
   // The forehead strip is wider than the tool's piece.

@@ -54,8 +54,9 @@ eng::Node& BuildMainCamera(eng::World& w) {
 
 eng::Camera& BuildPhotoCamera(eng::World& w) {
   // Taken once the customer has stood up and stepped forward: the face on and close, so the
-  // new piercing or the finished grooming is plain to see.
-  eng::Node& node = MakeNode(w, "PhotoCamera", nullptr, {PhotoHead() + Vec3(0, -0.02f, -1.45f)});
+  // new piercing or the finished grooming is plain to see, with room beside the ears for
+  // a piece placed on either (nearer, the ears' points were at the picture's edges).
+  eng::Node& node = MakeNode(w, "PhotoCamera", nullptr, {PhotoHead() + Vec3(0, -0.02f, -1.8f)});
   LookAt(node, PhotoHead() + Vec3(0, -0.04f, 0));
   auto& cam = node.AddComponent<eng::Camera>();
   cam.fieldOfView = 30;

@@ -18,6 +18,9 @@ inline constexpr eng::Vec3 kSeat{-2.05f, 0.545f, -1.487f};
 inline constexpr eng::Vec3 kStart{-3.6f, 0.545f, -2.1f};  // walks in along +x, then backs into the chair
 inline constexpr float kStartYaw = 90;
 inline constexpr float kHeadHeight = 2.24f;  // head centre above the model's origin (as the models have it)
+// The customers' heads are made at this fraction of their first size (the art's HEAD_SIZE):
+// what is laid on a face (dust, strips) is drawn to it, while the rules' distances stay.
+inline constexpr float kFaceSize = 0.76f;
 
 // A drag moves a tool 1/drag::kPixelsPerUnit unit per pointer pixel, so the cameras a
 // tool is dragged under show one unit as that many pixels at the tool's depth: the tool

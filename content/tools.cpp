@@ -69,12 +69,16 @@ eng::Node& BuildNeedle(eng::World& w, eng::Node& tray, ToolsController& controll
   return tool;
 }
 
-// The loop's child 0 is the ring that turns as the player swipes.
+// The loop's child 0 is the ring that turns as the player swipes. The tool is turned with
+// its down axis into the head, so the ring lies across that axis, round the origin where
+// the lock acts: the player sees it open and puts the point in its middle (edge-on, it read
+// as a bar aimed with its lower end, 0.024 below). The handle leaves from the ring's upper
+// rim (+z, up on screen) towards the player.
 eng::Node& BuildLoop(eng::World& w, eng::Node& tray, ToolsController& controller) {
   eng::Node& tool = Tool(w, tray, "Loop", 2, true);
   eng::Node& ring = MakeNode(w, "Ring", &tool);
-  PlaceModel(w, "tools/loop_ring", &ring);
-  PlaceModel(w, "tools/loop_handle", &tool);
+  PlaceModel(w, "tools/loop_ring", &ring, {{0, 0, 0}, {0, 0, 90}});
+  PlaceModel(w, "tools/loop_handle", &tool, {{0, -0.024f, 0.024f}});
   auto& controls = tool.AddComponent<NiddleControls>();
   controls.toolsController = &controller;
   controls.SetEnabled(false);
@@ -138,7 +142,9 @@ eng::Node& BuildRemover(eng::World& w, eng::Node& tray, BlackHeads*& script) {
 eng::Node& BuildStripTool(eng::World& w, eng::Node& tray, BlackHeadsStrip*& script) {
   eng::Node& tool = Tool(w, tray, "BlackHeadsStripTool", 9, true);
   script = &tool.AddComponent<BlackHeadsStrip>();
-  const Vec3 sizes[] = {{0.09f, 0.035f, 0.3f}, {0.1f, 0.04f, 0.3f}, {0.1f, 0.04f, 0.3f}};  // z: the lift and peel depth
+  // Drawn to the face's size; z: the lift and peel depth.
+  const float f = layout::kFaceSize;
+  const Vec3 sizes[] = {{0.09f * f, 0.035f * f, 0.3f}, {0.1f * f, 0.04f * f, 0.3f}, {0.1f * f, 0.04f * f, 0.3f}};
   int n = 0;
   for (Vec3 s : sizes) {
     eng::Node& piece = MakeNode(w, "StripPiece" + std::to_string(n++), &tool);

@@ -700,4 +700,33 @@ TEST_F(SalonContent, TheFaceFollowsTheHeadBoneToTheSeatAndToThePhoto) {
   EXPECT_EQ(log.Count(eng::log::Level::Error), 0u);
 }
 
+// A piece placed on either ear is in the photo: at the photo's pose each ear group's
+// points are seen well inside the photo camera's picture, clear of its edges.
+TEST_F(SalonContent, AnEarsPiecesAreInsideThePhoto) {
+  constexpr float kMargin = 0.12f;  // of the picture's size
+  for (int customer : {0, 3, 5}) {
+    ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
+    RunUntilSeated();
+    engine->RunFrames(60, kDt);
+    CharacterSelection& roster = *CharacterSelection::instance;
+    world().FindObjectOfType<PlayerController>()->CharacterOutOfScene();
+    engine->RunFrames(roster.isMale() ? 240 : 300, kDt);  // the photo's delay
+    const eng::Camera& photo = eng::Need(eng::Camera::Main(*engine)->node().GetComponent<Manager>()->camera, "camera");
+    const float w = static_cast<float>(photo.pixelWidth()), h = static_cast<float>(photo.pixelHeight());
+    for (int g : {0, 1}) {
+      eng::Node& group = roster.PinPoint().child(g);
+      for (size_t p = 0; p < group.childCount(); ++p) {
+        const eng::Node& point = group.child(static_cast<long long>(p));
+        const eng::Vec3 s = photo.WorldToScreenPoint(point.position());
+        SCOPED_TRACE(point.path() + ", customer " + std::to_string(customer) + " at (" + std::to_string(s.x / w) +
+                     ", " + std::to_string(s.y / h) + ") of the photo");
+        EXPECT_GT(s.x, kMargin * w);
+        EXPECT_LT(s.x, (1 - kMargin) * w);
+        EXPECT_GT(s.y, kMargin * h);
+        EXPECT_LT(s.y, (1 - kMargin) * h);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -173,6 +173,34 @@ class ToolsUnderFinger : public content_test::SalonEngineTest {
     return {lo, hi};
   }
 
+  // What a player aims a piercer with, as drawn under the face view: the loop's ring, seen
+  // open, centred on the point (a ring seen edge-on is a short bar, aimed with its end);
+  // the needle's tip, the lower end of its drawn shaft.
+  void ExpectAimedWhereItActs(const eng::Node& piercer, bool loop, const eng::Node& point, int customer) {
+    // Reference pixels; the outer eye points lie deeper than the ring and are seen a little apart.
+    constexpr float kAim = 10, kOpen = 60;
+    const eng::Camera& cam = *eng::Camera::Main(*engine);
+    const Vec2 at = XY(cam.WorldToScreenPoint(point.position()));
+    std::ostringstream where;
+    where << (loop ? "loop" : "needle") << " at " << point.path() << ", customer " << customer << ", acts at ("
+          << at.x << ", " << at.y << ")";
+    if (loop) {
+      const auto [lo, hi] = ScreenBounds(cam, piercer.child(0));
+      const Vec2 centre = (lo + hi) / 2.0f;
+      EXPECT_GT(std::min(hi.x - lo.x, hi.y - lo.y), kOpen) << where.str() << ": the ring is not seen open";
+      EXPECT_LT(glm::length(centre - at), kAim)
+          << where.str() << ": the ring's middle at (" << centre.x << ", " << centre.y << ")";
+    } else {
+      // The shaft (0.235 long up the model) rises from the tip on screen, so the tip is its
+      // lowest drawn end.
+      const eng::Node& model = piercer.child(static_cast<long long>(piercer.childCount() - 1));
+      const Vec2 tip = XY(cam.WorldToScreenPoint(model.TransformPoint({0, 0, 0}))),
+                 grip = XY(cam.WorldToScreenPoint(model.TransformPoint({0, 0.235f, 0})));
+      EXPECT_LT(glm::length(tip - at), kAim) << where.str() << ": the tip at (" << tip.x << ", " << tip.y << ")";
+      EXPECT_GT(grip.y - tip.y, kOpen) << where.str() << ": the shaft does not rise from its tip";
+    }
+  }
+
   ToolsController* tools = nullptr;
 };
 
@@ -233,7 +261,7 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
     const char* tool;
     Vec3 inModel;
   };
-  const End nib{"highlighter", {0, -0.095f, 0}}, needleTip{"needle", {0, 0, 0}}, ring{"loop", {0, 0, 0}},
+  const End nib{"highlighter", {0, -0.095f, 0}}, needleTip{"needle", {0, 0, 0}}, ring{"loop", {0, 0.024f, -0.024f}},
       nozzle{"bottle", {0.015f, 0, 0.006f}}, removerLoop{"remover", {0, 0, 0}}, blade{"clipper", {0, -0.002f, 0}};
   for (int customer = 0; customer < content::layout::kCustomers; ++customer) {
     ASSERT_NO_FATAL_FAILURE(LoadSalonShowing(customer));
@@ -294,6 +322,7 @@ TEST_F(ToolsUnderFinger, EachToolIsDrawnWhereItsRuleActs) {
         piercer.SetEulerAngles(group.RequireComponent<ToolRotaionValue>().rotationValue);
         check(piercer, piercer, work.loop ? ring : needleTip, point, kFace, work.loop ? kLoopPlace : kNeedlePlace,
               &point.child(0));
+        ExpectAimedWhereItActs(piercer, work.loop, point, customer);
       }
     }
     Pose(2);
