@@ -182,8 +182,8 @@ class ToolsUnderFinger : public content_test::SalonEngineTest {
     const eng::Camera& cam = *eng::Camera::Main(*engine);
     const Vec2 at = XY(cam.WorldToScreenPoint(point.position()));
     std::ostringstream where;
-    where << (loop ? "loop" : "needle") << " at " << point.path() << ", customer " << customer << ", acts at ("
-          << at.x << ", " << at.y << ")";
+    where << (loop ? "loop" : "needle") << " at " << point.path() << ", customer " << customer << ", acts at (" << at.x
+          << ", " << at.y << ")";
     if (loop) {
       const auto [lo, hi] = ScreenBounds(cam, piercer.child(0));
       const Vec2 centre = (lo + hi) / 2.0f;
