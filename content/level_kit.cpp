@@ -10,6 +10,7 @@
 #include "content/meshes.h"
 #include "content/shell.h"
 #include "content/sounds.h"
+#include "content/ui.h"
 #include "game/levels/carried_shadow.h"
 #include "game/levels/level_cheers.h"
 #include "game/levels/level_events.h"
@@ -220,31 +221,14 @@ LevelUi BuildLevelUi(eng::World& w, int level, const std::string& hint) {
 }
 
 LevelCheers& BuildLevelCheers(eng::World& w, const LevelUi& ui, const eng::Camera& camera) {
-  eng::Node& root = MakeNode(w, "LevelCheers", nullptr);
-  auto& feedback = root.AddComponent<PlayFeedback>();
   // Last on the canvas: over the level-end panel too.
-  eng::Node& badge = MakeNode(w, "FeedbackBadge", ui.canvas);
-  badge.AddComponent<eng::RectTransform>().size = {440, 124};
-  auto& panel = badge.AddComponent<eng::UiImage>();
-  panel.cornerRadius = 62;
-  panel.shadow = 14;
-  eng::Node& word = MakeNode(w, "Word", &badge);
-  word.AddComponent<eng::RectTransform>().size = {420, 110};
-  feedback.word = &Label(word, "", 64, {1, 1, 1, 1});
-  badge.SetActive(false);
-  feedback.badge = &badge;
+  PlayFeedback& feedback = BuildFeedbackBadgeAndSounds(w, *ui.canvas, "LevelCheers");
+  eng::Node& root = feedback.node();
   eng::ParticleSystem& sparkle = BuildStarBurst(w, "Sparkle", camera, 1.6f);
   sparkle.rate = 0;
   sparkle.burstOnPlay = 12;
   sparkle.size = 0.28f;
   feedback.sparkle = &sparkle;
-  auto source = [&](const char* name, eng::AudioClipPtr clip) {
-    auto& s = MakeNode(w, name, &root).AddComponent<eng::AudioSource>();
-    s.clip = std::move(clip);
-    return &s;
-  };
-  feedback.pop = source("Pop", sounds::Sparkle());
-  feedback.refusal = source("Refusal", sounds::Refusal());
   auto& cheers = root.AddComponent<LevelCheers>();
   cheers.levelEnd = ui.levelEnd;
   return cheers;

@@ -172,35 +172,17 @@ eng::Node& BuildNearRing(eng::World& w, eng::Node& canvas) {
 // pop and a refusal, the hint ring that shows the right point and the ring that shows a
 // tool or a piece near it.
 void BuildFeedback(eng::World& w, const UiParts& ui) {
-  eng::Node& root = MakeNode(w, "PlayFeedback", nullptr);
-  auto& feedback = root.AddComponent<PlayFeedback>();
-  feedback.nearRing = &BuildNearRing(w, *ui.canvas);
-  feedback.taskMarker = &BuildTaskMarker(w, *ui.canvas);
-  eng::Node& badge = MakeNode(w, "FeedbackBadge", ui.canvas);
-  badge.AddComponent<eng::RectTransform>().size = {440, 124};
-  auto& panel = badge.AddComponent<eng::UiImage>();
-  panel.cornerRadius = 62;
-  panel.shadow = 14;
-  eng::Node& word = MakeNode(w, "Word", &badge);
-  word.AddComponent<eng::RectTransform>().size = {420, 110};
-  auto& text = word.AddComponent<eng::Text>();
-  text.fontSize = 64;
-  text.color = {1, 1, 1, 1};
-  badge.SetActive(false);
-  feedback.badge = &badge;
-  feedback.word = &text;
+  eng::Node& nearRing = BuildNearRing(w, *ui.canvas);
+  eng::Node& taskMarker = BuildTaskMarker(w, *ui.canvas);
+  PlayFeedback& feedback = BuildFeedbackBadgeAndSounds(w, *ui.canvas, "PlayFeedback");
+  eng::Node& root = feedback.node();
+  feedback.nearRing = &nearRing;
+  feedback.taskMarker = &taskMarker;
   eng::Node& sparkle = MakeNode(w, "Sparkle", &root);
   auto& burst = sparkle.AddComponent<eng::ParticleSystem>();
   burst.color = {1.0f, 0.88f, 0.45f, 0.95f};
   burst.rate = 160;
   feedback.sparkle = &burst;
-  auto source = [&](const char* name, eng::AudioClipPtr clip) {
-    auto& s = MakeNode(w, name, &root).AddComponent<eng::AudioSource>();
-    s.clip = std::move(clip);
-    return &s;
-  };
-  feedback.pop = source("Pop", sounds::Sparkle());
-  feedback.refusal = source("Refusal", sounds::Refusal());
   feedback.hintPoints = ui.hintPoints;
 }
 

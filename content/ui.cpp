@@ -7,11 +7,14 @@
 #include "content/build.h"
 #include "content/customers.h"
 #include "content/salon_layout.h"
+#include "content/sounds.h"
 #include "game/salon/hint_pop.h"
+#include "game/salon/play_feedback.h"
 #include "game/salon/stroke_meter.h"
 #include "game/salon/text_fit.h"
 #include "game/tools/pointer_drag.h"
 #include "platform/assets/image.h"
+#include "platform/audio/audio.h"
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"
 #include "platform/storage/png.h"
@@ -129,6 +132,32 @@ void BuildHintPoints(eng::World& w, eng::Node& hintPoints, const eng::Model& cus
 }
 
 eng::Node& BuildTaskMarker(eng::World& w, eng::Node& canvas) { return HintRing(w, "TaskMarker", &canvas); }
+
+PlayFeedback& BuildFeedbackBadgeAndSounds(eng::World& w, eng::Node& canvas, const char* nodeName) {
+  eng::Node& root = MakeNode(w, nodeName, nullptr);
+  auto& feedback = root.AddComponent<PlayFeedback>();
+  eng::Node& badge = MakeNode(w, "FeedbackBadge", &canvas);
+  badge.AddComponent<eng::RectTransform>().size = {440, 124};
+  auto& panel = badge.AddComponent<eng::UiImage>();
+  panel.cornerRadius = 62;
+  panel.shadow = 14;
+  eng::Node& word = MakeNode(w, "Word", &badge);
+  word.AddComponent<eng::RectTransform>().size = {420, 110};
+  auto& text = word.AddComponent<eng::Text>();
+  text.fontSize = 64;
+  text.color = {1, 1, 1, 1};
+  badge.SetActive(false);
+  feedback.badge = &badge;
+  feedback.word = &text;
+  auto source = [&](const char* name, eng::AudioClipPtr clip) {
+    auto& s = MakeNode(w, name, &root).AddComponent<eng::AudioSource>();
+    s.clip = std::move(clip);
+    return &s;
+  };
+  feedback.pop = source("Pop", sounds::Sparkle());
+  feedback.refusal = source("Refusal", sounds::Refusal());
+  return feedback;
+}
 
 namespace {
 

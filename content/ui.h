@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class PlayFeedback;
 class StrokeMeter;
 
 namespace eng {
@@ -59,6 +60,11 @@ void BuildHintPoints(eng::World& world, eng::Node& hintPoints, const eng::Model&
 
 // The hint's ring for a grooming task's spot, on the canvas, hidden (PlayFeedback places it).
 eng::Node& BuildTaskMarker(eng::World& world, eng::Node& canvas);
+
+// The answers every scene gives a step, on a new "PlayFeedback" node: the word badge,
+// last on `canvas` so it is drawn over every panel, and the pop and refusal sounds.
+// The scene adds its own sparkle and rings.
+PlayFeedback& BuildFeedbackBadgeAndSounds(eng::World& world, eng::Node& canvas, const char* nodeName);
 
 // Profile pictures of the post: 0 for women, 1 for men. Read only where the renderer
 // shows pictures: headless they keep their names and no pixels, like the models' textures.
