@@ -70,6 +70,8 @@ bool DragObjectWithTouch::WouldLand() const {
 }
 
 void DragObjectWithTouch::OnPointerUp() {
+  // A placed item has been handed off: handing it off again would close the level twice.
+  if (isPointPlaced) return;
   eng::Node& item = node();
   eng::Node& slot = eng::Need(inContainerPosition, "inContainerPosition");
   if (!WouldLand()) {

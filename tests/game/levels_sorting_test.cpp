@@ -118,6 +118,21 @@ TEST_F(LevelTest, DraggingAPlacedItemDoesNothing) {
   EXPECT_EQ(item.parent(), s.container.get());
 }
 
+// A tap on an item already in its slot, once the last one is in: the level closes once.
+// (Handing the placed item off again used to start a second lid and closing timeline.)
+TEST_F(LevelTest, ATapOnAPlacedItemDoesNotCloseTheLevelAgain) {
+  for (const char* scene : {"Level_1", "Level_2", "Level_3", "Level_4"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    Solve();
+    ASSERT_EQ(s.level->runningCoroutines(), 1u) << "the closing starts";
+    Frames(5);
+    Tap(s.fixed ? *s.fixed : *s.items[0]);
+    EXPECT_EQ(s.level->runningCoroutines(), 1u);
+    EXPECT_EQ(errors(), 0u);
+  }
+}
+
 // ---- the hand-off by scene name ---------------------------------------------------------
 
 struct SceneName {
