@@ -36,6 +36,17 @@ struct SdlAudio::Chunk {
   ~Chunk() {
     if (chunk) Mix_FreeChunk(chunk);  // halts channels still playing it
   }
+  // The chunk of `clip`'s samples, converted into `converted` (the device's format; empty
+  // when SDL could not convert them, and then no chunk to play).
+  static std::unique_ptr<Chunk> Of(const AudioClipPtr& clip, std::vector<uint8_t> converted) {
+    auto c = std::make_unique<Chunk>();
+    c->owner = clip;
+    c->samples = clip->samples.size();
+    c->sampleRate = clip->sampleRate;
+    c->data = std::move(converted);
+    if (!c->data.empty()) c->chunk = Mix_QuickLoad_RAW(c->data.data(), static_cast<Uint32>(c->data.size()));
+    return c;
+  }
 };
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(const std::string& driver, std::string* why) {
@@ -93,14 +104,11 @@ SdlAudio::Chunk* SdlAudio::ChunkFor(const AudioClipPtr& clip) {
   slot.reset();
   std::erase_if(chunks_, [](const auto& kv) { return !kv.second || kv.second->owner.expired(); });
   if (clip->Samples().empty()) return nullptr;
-  auto c = std::make_unique<Chunk>();
-  c->owner = clip;
-  c->samples = clip->samples.size();
-  c->sampleRate = clip->sampleRate;
   SDL_AudioCVT cvt;
+  std::vector<uint8_t> converted;
   if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip->sampleRate, format_, static_cast<Uint8>(channels_), rate_) >= 0)
-    c->data = Convert(clip->samples, cvt);
-  if (!c->data.empty()) c->chunk = Mix_QuickLoad_RAW(c->data.data(), static_cast<Uint32>(c->data.size()));
+    converted = Convert(clip->samples, cvt);
+  auto c = Chunk::Of(clip, std::move(converted));
   Chunk* raw = c.get();
   chunks_[clip.get()] = std::move(c);
   return raw->chunk ? raw : nullptr;
@@ -133,13 +141,7 @@ void SdlAudio::FinishMade() {
     it = making_.erase(it);
     if (!clip || made.samples.empty()) continue;  // gone meanwhile, or made nothing to hear
     clip->samples = std::move(made.samples);
-    auto c = std::make_unique<Chunk>();
-    c->owner = clip;
-    c->samples = clip->samples.size();
-    c->sampleRate = clip->sampleRate;
-    c->data = std::move(made.data);
-    if (!c->data.empty()) c->chunk = Mix_QuickLoad_RAW(c->data.data(), static_cast<Uint32>(c->data.size()));
-    Chunk& chunk = *(chunks_[clip.get()] = std::move(c));
+    Chunk& chunk = *(chunks_[clip.get()] = Chunk::Of(clip, std::move(made.data)));
     if (!chunk.chunk) continue;
     for (Playing& p : playing_) {
       AudioSource* s = Resolve(p.source);
